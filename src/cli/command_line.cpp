@@ -1,0 +1,114 @@
+#include "cli/command_line.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/panic.hpp"
+
+namespace orv {
+
+Mode pick_mode(const std::vector<std::string>& args) {
+  if (args.empty()) return Mode::Window;
+  const std::string& first = args.front();
+  if (first == "-h" || first == "--help") return Mode::Help;
+  if (first == "--version") return Mode::Version;
+  if (first == "--mcp") return Mode::Mcp;
+  if (first == "--probe-ui") return Mode::ProbeUi;
+  return Mode::Window;
+}
+
+Screen find_start_screen(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--screen") {
+      if (i + 1 < args.size()) return parse_screen_name(args[i + 1]);
+      break;
+    }
+  }
+  constexpr std::string_view prefix = "--screen=";
+  for (const auto& a : args) {
+    if (a.size() >= prefix.size() && std::string_view(a).substr(0, prefix.size()) == prefix) {
+      return parse_screen_name(std::string_view(a).substr(prefix.size()));
+    }
+  }
+  return Screen::None;
+}
+
+Screen parse_screen_name(std::string_view name) {
+  if (name.empty()) return Screen::None;
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  static constexpr std::pair<std::string_view, Screen> aliases[] = {
+      {"o", Screen::Overview},       {"home", Screen::Overview},          {"overview", Screen::Overview},
+      {"a", Screen::Workspace},      {"sync", Screen::Workspace},         {"account", Screen::Workspace},
+      {"workspace", Screen::Workspace},
+      {"t", Screen::Contract},       {"context", Screen::Contract},       {"contract", Screen::Contract},
+      {"i", Screen::Integrations},   {"integration", Screen::Integrations}, {"integrations", Screen::Integrations},
+      {"p", Screen::Pipelines},      {"pipeline", Screen::Pipelines},     {"pipelines", Screen::Pipelines},
+      {"v", Screen::Approvals},      {"approval", Screen::Approvals},     {"approvals", Screen::Approvals},
+      {"s", Screen::SkillHub},       {"hub", Screen::SkillHub},           {"skill", Screen::SkillHub},
+      {"skills", Screen::SkillHub},
+      {"g", Screen::Brain},          {"brain", Screen::Brain},            {"notes", Screen::Brain},
+      {"c", Screen::Collections},    {"packs", Screen::Collections},      {"collections", Screen::Collections},
+      {"w", Screen::Workbench},      {"work", Screen::Workbench},         {"workbench", Screen::Workbench},
+      {"r", Screen::Runs},           {"runs", Screen::Runs},              {"history", Screen::Runs},
+      {"m", Screen::Settings},       {"setting", Screen::Settings},       {"settings", Screen::Settings},
+      {"mcp", Screen::Connect},      {"connect", Screen::Connect},
+      {"l", Screen::Ovix},           {"ovix", Screen::Ovix},
+  };
+  for (const auto& [alias, screen] : aliases) {
+    if (alias == lower) return screen;
+  }
+  return Screen::None;
+}
+
+std::string version_line() { return fmt::format("Orvelant {}", kVersion); }
+
+std::vector<std::string> usage_lines(const std::filesystem::path& workspace_file) {
+  return {
+      version_line(),
+      "",
+      "  orvelant-native            open the window",
+      "  orvelant-native --mcp      serve MCP over stdio",
+      "  orvelant-native --version  print the version",
+      "  orvelant-native --screen <name>  open on overview, skills, brain,",
+      "                                  collections, workbench, runs, settings,",
+      "                                  connect or ovix",
+      "",
+      fmt::format("Workspace: {}", workspace_file.string()),
+  };
+}
+
+namespace {
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_window_failure(int fd, std::string_view error) {
+  return write_all(fd, fmt::format("window failed: {}\n", error));
+}
+
+void install_crash_log_hook(const std::filesystem::path& crash_log) {
+  set_panic_hook([path = crash_log.string()](const PanicReport& report) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    write_all(fd, format_panic(report) + "\n");
+    ::close(fd);
+  });
+}
+
+}  // namespace orv

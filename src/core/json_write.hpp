@@ -1,0 +1,63 @@
+#pragma once
+// JSON output. Values (`json::Value`, keys sorted) print compact or pretty; records print through
+// `RecordWriter`, which keeps the order in which the caller writes the keys. Both share one
+// string escaping and one number form, so that every byte-exact text of the program comes out the
+// same way.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace orv::json {
+
+using Value = nlohmann::json;
+
+// Appends `s` as a quoted JSON string: \" \\ \b \f \n \r \t, other controls as \u00xx, every
+// other byte (the solidus, U+007F and all non-ASCII text included) unchanged.
+void append_quoted(std::string& out, std::string_view s);
+// Shortest text that reads back as the same double; a whole number keeps ".0" (16.0), and a
+// value that is not finite prints as null.
+void append_double(std::string& out, double d);
+void append_int(std::string& out, std::int64_t v);
+void append_uint(std::string& out, std::uint64_t v);
+
+std::string compact(const Value& v);
+// Two-space layout, ": " after keys, "{}"/"[]" for empty containers, no final line feed.
+std::string pretty(const Value& v);
+
+// Pretty writer for records: the same layout as `pretty`, keys in the order they are written.
+class RecordWriter {
+ public:
+  RecordWriter() { out_.reserve(4096); }
+
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+  void key(std::string_view k);
+
+  void string(std::string_view s);
+  void integer(std::int64_t v);
+  void unsigned_integer(std::uint64_t v);
+  void boolean(bool b);
+  void null();
+  // Any JSON value, laid out like the rest (objects in key order).
+  void value(const Value& v);
+
+  const std::string& text() const { return out_; }
+  std::string take() { return std::move(out_); }
+
+ private:
+  void open(char bracket);
+  void close(char bracket);
+  void before_value();
+  void newline_indent(std::size_t depth);
+
+  std::string out_;
+  // One entry per open container: whether it has a member yet.
+  std::string members_;
+  bool after_key_ = false;
+};
+
+}  // namespace orv::json

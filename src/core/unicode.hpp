@@ -1,0 +1,31 @@
+#pragma once
+// Unicode character data over ICU, always with the root locale, and UTF-8 helpers. ASCII takes
+// a fast path everywhere.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orv::unicode {
+
+bool is_alphabetic(char32_t cp);
+bool is_white_space(char32_t cp);
+// General categories Nd, Nl and No.
+bool is_numeric(char32_t cp);
+inline bool is_alphanumeric(char32_t cp) { return is_alphabetic(cp) || is_numeric(cp); }
+
+bool is_valid_utf8(std::string_view s);
+// Length of the well-formed UTF-8 sequence at s[i] (its code point in `cp`), or 0.
+std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp);
+// Decodes the code point at s[i] and advances i; ill-formed bytes give U+FFFD, one byte each.
+char32_t next_code_point(std::string_view s, std::size_t& i);
+void append_utf8(std::string& out, char32_t cp);
+
+// Full case mappings (one character may become several), context rules applied over the whole
+// text.
+std::string to_lower(std::string_view s);
+std::string to_upper(std::string_view s);
+
+// `s` without leading and trailing Unicode white space.
+std::string_view trim(std::string_view s);
+
+}  // namespace orv::unicode

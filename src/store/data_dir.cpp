@@ -1,0 +1,42 @@
+#include "store/data_dir.hpp"
+
+#include <system_error>
+
+#include "platform/env.hpp"
+
+namespace orv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void copy_legacy_workspace(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::exists(folder / "workspace.json", ec)) return;
+  if (!folder.has_parent_path()) return;
+  const fs::path legacy = folder.parent_path() / "Wendimoor" / "workspace.json";
+  if (!fs::exists(legacy, ec)) return;
+  fs::create_directories(folder, ec);
+  if (ec) return;
+  fs::copy_file(legacy, folder / "workspace.json", fs::copy_options::overwrite_existing, ec);
+}
+
+}  // namespace
+
+fs::path resolve_data_dir() {
+  if (auto home = env_var("ORVELANT_HOME", "WENDIMOOR_HOME")) return fs::path(*home);
+  fs::path folder;
+  if (auto v = platform::get_env("APPDATA")) {
+    folder = fs::path(*v) / "Orvelant";
+  } else if (auto x = platform::get_env("XDG_DATA_HOME")) {
+    folder = fs::path(*x) / "Orvelant";
+  } else if (auto h = platform::get_env("HOME")) {
+    folder = fs::path(*h) / ".local/share/Orvelant";
+  } else {
+    folder = fs::path(".") / ".local/share/Orvelant";
+  }
+  copy_legacy_workspace(folder);
+  return folder;
+}
+
+}  // namespace orv

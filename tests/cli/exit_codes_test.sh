@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The program's exit codes and standard streams, run as a user would run it.
+set -u
+bin="$1"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+export ORVELANT_HOME="$data"
+failures=0
+check() {  # description, expected, actual
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1: expected [$2], got [$3]"
+    failures=$((failures + 1))
+  fi
+}
+
+check "--version text" "Orvelant 0.1.0" "$("$bin" --version)"
+"$bin" --version >/dev/null; check "--version exit" 0 $?
+
+out="$("$bin" --help extra args)"; rc=$?
+check "--help exit" 0 "$rc"
+check "--help last line" "Workspace: $data/workspace.json" "$(printf '%s\n' "$out" | tail -n 1)"
+check "--help lines" 10 "$(printf '%s\n' "$out" | wc -l)"
+check "-h same as --help" "$out" "$("$bin" -h)"
+check "--help creates nothing" "" "$(ls -A "$data")"
+
+err="$("$bin" --help 2>&1 >/dev/full)"; rc=$?
+check "--help to a full disk exits 101" 101 "$rc"
+case "$err" in "failed printing to stdout: "*) ;; *) check "--help to a full disk message" "failed printing to stdout: ..." "$err" ;; esac
+
+"$bin" --version >&-; check "--version with stdout closed" 0 $?
+
+err="$("$bin" --screen=brain 2>&1)"; rc=$?
+check "window failure exit" 1 "$rc"
+check "window failure message" "orvelant: window failed: the window is not built yet" "$err"
+check "window failure logged" "window failed: the window is not built yet" "$(cat "$data/crash.log")"
+
+echo "exit codes: $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,52 @@
+#include "core/unicode.hpp"
+
+#include <gtest/gtest.h>
+
+namespace orv::unicode {
+namespace {
+
+TEST(Unicode, CharacterProperties) {
+  EXPECT_TRUE(is_alphabetic(U'a'));
+  EXPECT_TRUE(is_alphabetic(U'\u00E9'));
+  EXPECT_TRUE(is_alphabetic(U'\u4E2D'));
+  EXPECT_FALSE(is_alphabetic(U'1'));
+  EXPECT_FALSE(is_alphabetic(U'_'));
+  EXPECT_TRUE(is_white_space(U'\u00A0'));
+  EXPECT_TRUE(is_white_space(U'\u2009'));
+  EXPECT_TRUE(is_white_space(U'\n'));
+  EXPECT_FALSE(is_white_space(U'\u200B'));  // zero width space is not white space
+  EXPECT_TRUE(is_numeric(U'7'));
+  EXPECT_TRUE(is_numeric(U'\u0663'));  // Arabic-Indic three, Nd
+  EXPECT_TRUE(is_numeric(U'\u2167'));  // Roman numeral eight, Nl
+  EXPECT_TRUE(is_numeric(U'\u00BD'));  // one half, No
+  EXPECT_FALSE(is_numeric(U'x'));
+}
+
+TEST(Unicode, FullCaseMappingsWithRootLocale) {
+  EXPECT_EQ(to_lower("HeLLo"), "hello");
+  EXPECT_EQ(to_upper("stra\xC3\x9F" "e"), "STRASSE");                       // ß becomes two letters
+  EXPECT_EQ(to_lower("\xC4\xB0"), "i\xCC\x87");                             // İ keeps its dot
+  EXPECT_EQ(to_lower("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");  // final sigma
+  EXPECT_EQ(to_lower("\xF0\x90\x90\x80"), "\xF0\x90\x90\xA8");  // outside the basic plane
+}
+
+TEST(Unicode, Utf8) {
+  EXPECT_TRUE(is_valid_utf8("plain \xC3\xA9 \xF0\x9F\x98\x80"));
+  EXPECT_TRUE(is_valid_utf8("\xEF\xBF\xBD"));
+  for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80\x80\x80", "a\xFF"}) {
+    EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+  }
+  std::size_t i = 0;
+  EXPECT_EQ(next_code_point("\xE2\x80\x94", i), U'\u2014');
+  EXPECT_EQ(i, 3u);
+}
+
+TEST(Unicode, TrimRemovesUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(trim("  a b \t"), "a b");
+  EXPECT_EQ(trim("\xE2\x80\x83x\xC2\xA0"), "x");
+  EXPECT_EQ(trim("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");
+  EXPECT_EQ(trim("   "), "");
+}
+
+}  // namespace
+}  // namespace orv::unicode

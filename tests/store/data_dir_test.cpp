@@ -1,0 +1,108 @@
+#include "store/data_dir.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/env.hpp"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each case with a clean set of the variables that decide the folder.
+class DataDirTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kVars[] = {"ORVELANT_HOME", "WENDIMOOR_HOME", "APPDATA", "XDG_DATA_HOME", "HOME"};
+
+  void SetUp() override {
+    for (const char* v : kVars) {
+      if (const char* old = std::getenv(v)) saved_.emplace_back(v, old);
+      ::unsetenv(v);
+    }
+    root_ = fs::temp_directory_path() / ("orv-datadir-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    for (const char* v : kVars) ::unsetenv(v);
+    for (const auto& [k, v] : saved_) ::setenv(k.c_str(), v.c_str(), 1);
+    fs::remove_all(root_);
+  }
+  void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
+  fs::path root_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(DataDirTest, ResolutionOrder) {
+  set("HOME", "/home/u");
+  EXPECT_EQ(resolve_data_dir(), fs::path("/home/u/.local/share/Orvelant"));
+  set("XDG_DATA_HOME", "/xdg");
+  EXPECT_EQ(resolve_data_dir(), fs::path("/xdg/Orvelant"));
+  set("APPDATA", "/appdata/");
+  EXPECT_EQ(resolve_data_dir(), fs::path("/appdata/Orvelant"));
+  set("WENDIMOOR_HOME", "/old");
+  EXPECT_EQ(resolve_data_dir(), fs::path("/old"));
+  set("ORVELANT_HOME", "/new");
+  EXPECT_EQ(resolve_data_dir(), fs::path("/new"));
+}
+
+TEST_F(DataDirTest, EmptyValues) {
+  // An empty ORVELANT_HOME falls through to its fallback; an empty APPDATA still counts.
+  set("ORVELANT_HOME", "");
+  set("WENDIMOOR_HOME", "/old");
+  EXPECT_EQ(resolve_data_dir(), fs::path("/old"));
+  ::unsetenv("WENDIMOOR_HOME");
+  set("APPDATA", "");
+  set("HOME", "/home/u");
+  EXPECT_EQ(resolve_data_dir(), fs::path("Orvelant"));
+}
+
+TEST_F(DataDirTest, NothingSetIsRelativeToTheWorkingFolder) {
+  EXPECT_EQ(resolve_data_dir(), fs::path("./.local/share/Orvelant"));
+}
+
+TEST_F(DataDirTest, InvalidUtf8CountsAsUnset) {
+  set("ORVELANT_HOME", "/bad\xFF");
+  set("XDG_DATA_HOME", "/x\xFE");
+  set("HOME", "/home/u");
+  EXPECT_EQ(resolve_data_dir(), fs::path("/home/u/.local/share/Orvelant"));
+  EXPECT_FALSE(env_var("ORVELANT_HOME", "WENDIMOOR_HOME"));
+}
+
+TEST_F(DataDirTest, CopiesTheLegacyWorkspaceOnce) {
+  fs::create_directories(root_ / "Wendimoor");
+  std::ofstream(root_ / "Wendimoor" / "workspace.json") << "{\"legacy\": 1}";
+  set("APPDATA", root_.string());
+  const fs::path folder = resolve_data_dir();
+  ASSERT_EQ(folder, root_ / "Orvelant");
+  std::ifstream in(folder / "workspace.json");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "{\"legacy\": 1}");
+  // A folder that has a workspace file keeps it.
+  std::ofstream(folder / "workspace.json") << "mine";
+  resolve_data_dir();
+  std::ifstream again(folder / "workspace.json");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), "mine");
+  EXPECT_TRUE(fs::exists(root_ / "Wendimoor" / "workspace.json"));
+}
+
+TEST_F(DataDirTest, NoLegacyFileCreatesNothing) {
+  set("APPDATA", root_.string());
+  resolve_data_dir();
+  EXPECT_FALSE(fs::exists(root_ / "Orvelant"));
+}
+
+TEST_F(DataDirTest, OrvelantHomeNeverCopies) {
+  fs::create_directories(root_ / "Wendimoor");
+  std::ofstream(root_ / "Wendimoor" / "workspace.json") << "{}";
+  set("ORVELANT_HOME", (root_ / "Orvelant").string());
+  EXPECT_EQ(resolve_data_dir(), root_ / "Orvelant");
+  EXPECT_FALSE(fs::exists(root_ / "Orvelant"));
+}
+
+}  // namespace
+}  // namespace orv
