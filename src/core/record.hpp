@@ -101,6 +101,18 @@ constexpr std::size_t min_array_length() {
   return n;
 }
 
+// A record before reading: every field at its default, optional ones absent.
+template <class R>
+void reset_record(R& out) {
+  out = R{};
+  std::apply([&](const auto&... f) {
+    auto one = [&](const auto& fd) {
+      if constexpr (is_optional<std::decay_t<decltype(out.*(fd.member))>>::value) (out.*(fd.member)).reset();
+    };
+    (one(f), ...);
+  }, RecordSpec<R>::fields);
+}
+
 // Applies `fn` to the declaration of field `index`.
 template <class R, class F>
 void with_field(std::size_t index, F&& fn) {
@@ -157,6 +169,7 @@ Status read_record_fields(json::Cursor& c, R& out) {
   constexpr std::size_t n = field_count<R>;
   auto shape = c.open_record(expectation<R>());
   if (!shape) return std::move(shape).take_error();
+  reset_record(out);
   if (*shape == json::Cursor::Shape::Array) {
     constexpr std::size_t need = min_array_length<R>();
     std::size_t i = 0;
@@ -268,6 +281,7 @@ Status read_value(const json::Value& v, T& out);
 template <class R>
 Status read_record_from_value(const json::Value& v, R& out) {
   constexpr std::size_t n = field_count<R>;
+  reset_record(out);
   if (v.is_array()) {
     if (v.size() > n) return fail(fmt::format("invalid length {}, expected fewer elements in array", v.size()));
     constexpr std::size_t need = min_array_length<R>();
