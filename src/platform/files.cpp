@@ -23,6 +23,7 @@ Status write_all(int fd, std::string_view content) {
       if (errno == EINTR) continue;
       return fail(os_error_text(errno));
     }
+    if (n == 0) return fail("the file accepted no bytes");
     p += n;
     left -= static_cast<std::size_t>(n);
   }

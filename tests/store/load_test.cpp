@@ -1,0 +1,114 @@
+#include "store/load.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.hpp"
+#include "store/seed.hpp"
+#include "store/workspace_json.hpp"
+#include "temp_folder.hpp"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> corrupt_files(const fs::path& folder) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().filename().string().rfind("workspace.corrupt-", 0) == 0) out.push_back(e.path());
+  }
+  return out;
+}
+
+TEST(LoadWorkspace, EmptyFolderIsSeededAndWritten) {
+  testing::TempFolder dir;
+  WorkspaceStore store{dir.path() / "nested" / "data", {}};
+  Workspace w = load_workspace(store);
+  EXPECT_EQ(w.name, "Orvelant Lab");
+  EXPECT_EQ(w.revision, 0u);
+  EXPECT_EQ(w.installed.size(), 3u);
+  ASSERT_EQ(w.runs.size(), 8u);
+  EXPECT_EQ(std::count_if(w.runs.begin(), w.runs.end(), [](const orv::Run& r) { return r.status == "failed"; }), 1);
+  ASSERT_EQ(w.notes.size(), 6u);
+  EXPECT_TRUE(w.notes[5].stub);
+  EXPECT_TRUE(store.notices.empty());
+  EXPECT_EQ(testing::read_text_file(store.workspace_path()), write_workspace_json(w));
+  EXPECT_FALSE(fs::exists(store.folder / "workspace.json.bak"));
+
+  // A second load reads the file back unchanged.
+  Workspace again = load_workspace(store);
+  EXPECT_EQ(again, w);
+  EXPECT_TRUE(store.notices.empty());
+}
+
+TEST(LoadWorkspace, UnusableFilesAreSetAsideAndSeededOver) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"{}", "missing field `schemaVersion` at line 1 column 2"},
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"{\"name\": \"\xFF\"}", "stream did not contain valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    testing::TempFolder dir;
+    WorkspaceStore store{dir.path(), {}};
+    dir.write("workspace.json", c.text);
+    Workspace w = load_workspace(store);
+    EXPECT_EQ(w.name, "Orvelant Lab");
+    const auto aside = corrupt_files(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(testing::read_text_file(aside[0]), c.text);
+    ASSERT_EQ(store.notices.size(), 1u);
+    EXPECT_EQ(store.notices[0],
+              std::string("workspace.json did not parse (") + c.reason + "); kept it at " + aside[0].string());
+    auto written = read_workspace_json(dir.read("workspace.json"));
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(written->name, "Orvelant Lab");
+  }
+}
+
+TEST(LoadWorkspace, AFileThatCannotBeSetAsideIsNeverWrittenOver) {
+  testing::TempFolder dir;
+  WorkspaceStore store{dir.path(), {}};
+  dir.write("workspace.json", "not json");
+  // Folders stand where the set-aside copy would go, for every millisecond of the next seconds.
+  const std::int64_t now = platform::now_ms();
+  for (std::int64_t ms = now; ms < now + 3000; ++ms) {
+    fs::create_directory(dir.path() / ("workspace.corrupt-" + std::to_string(ms) + ".json"));
+  }
+  Workspace w = load_workspace(store);
+  EXPECT_EQ(w.name, "Orvelant Lab");
+  EXPECT_EQ(dir.read("workspace.json"), "not json");
+  ASSERT_EQ(store.notices.size(), 1u);
+  EXPECT_NE(store.notices[0].find("could not be set aside"), std::string::npos);
+}
+
+TEST(LoadWorkspace, OldFilesAreMigratedInMemoryOnly) {
+  testing::TempFolder dir;
+  WorkspaceStore store{dir.path(), {}};
+  const std::string old =
+      R"({"schemaVersion": 1, "revision": 3, "name": "", "createdAt": 9, "installed": [], "runs": [], "notes": []})";
+  dir.write("workspace.json", old);
+  Workspace w = load_workspace(store);
+  EXPECT_EQ(w.schemaVersion, 2u);
+  EXPECT_EQ(w.name, "Orvelant");
+  EXPECT_EQ(dir.read("workspace.json"), old);
+}
+
+TEST(SeedWorkspace, IsDatedFromNow) {
+  const Workspace w = seed_workspace(1'000'000'000'000);
+  EXPECT_EQ(w.runs[0].createdAt, 999'988'000'000);
+  EXPECT_EQ(w.notes[5].createdAt, 999'978'400'000);
+  EXPECT_EQ(w.notes[5].updatedAt, 999'978'400'000);
+  EXPECT_EQ(w.installed[1].installedAt, 999'740'800'000);
+  EXPECT_EQ(seed_workspace(5), seed_workspace(5));
+  const std::size_t lengths[] = {284, 392, 331, 333, 245, 0};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(w.notes[i].body.size(), lengths[i]) << w.notes[i].id;
+  for (std::size_t i = 1; i < w.runs.size(); ++i) EXPECT_LT(w.runs[i].createdAt, w.runs[i - 1].createdAt);
+}
+
+}  // namespace
+}  // namespace orv

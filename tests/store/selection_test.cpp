@@ -1,0 +1,34 @@
+#include "store/selection.hpp"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(IsSelectedCell, InstalledOrUnmutedPreset) {
+  const std::vector<std::string> presets = {"p"};
+  Workspace w;
+  EXPECT_TRUE(is_selected_cell(presets, w, "p"));
+  EXPECT_FALSE(is_selected_cell(presets, w, "P"));
+  w.mutedPresets = {"p", "x"};
+  EXPECT_FALSE(is_selected_cell(presets, w, "p"));
+  w.installed = {{"p", 1}, {"x", 1}};
+  EXPECT_TRUE(is_selected_cell(presets, w, "p"));
+  EXPECT_TRUE(is_selected_cell(presets, w, "x"));
+  EXPECT_FALSE(is_selected_cell({}, Workspace{}, "p"));
+}
+
+TEST(ListOrderings, ByFamilyAndStatus) {
+  const json::Value design = {{"family", "design"}}, data = {{"family", "data"}};
+  EXPECT_FALSE(order_by_family(design, data));
+  EXPECT_TRUE(order_by_family(data, design));
+  EXPECT_FALSE(order_by_family(data, data));
+  const json::Value none = json::Value::object(), number = {{"status", 3}}, beta = {{"status", "beta"}};
+  EXPECT_TRUE(order_by_status(none, beta));
+  EXPECT_TRUE(order_by_status(number, beta));
+  EXPECT_FALSE(order_by_status(beta, number));
+  EXPECT_TRUE(order_by_status(beta, json::Value{{"status", "experimental"}}));
+}
+
+}  // namespace
+}  // namespace orv
