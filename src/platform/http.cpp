@@ -1,0 +1,300 @@
+#include "platform/http.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+namespace orv::http {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+Status global_init() {
+  static std::once_flag once;
+  static CURLcode code = CURLE_OK;
+  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK) return fail(fmt::format("the HTTP client could not start: {}", curl_easy_strerror(code)));
+  return {};
+}
+
+// An HTTP token: what a method or a header name may hold.
+bool is_token(std::string_view s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s) {
+    if (c <= 0x20 || c >= 0x7f) return false;
+    if (std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// A header value must not be able to start another header or end the head.
+bool is_safe_value(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+Status check_request(const Request& r) {
+  if (!is_token(r.method)) return fail(fmt::format("invalid HTTP method \"{}\"", r.method));
+  if (!is_safe_value(r.url)) return fail("invalid URL: it holds a line break or a NUL byte");
+  for (const Header& h : r.headers) {
+    if (!is_token(h.name)) return fail(fmt::format("invalid header name \"{}\"", h.name));
+    if (!is_safe_value(h.value)) return fail(fmt::format("invalid value for header {}", h.name));
+  }
+  return {};
+}
+
+bool has_header(const std::vector<Header>& hs, std::string_view name) {
+  return std::any_of(hs.begin(), hs.end(), [&](const Header& h) { return iequals(h.name, name); });
+}
+
+// Scheme, host and port of an absolute URL, each lower-cased; empty when it does not parse.
+std::string origin_of(const std::string& url) {
+  struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  };
+  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  std::string out;
+  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* text = nullptr;
+    const unsigned flags = part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0;
+    if (curl_url_get(u.get(), part, &text, flags) != CURLUE_OK) return {};
+    out += lower(text);
+    out += '|';
+    curl_free(text);
+  }
+  return out;
+}
+
+struct Sink {
+  std::string body;
+  std::size_t max = 0;
+  bool too_long = false;
+  std::vector<Header> headers;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  if (n > sink->max - sink->body.size()) {
+    sink->too_long = true;
+    return 0;  // ends the transfer with a write error
+  }
+  sink->body.append(data, n);
+  return n;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  // A new status line (after an interim 1xx answer) starts a new set of headers.
+  if (line.substr(0, 5) == "HTTP/") {
+    sink->headers.clear();
+    return n;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return n;
+  std::string_view value = line.substr(colon + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  sink->headers.push_back({lower(line.substr(0, colon)), std::string(value)});
+  return n;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
+
+Status append(ListPtr& list, const std::string& line) {
+  curl_slist* next = curl_slist_append(list.get(), line.c_str());
+  if (!next) return fail("out of memory while building the request");
+  (void)list.release();
+  list.reset(next);
+  return {};
+}
+
+// One hop as it is about to be sent.
+struct Hop {
+  std::string method;
+  std::string url;
+  std::vector<Header> headers;
+  std::optional<std::string> body;
+};
+
+struct HopResult {
+  long status = 0;
+  std::string redirect_url;  // absolute, empty when the answer is no redirect
+};
+
+Result<long> ms_left(Clock::time_point deadline, std::chrono::milliseconds total) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return fail(fmt::format("the request timed out after {} milliseconds", total.count()));
+  return static_cast<long>(left);
+}
+
+Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock::time_point deadline, Sink& sink) {
+  curl_easy_reset(curl);
+  auto left = ms_left(deadline, opt.total_timeout);
+  if (!left) return std::move(left).take_error();
+
+  ListPtr list;
+  for (const Header& h : hop.headers) {
+    // "Name;" is how the header list sends an empty value ("Name:" would remove the header).
+    ORV_TRY(append(list, h.value.empty() ? h.name + ";" : h.name + ": " + h.value));
+  }
+  if (hop.body) {
+    // Without these the client would add a form content type and a 100-continue pause.
+    if (!has_header(hop.headers, "content-type")) ORV_TRY(append(list, "Content-Type:"));
+    if (!has_header(hop.headers, "expect")) ORV_TRY(append(list, "Expect:"));
+  }
+
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  sink.body.clear();
+  sink.headers.clear();
+  sink.too_long = false;
+
+  const long connect_ms = std::min<long>(static_cast<long>(opt.connect_timeout.count()), *left);
+  bool set_ok = true;
+  auto set = [&](CURLcode c) { set_ok = set_ok && c == CURLE_OK; };
+  set(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf));
+  set(curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str()));
+  set(curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"));
+  set(curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+  set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L));
+  set(curl_easy_setopt(curl, CURLOPT_PROXY, ""));
+  set(curl_easy_setopt(curl, CURLOPT_NOPROXY, "*"));
+  set(curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  set(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
+  set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(connect_ms, 1L)));
+  set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(*left, 1L)));
+  set(curl_easy_setopt(curl, CURLOPT_USERAGENT, opt.user_agent.c_str()));
+  set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get()));
+  set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body));
+  set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink));
+  set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header));
+  set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink));
+  set(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.max_body)));
+  if (!opt.ca_pem.empty()) {
+    curl_blob blob{const_cast<char*>(opt.ca_pem.data()), opt.ca_pem.size(), CURL_BLOB_COPY};
+    set(curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob));
+    set(curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr));
+  }
+
+  if (hop.method == "GET" && !hop.body) {
+    set(curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L));
+  } else if (hop.method == "HEAD" && !hop.body) {
+    set(curl_easy_setopt(curl, CURLOPT_NOBODY, 1L));
+  } else {
+    if (hop.method != "POST") set(curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str()));
+    if (hop.body) {
+      set(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size())));
+      set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, hop.body->data()));
+    } else if (hop.method == "POST") {
+      set(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0}));
+      set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, ""));
+    }
+  }
+  if (!set_ok) return fail("the HTTP client refused a request setting");
+
+  const CURLcode rc = curl_easy_perform(curl);
+  HopResult out;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
+  if (sink.too_long || rc == CURLE_FILESIZE_EXCEEDED) {
+    if (!opt.answer_past_limit || out.status == 0) {
+      return fail(fmt::format("the answer is longer than the limit of {} bytes", opt.max_body));
+    }
+    sink.too_long = true;
+    sink.body.clear();
+  } else if (rc != CURLE_OK) {
+    return fail(errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
+  }
+
+  if (out.status == 301 || out.status == 302 || out.status == 303 || out.status == 307 || out.status == 308) {
+    char* location = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) out.redirect_url = location;
+  }
+  return out;
+}
+
+// The request as the next hop sends it, per the usual rules for each redirect status.
+void follow(Hop& hop, long status, std::string next_url, RedirectAuth auth) {
+  const bool other_origin = origin_of(hop.url) != origin_of(next_url) || origin_of(next_url).empty();
+  const bool to_get = (status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST");
+  if (to_get) {
+    hop.method = "GET";
+    hop.body.reset();
+  }
+  std::erase_if(hop.headers, [&](const Header& h) {
+    if (iequals(h.name, "authorization")) return auth == RedirectAuth::DropAlways || other_origin;
+    if (to_get) return iequals(h.name, "content-type") || iequals(h.name, "content-length");
+    return false;
+  });
+  hop.url = std::move(next_url);
+}
+
+}  // namespace
+
+const std::string* Response::header(std::string_view name) const {
+  for (const Header& h : headers) {
+    if (iequals(h.name, name)) return &h.value;
+  }
+  return nullptr;
+}
+
+Result<Response> send(const Request& request, const Options& options) {
+  ORV_TRY(check_request(request));
+  ORV_TRY(global_init());
+  const auto deadline = Clock::now() + options.total_timeout;
+
+  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  if (!curl) return fail("the HTTP client could not create a connection handle");
+
+  Hop hop{request.method, request.url, request.headers, request.body};
+  Sink sink;
+  sink.max = options.max_body;
+  for (int redirects = 0;; ++redirects) {
+    auto r = perform(curl.get(), hop, options, deadline, sink);
+    if (!r) return std::move(r).take_error();
+    if (r->redirect_url.empty()) {
+      if (options.fail_on_error_status && r->status >= 400) {
+        return fail(fmt::format("the server answered with status {}", r->status));
+      }
+      Response out;
+      out.status = r->status;
+      out.headers = std::move(sink.headers);
+      out.body = std::move(sink.body);
+      out.body_too_long = sink.too_long;
+      out.url = hop.url;
+      return out;
+    }
+    if (redirects >= options.max_redirects) {
+      return fail(fmt::format("too many redirects (more than {})", options.max_redirects));
+    }
+    if (options.allow_redirect) ORV_TRY(options.allow_redirect(hop.url, r->redirect_url));
+    follow(hop, r->status, std::move(r->redirect_url), options.redirect_auth);
+  }
+}
+
+}  // namespace orv::http

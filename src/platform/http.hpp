@@ -1,0 +1,79 @@
+#pragma once
+// The program's one HTTP/1.1 client: blocking, one connection handle per request, http and https
+// only, never through a proxy. Redirects are followed here, hop by hop, so that the caller can
+// refuse a hop before anything is sent to it. Every failure is a text value.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <optional>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace orv::http {
+
+struct Header {
+  std::string name;
+  std::string value;
+  friend bool operator==(const Header&, const Header&) = default;
+};
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  // Sent in this order. A `user-agent` header here replaces the client's own.
+  std::vector<Header> headers;
+  // Absent: no body and no content type. Present (even empty): sent as is, with only the
+  // content type the caller put in `headers`.
+  std::optional<std::string> body;
+};
+
+// What happens to the `authorization` header when a redirect is followed.
+enum class RedirectAuth {
+  DropOnOtherOrigin,  // kept only while scheme, host and port stay the same
+  DropAlways,
+};
+
+inline constexpr std::string_view kDefaultUserAgent = "orvelant/0.1.0";
+inline constexpr std::size_t kDefaultMaxBody = std::size_t{64} << 20;  // 64 MiB
+
+struct Options {
+  std::chrono::milliseconds connect_timeout{30'000};
+  // The whole exchange: every hop, connecting, sending and reading the answer.
+  std::chrono::milliseconds total_timeout{30'000};
+  // Redirects followed at most; one more fails the request.
+  int max_redirects = 5;
+  // An answer body longer than this fails the request, or, with `answer_past_limit`, stops
+  // being read: the answer then comes back with its status, an empty body and `body_too_long`.
+  std::size_t max_body = kDefaultMaxBody;
+  bool answer_past_limit = false;
+  std::string user_agent{kDefaultUserAgent};
+  RedirectAuth redirect_auth = RedirectAuth::DropOnOtherOrigin;
+  // Asked before each hop is followed (absolute URLs); an error refuses the hop and becomes the
+  // request's error. Empty: every http or https hop is allowed.
+  std::function<Status(std::string_view from, std::string_view to)> allow_redirect;
+  // Statuses of 400 and above fail the request (the body is dropped) instead of being answered.
+  bool fail_on_error_status = false;
+  // Trusted roots as PEM text, replacing the system's store. Empty: the system's store.
+  std::string ca_pem;
+};
+
+struct Response {
+  long status = 0;
+  // Of the final answer; names in lower case, in the order received.
+  std::vector<Header> headers;
+  std::string body;
+  bool body_too_long = false;
+  // The URL that gave the final answer.
+  std::string url;
+
+  // The first header of that name (any letter case), or null.
+  const std::string* header(std::string_view name) const;
+};
+
+// Sends the request and waits for the final answer within the options' time-outs.
+Result<Response> send(const Request& request, const Options& options = {});
+
+}  // namespace orv::http

@@ -1,0 +1,8 @@
+# Included from tests/CMakeLists.txt.
+if(NOT TARGET orv_standin_http)
+  add_subdirectory(standin)
+endif()
+
+orv_test(platform_tests
+  SOURCES platform/http_test.cpp
+  LIBS orv_platform orv_standin_http)

@@ -1,0 +1,248 @@
+#include "standin/http_server.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace orv::standin {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long one connection may take to deliver its request.
+constexpr auto kReadWindow = std::chrono::seconds(5);
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A socket bound to 127.0.0.1 on a port of the system's choosing; -1 on failure.
+int bind_loopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  port = ntohs(addr.sin_port);
+  return fd;
+}
+
+const char* reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 413: return "Content Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    default: return "Status";
+  }
+}
+
+void write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the client went away or stopped reading
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string render(const Reply& r) {
+  std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) + "\r\n";
+  for (const HeaderLine& h : r.headers) out += h.name + ": " + h.value + "\r\n";
+  if (r.send_length) out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+  out += "Connection: close\r\n\r\n";
+  out += r.body;
+  return out;
+}
+
+// Parses the head (request line and headers, without the blank line) into `req`.
+bool parse_head(std::string_view head, Request& req) {
+  auto eol = head.find("\r\n");
+  std::string_view line = head.substr(0, eol);
+  const auto sp1 = line.find(' ');
+  const auto sp2 = line.rfind(' ');
+  if (sp1 == std::string_view::npos || sp2 == sp1) return false;
+  req.method = std::string(line.substr(0, sp1));
+  req.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
+  if (line.substr(sp2 + 1).substr(0, 5) != "HTTP/") return false;
+  while (eol != std::string_view::npos) {
+    head.remove_prefix(eol + 2);
+    eol = head.find("\r\n");
+    line = head.substr(0, eol);
+    if (line.empty()) continue;
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    req.headers.push_back({std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1)))});
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::string* Request::header(std::string_view name) const {
+  for (const HeaderLine& h : headers) {
+    if (iequals(h.name, name)) return &h.value;
+  }
+  return nullptr;
+}
+
+HttpServer::HttpServer(Handler handler, std::chrono::milliseconds lifetime)
+    : handler_(std::move(handler)), end_(Clock::now() + lifetime) {
+  int port = 0;
+  listen_fd_ = bind_loopback(port);
+  if (listen_fd_ < 0) return;
+  if (::listen(listen_fd_, 16) != 0) {
+    ::close(listen_fd_);
+    listen_fd_ = -1;
+    return;
+  }
+  port_ = port;
+  thread_ = std::thread([this] { serve(); });
+}
+
+HttpServer::~HttpServer() {
+  stop();
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+}
+
+std::string HttpServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::vector<Request> HttpServer::requests() const {
+  std::lock_guard lock(mu_);
+  return requests_;
+}
+
+void HttpServer::clear_requests() {
+  std::lock_guard lock(mu_);
+  requests_.clear();
+}
+
+void HttpServer::stop() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  // Wakes the accept loop at once.
+  if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);
+  if (thread_.joinable()) thread_.join();
+}
+
+bool HttpServer::pause(std::chrono::milliseconds d) {
+  std::unique_lock lock(mu_);
+  return !wake_.wait_for(lock, d, [this] { return stopping_.load(); });
+}
+
+void HttpServer::serve() {
+  while (!stopping_ && Clock::now() < end_) {
+    pollfd p{listen_fd_, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    timeval tv{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    handle(fd);
+    ::close(fd);
+  }
+}
+
+void HttpServer::handle(int fd) {
+  const auto read_end = std::min(Clock::now() + kReadWindow, end_);
+  std::string data;
+  std::size_t head_end = std::string::npos;
+  std::size_t need = 0;  // total bytes of head and body, once the head is known
+  Request req;
+  Reply reply;
+  bool bad = false;
+  for (;;) {
+    if (head_end == std::string::npos) {
+      head_end = data.find("\r\n\r\n");
+      if (head_end != std::string::npos) {
+        if (!parse_head(std::string_view(data).substr(0, head_end), req)) {
+          bad = true;
+          reply = Reply{400, {}, "bad request\n"};
+          break;
+        }
+        std::size_t length = 0;
+        if (const std::string* te = req.header("transfer-encoding"); te && !iequals(*te, "identity")) {
+          bad = true;
+          reply = Reply{501, {}, "chunked bodies are not supported\n"};
+          break;
+        }
+        if (const std::string* cl = req.header("content-length")) length = std::strtoull(cl->c_str(), nullptr, 10);
+        need = head_end + 4 + length;
+        if (need > kMaxRequestBytes) {
+          bad = true;
+          reply = Reply{413, {}, "request too large\n"};
+          break;
+        }
+      }
+    }
+    if (head_end != std::string::npos && data.size() >= need) break;
+    if (data.size() > kMaxRequestBytes) {
+      bad = true;
+      reply = Reply{413, {}, "request too large\n"};
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(read_end - Clock::now()).count();
+    if (left <= 0 || stopping_) return;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, 50))) <= 0) continue;
+    char buf[16384];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // closed before a whole request arrived
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  if (!bad) {
+    req.body = data.substr(head_end + 4, need - head_end - 4);
+    {
+      std::lock_guard lock(mu_);
+      requests_.push_back(req);
+    }
+    reply = handler_(req);
+  }
+  if (reply.delay.count() > 0 && !pause(reply.delay)) return;
+  write_all(fd, render(reply));
+}
+
+RefusingPort::RefusingPort() { fd_ = bind_loopback(port_); }
+
+RefusingPort::~RefusingPort() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string RefusingPort::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+}  // namespace orv::standin
