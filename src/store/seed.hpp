@@ -9,7 +9,7 @@ namespace orv {
 
 // The catalogue cell on a systems language's ownership model that the sample workspace installs.
 inline constexpr const char* kSeedOwnershipCellId = "rust";
-inline constexpr const char* kSeedOwnershipCellName = "Rust Ownership";
+inline constexpr const char* kSeedOwnershipCellName = "Rust";
 
 // The sample workspace of a fresh data folder, dated relative to `now` (Unix ms). Pure.
 Workspace seed_workspace(std::int64_t now);

@@ -1,0 +1,146 @@
+// Catalogue content generator: shared records and the tables each part supplies.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace catgen {
+
+// Every record in the three documents carries this one update time.
+inline constexpr std::int64_t kUpdatedAt = 1767225600000;  // 2026-01-01T00:00:00Z
+
+// A thing a cell works on. `noun` always follows "the" in the templates, so it may be
+// singular, plural or a mass noun; `detail` is a whole sentence; `signal` is a clause
+// that reads after "when".
+struct Subject {
+  std::string_view noun;
+  std::string_view detail;
+  std::string_view signal;
+};
+
+// A way of working on a subject. Templates hold "{n}" where the subject's noun goes,
+// always preceded by "the"; no template lets the noun govern a verb or a pronoun.
+struct Practice {
+  std::string_view title;     // appended to the subject's title to make the cell name
+  std::string_view tag;
+  std::string_view tagline;   // one line, contains {n}
+  std::string_view does;      // sentence, contains {n}
+  std::string_view steps;     // sentence, may contain {n}
+  std::string_view when;      // clause after "or", may contain {n}
+  std::string_view produces;  // sentence
+  std::string_view check;     // sentence, may contain {n}
+  std::string_view ask;       // imperative opening of an example request, ends before "the {n}"
+  std::string_view caps[3];   // capability phrases, may contain {n}
+};
+
+struct FamilyWords {
+  std::string_view key;
+  std::span<const Subject> subjects;
+  std::span<const Practice> practices;   // family-specific, used with the common ones
+  std::span<const std::string_view> caps;    // family capability phrases, no placeholder
+};
+
+struct Family {
+  std::string_view key, label, blurb;
+  int hue;
+};
+
+struct CellSource {
+  std::string repo, path, url, license, commit;
+  std::uint64_t stars = 0;
+};
+
+struct Cell {
+  std::string id, name, tagline, description, category;
+  std::vector<std::string> tags;
+  std::string status;
+  int hue = 0;
+  std::vector<std::string> capabilities;
+  std::string example;
+  std::optional<CellSource> source;
+};
+
+// A hand-written cell and the document it belongs to.
+enum class Layer { base, presets };
+struct HandCell {
+  Layer layer;
+  std::string_view id, name, category, status;
+  int hue;
+  std::string_view tagline, description, example;
+  std::vector<std::string_view> tags, capabilities;
+};
+
+struct PackSpec {
+  std::string_view id, name, description;
+  int hue;
+  std::size_t size;
+  std::vector<std::string_view> members;  // explicit members first, in order
+  std::string_view fill_family;           // rest filled from generated cells of this family
+  std::vector<std::string_view> keywords;   // preferred when filling: a word of the subject noun
+  std::vector<std::string_view> practices;  // preferred when filling: practice titles
+};
+
+std::span<const Family> families();
+std::span<const Practice> common_practices();
+std::span<const HandCell> hand_cells();
+std::span<const std::string_view> base_presets();
+std::span<const std::string_view> named_presets();
+std::span<const PackSpec> base_packs();
+std::span<const PackSpec> preset_packs();
+
+const FamilyWords& engineering_words();
+const FamilyWords& data_words();
+const FamilyWords& product_words();
+const FamilyWords& design_words();
+const FamilyWords& research_words();
+const FamilyWords& writing_words();
+const FamilyWords& communication_words();
+const FamilyWords& business_words();
+const FamilyWords& security_words();
+const FamilyWords& automation_words();
+const FamilyWords& reasoning_words();
+const FamilyWords& vision_words();
+const FamilyWords& memory_words();
+const FamilyWords& modes_words();
+
+// Fixed-seed generator: the output must not depend on anything but these tables.
+struct Rng {
+  std::uint64_t state;
+  explicit Rng(std::uint64_t seed) : state(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+};
+
+inline std::uint64_t fnv1a(std::string_view s) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+// Text helpers (compose.cpp).
+std::string fill(std::string_view tmpl, std::string_view noun);
+std::string title_case(std::string_view noun);
+std::string make_id(std::string_view name);
+std::string capitalise_first(std::string_view s);
+
+struct Documents {
+  std::string base, presets, imported;
+};
+Documents build_documents();
+
+// Fictitious origin of the imported cell with this ordinal (sources.cpp).
+CellSource imported_source(std::size_t ordinal, std::string_view family, std::string_view id);
+
+}  // namespace catgen

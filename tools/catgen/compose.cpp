@@ -1,0 +1,458 @@
+// Turns the hand-written cells and the word tables into the three documents.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "catgen.hpp"
+
+namespace catgen {
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+constexpr std::size_t kBaseCells = 1500;
+constexpr std::size_t kImportedCells = 20000;
+
+// Imported cells that the presets document names as its last five presets:
+// family, subject noun, practice title.
+struct Pick {
+  std::string_view family, noun, practice;
+};
+constexpr std::array<Pick, 5> kImportedPresets{{
+    {"engineering", "pull request description", "Reviewer"},
+    {"engineering", "flaky test", "Triage"},
+    {"writing", "changelog entry", "Checklist"},
+    {"security", "audit log", "Health Check"},
+    {"reasoning", "root cause claim", "Critic"},
+}};
+
+const std::array<const FamilyWords*, 14>& all_words() {
+  static const std::array<const FamilyWords*, 14> words{
+      &engineering_words(), &data_words(),      &product_words(),    &design_words(),
+      &research_words(),    &writing_words(),   &communication_words(), &business_words(),
+      &security_words(),    &automation_words(), &reasoning_words(), &vision_words(),
+      &memory_words(),      &modes_words()};
+  return words;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Word stems used to keep a practice from repeating a word of its subject
+// ("Code Review Review Checklist").
+std::set<std::string> stems(std::string_view text) {
+  std::set<std::string> out;
+  std::string word;
+  auto flush = [&] {
+    if (word.size() > 3 && word.back() == 's') word.pop_back();
+    if (word.size() > 2) out.insert(word);
+    word.clear();
+  };
+  for (char c : lower(text)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) word += c;
+    else flush();
+  }
+  flush();
+  return out;
+}
+
+// Two words count as the same when one starts with the other ("review", "reviewer").
+bool shares_word(std::string_view a, std::string_view b) {
+  auto sa = stems(a), sb = stems(b);
+  for (const auto& x : sa)
+    for (const auto& y : sb) {
+      const auto& shorter = x.size() < y.size() ? x : y;
+      const auto& longer = x.size() < y.size() ? y : x;
+      if (shorter.size() >= 4 ? longer.compare(0, shorter.size(), shorter) == 0 : x == y) return true;
+    }
+  return false;
+}
+
+std::string subject_tag(std::string_view noun) {
+  std::string id = make_id(noun);
+  while (id.size() > 24) {
+    auto dash = id.find('-');
+    if (dash == std::string::npos) break;
+    id.erase(0, dash + 1);
+  }
+  return id;
+}
+
+struct Combo {
+  std::size_t family;
+  const Subject* subject;
+  const Practice* practice;
+  std::string name, id;
+};
+
+Cell compose(const Combo& c, bool imported) {
+  const auto& fam = families()[c.family];
+  const auto& words = *all_words()[c.family];
+  const auto& s = *c.subject;
+  const auto& p = *c.practice;
+  Rng rng(fnv1a(c.id) ^ 0x5eedc0de);
+
+  Cell cell;
+  cell.id = c.id;
+  cell.name = c.name;
+  cell.category = std::string(fam.key);
+  cell.tagline = fill(p.tagline, s.noun);
+
+  std::string d = fill(p.does, s.noun);
+  if (imported) d += " " + fill(p.steps, s.noun);
+  d += " ";
+  d += s.detail;
+  d += fmt::format(" Use it when {}, or {}. ", s.signal, fill(p.when, s.noun));
+  d += fill(p.produces, s.noun);
+  d += " ";
+  d += fill(p.check, s.noun);
+  cell.description = std::move(d);
+
+  cell.tags = {std::string(fam.key), subject_tag(s.noun), std::string(p.tag)};
+  std::sort(cell.tags.begin() + 1, cell.tags.end());
+  cell.tags.erase(std::unique(cell.tags.begin(), cell.tags.end()), cell.tags.end());
+
+  for (auto cap : p.caps) cell.capabilities.push_back(fill(cap, s.noun));
+  std::size_t want = cell.capabilities.size() + 1 + rng.below(2);
+  std::size_t first = rng.below(words.caps.size());
+  for (std::size_t i = 0; i < words.caps.size() && cell.capabilities.size() < want; ++i) {
+    std::string cap(words.caps[(first + i) % words.caps.size()]);
+    if (std::find(cell.capabilities.begin(), cell.capabilities.end(), cap) == cell.capabilities.end())
+      cell.capabilities.push_back(std::move(cap));
+  }
+
+  cell.example = fmt::format("{} the {}: {}.", p.ask, s.noun, s.signal);
+
+  if (imported) {
+    cell.status = "beta";
+    cell.hue = fam.hue;
+  } else {
+    auto roll = rng.below(20);
+    cell.status = roll < 11 ? "stable" : roll < 18 ? "beta" : "experimental";
+    int hue = fam.hue + static_cast<int>(rng.below(25)) - 12;
+    cell.hue = std::clamp(hue, 2, 356);
+  }
+  return cell;
+}
+
+Cell from_hand(const HandCell& h) {
+  Cell cell;
+  cell.id = std::string(h.id);
+  cell.name = std::string(h.name);
+  cell.tagline = std::string(h.tagline);
+  cell.description = std::string(h.description);
+  cell.category = std::string(h.category);
+  for (auto t : h.tags) cell.tags.emplace_back(t);
+  cell.status = std::string(h.status);
+  cell.hue = h.hue;
+  for (auto c : h.capabilities) cell.capabilities.emplace_back(c);
+  cell.example = std::string(h.example);
+  return cell;
+}
+
+ojson to_json(const Cell& c) {
+  ojson j;
+  j["id"] = c.id;
+  j["name"] = c.name;
+  j["tagline"] = c.tagline;
+  j["description"] = c.description;
+  j["category"] = c.category;
+  j["tags"] = c.tags;
+  j["status"] = c.status;
+  j["hue"] = c.hue;
+  j["capabilities"] = c.capabilities;
+  j["example"] = c.example;
+  j["model"] = "universal";
+  j["updatedAt"] = kUpdatedAt;
+  if (c.source) {
+    ojson s;
+    s["repo"] = c.source->repo;
+    s["path"] = c.source->path;
+    s["url"] = c.source->url;
+    s["license"] = c.source->license;
+    s["stars"] = c.source->stars;
+    s["commit"] = c.source->commit;
+    j["source"] = std::move(s);
+  }
+  return j;
+}
+
+ojson pack_json(const PackSpec& p, const std::vector<std::string>& ids) {
+  ojson j;
+  j["id"] = p.id;
+  j["name"] = p.name;
+  j["description"] = p.description;
+  j["skillIds"] = ids;
+  j["hue"] = p.hue;
+  j["updatedAt"] = kUpdatedAt;
+  return j;
+}
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+// Members of a pack: the explicit ones, then generated cells of the fill family, best
+// matches first: a keyword in the subject and a preferred practice, then either one, then
+// any. Within a pack no subject repeats, and cells already in another pack come last.
+std::vector<std::string> pack_members(const PackSpec& p, const std::vector<Combo>& pool,
+                                      const std::set<std::string>& known,
+                                      std::set<std::string>& in_packs) {
+  std::vector<std::string> ids;
+  for (auto m : p.members) {
+    if (!known.count(std::string(m))) fail(fmt::format("pack {} names unknown cell {}", p.id, m));
+    ids.emplace_back(m);
+  }
+  auto keyword = [&](const Combo& c) {
+    auto noun = stems(c.subject->noun);
+    for (auto k : p.keywords)
+      if (noun.count(std::string(k))) return true;
+    return false;
+  };
+  auto practice = [&](const Combo& c) {
+    return std::find(p.practices.begin(), p.practices.end(), c.practice->title) != p.practices.end();
+  };
+  std::set<const Subject*> used;
+  for (int pass = 0; pass < 8 && ids.size() < p.size; ++pass) {
+    bool fresh_only = pass < 4;
+    int tier = pass % 4;
+    for (const auto& c : pool) {
+      if (ids.size() >= p.size) break;
+      if (families()[c.family].key != p.fill_family || used.count(c.subject)) continue;
+      if (fresh_only && in_packs.count(c.id)) continue;
+      bool k = keyword(c), pr = practice(c);
+      bool fits = tier == 0 ? (k && pr) : tier == 1 ? k : tier == 2 ? pr : true;
+      if (!fits || std::find(ids.begin(), ids.end(), c.id) != ids.end()) continue;
+      used.insert(c.subject);
+      ids.push_back(c.id);
+    }
+  }
+  if (ids.size() != p.size) fail(fmt::format("pack {} has {} cells", p.id, ids.size()));
+  in_packs.insert(ids.begin(), ids.end());
+  return ids;
+}
+
+}  // namespace
+
+Documents build_documents() {
+  if (families().size() != all_words().size()) fail("family tables out of step");
+
+  std::vector<Cell> base, presets, imported;
+  std::set<std::string> names, ids;
+  auto claim = [&](const std::string& id, const std::string& name) {
+    if (!ids.insert(id).second) fail("duplicate id " + id);
+    if (!names.insert(lower(name)).second) fail("duplicate name " + name);
+  };
+  for (const auto& h : hand_cells()) {
+    Cell c = from_hand(h);
+    claim(c.id, c.name);
+    (h.layer == Layer::base ? base : presets).push_back(std::move(c));
+  }
+
+  // Every usable subject/practice pair, per family, in a fixed shuffled order.
+  std::vector<std::vector<Combo>> per_family(families().size());
+  std::set<std::string> gen_names, gen_ids;
+  for (std::size_t f = 0; f < families().size(); ++f) {
+    const auto& words = *all_words()[f];
+    if (words.key != families()[f].key) fail("family order differs for " + std::string(words.key));
+    std::vector<const Practice*> practices;
+    for (const auto& p : common_practices()) practices.push_back(&p);
+    for (const auto& p : words.practices) practices.push_back(&p);
+    for (const auto& s : words.subjects) {
+      for (const auto* p : practices) {
+        if (shares_word(s.noun, p->title)) continue;
+        std::string name = title_case(s.noun) + " " + std::string(p->title);
+        std::string id = make_id(name);
+        if (id.size() > 60) continue;
+        if (ids.count(id) || names.count(lower(name))) continue;
+        if (!gen_ids.insert(id).second) fail("two subjects give the id " + id);
+        if (!gen_names.insert(lower(name)).second) fail("two subjects give the name " + name);
+        per_family[f].push_back(Combo{f, &s, p, std::move(name), std::move(id)});
+      }
+    }
+    auto& list = per_family[f];
+    Rng rng(0xC47A109Eull ^ fnv1a(words.key));
+    for (std::size_t i = list.size(); i > 1; --i) std::swap(list[i - 1], list[rng.below(i)]);
+  }
+
+  auto is_forced = [&](const Combo& c) {
+    for (const auto& pick : kImportedPresets)
+      if (families()[c.family].key == pick.family && c.subject->noun == pick.noun &&
+          c.practice->title == pick.practice)
+        return true;
+    return false;
+  };
+
+  // Deal the pairs family by family, round robin: base first, then imported.
+  std::vector<std::size_t> cursor(families().size(), 0);
+  std::vector<Combo> base_combos, imported_combos;
+  std::vector<std::string> imported_preset_ids;
+  for (const auto& pick : kImportedPresets) {
+    bool found = false;
+    for (std::size_t f = 0; f < families().size() && !found; ++f)
+      for (const auto& c : per_family[f])
+        if (families()[f].key == pick.family && c.subject->noun == pick.noun &&
+            c.practice->title == pick.practice) {
+          imported_combos.push_back(c);
+          imported_preset_ids.push_back(c.id);
+          found = true;
+          break;
+        }
+    if (!found) fail(fmt::format("imported preset {} {} is not generated", pick.noun, pick.practice));
+  }
+  auto deal = [&](std::vector<Combo>& out, std::size_t target) {
+    bool progress = true;
+    while (out.size() < target && progress) {
+      progress = false;
+      for (std::size_t f = 0; f < families().size() && out.size() < target; ++f) {
+        auto& list = per_family[f];
+        while (cursor[f] < list.size() && is_forced(list[cursor[f]])) ++cursor[f];
+        if (cursor[f] < list.size()) {
+          out.push_back(list[cursor[f]++]);
+          progress = true;
+        }
+      }
+    }
+    if (out.size() != target)
+      fail(fmt::format("word tables give only {} of {} cells", out.size(), target));
+  };
+  deal(base_combos, kBaseCells - base.size());
+  deal(imported_combos, kImportedCells);
+
+  // Generated base cells stand in family order after the hand-written ones.
+  std::stable_sort(base_combos.begin(), base_combos.end(),
+                   [](const Combo& a, const Combo& b) { return a.family < b.family; });
+  for (const auto& c : base_combos) {
+    claim(c.id, c.name);
+    base.push_back(compose(c, false));
+  }
+  for (std::size_t i = 0; i < imported_combos.size(); ++i) {
+    const auto& c = imported_combos[i];
+    claim(c.id, c.name);
+    Cell cell = compose(c, true);
+    cell.source = imported_source(i, families()[c.family].key, c.id);
+    imported.push_back(std::move(cell));
+  }
+
+  // Presets and packs.
+  std::vector<std::string> base_preset_ids(base_presets().begin(), base_presets().end());
+  std::vector<std::string> preset_ids(named_presets().begin(), named_presets().end());
+  preset_ids.insert(preset_ids.end(), imported_preset_ids.begin(), imported_preset_ids.end());
+  for (const auto& id : base_preset_ids)
+    if (!ids.count(id)) fail("unknown base preset " + id);
+  for (const auto& id : preset_ids)
+    if (!ids.count(id)) fail("unknown preset " + id);
+
+  ojson base_doc = ojson::object(), presets_doc = ojson::object(), imported_doc = ojson::object();
+
+  ojson skills = ojson::array();
+  for (const auto& c : base) skills.push_back(to_json(c));
+  base_doc["skills"] = std::move(skills);
+  ojson cats = ojson::array();
+  for (const auto& f : families()) {
+    ojson j;
+    j["key"] = f.key;
+    j["label"] = f.label;
+    j["blurb"] = f.blurb;
+    j["hue"] = f.hue;
+    cats.push_back(std::move(j));
+  }
+  base_doc["categories"] = std::move(cats);
+  std::set<std::string> in_packs;
+  ojson packs = ojson::array();
+  for (const auto& p : base_packs()) {
+    auto members =
+        p.id == "always-on-presets" ? base_preset_ids : pack_members(p, base_combos, ids, in_packs);
+    packs.push_back(pack_json(p, members));
+  }
+  base_doc["collections"] = std::move(packs);
+  base_doc["presets"] = base_preset_ids;
+
+  // The presets document's packs may also name imported cells.
+  std::vector<Combo> preset_pool = base_combos;
+  preset_pool.insert(preset_pool.end(), imported_combos.begin(), imported_combos.end());
+  skills = ojson::array();
+  for (const auto& c : presets) skills.push_back(to_json(c));
+  presets_doc["skills"] = std::move(skills);
+  packs = ojson::array();
+  for (const auto& p : preset_packs()) {
+    auto members =
+        p.id == "always-on-presets" ? preset_ids : pack_members(p, preset_pool, ids, in_packs);
+    packs.push_back(pack_json(p, members));
+  }
+  presets_doc["collections"] = std::move(packs);
+  presets_doc["presets"] = preset_ids;
+
+  skills = ojson::array();
+  for (const auto& c : imported) skills.push_back(to_json(c));
+  imported_doc["skills"] = std::move(skills);
+
+  return Documents{base_doc.dump(), presets_doc.dump(), imported_doc.dump()};
+}
+
+std::string fill(std::string_view tmpl, std::string_view noun) {
+  std::string out;
+  out.reserve(tmpl.size() + noun.size());
+  for (std::size_t i = 0; i < tmpl.size();) {
+    if (tmpl.compare(i, 3, "{n}") == 0) {
+      out += noun;
+      i += 3;
+    } else {
+      out += tmpl[i++];
+    }
+  }
+  return out;
+}
+
+std::string title_case(std::string_view noun) {
+  static const std::set<std::string_view> small{"a", "an", "and", "as", "at", "by", "for", "in",
+                                                "of", "on", "or", "per", "the", "to", "vs", "with"};
+  std::string out;
+  std::size_t i = 0;
+  bool first = true;
+  while (i < noun.size()) {
+    std::size_t j = i;
+    while (j < noun.size() && noun[j] != ' ' && noun[j] != '-') ++j;
+    std::string word(noun.substr(i, j - i));
+    if (!word.empty() && (first || !small.count(word)))
+      word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    out += word;
+    if (j < noun.size()) out += noun[j];
+    first = false;
+    i = j + 1;
+  }
+  return out;
+}
+
+std::string make_id(std::string_view name) {
+  std::string out;
+  bool dash = false;
+  std::string text(name);
+  for (std::size_t at; (at = text.find("++")) != std::string::npos;) text.replace(at, 2, "pp");
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c)) {
+      if (dash && !out.empty()) out += '-';
+      out += static_cast<char>(std::tolower(c));
+      dash = false;
+    } else {
+      dash = true;
+    }
+  }
+  return out;
+}
+
+std::string capitalise_first(std::string_view s) {
+  std::string out(s);
+  if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+  return out;
+}
+
+}  // namespace catgen
