@@ -1,0 +1,124 @@
+#include "control/link.hpp"
+
+#include <sys/stat.h>
+
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "control/control_file.hpp"
+#include "control/settings.hpp"
+#include "control/sync.hpp"
+#include "control/window_state.hpp"
+#include "core/unicode.hpp"
+#include "platform/env.hpp"
+#include "platform/files.hpp"
+#include "platform/protect.hpp"
+
+namespace orv {
+
+namespace {
+
+bool blank(std::string_view s) { return unicode::trim(s).empty(); }
+
+std::filesystem::path credentials_path(const std::filesystem::path& folder) { return folder / "credentials.json"; }
+
+}  // namespace
+
+WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder) {
+  std::string token;
+  std::string stored_base;
+  if (auto text = platform::read_file(credentials_path(data_folder))) {
+    if (auto cred = read_credentials_text(*text)) {
+      if (platform::is_protected(cred->token)) {
+        if (auto plain = platform::unprotect(cred->token)) token = std::move(*plain);
+      } else {
+        token = std::move(cred->token);  // written before tokens were protected
+      }
+      stored_base = std::move(cred->base);
+    }
+  }
+  std::string base;
+  if (!stored_base.empty()) {
+    base = blank(stored_base) ? std::string(kBuiltinWorkspaceBase) : stored_base;
+  } else if (auto env = platform::get_env(kWorkspaceBaseVariable); env && !blank(*env)) {
+    base = *env;
+  } else {
+    base = std::string(kBuiltinWorkspaceBase);
+  }
+  return make_link(std::move(base), std::move(token));
+}
+
+Status write_credentials(const std::filesystem::path& data_folder, std::string_view token, std::string_view base) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_folder, ec);  // a failure shows in the write below
+  auto sealed = platform::protect(token);
+  if (!sealed) return fail(fmt::format("The token was not saved: {}", sealed.error()));
+  const auto path = credentials_path(data_folder);
+  // A file left by an older version may be readable by others; close that before writing.
+  ::chmod(path.c_str(), 0600);
+  return platform::write_file(path, write_credentials_text(Credentials{std::move(*sealed), std::string(base)}), 0600);
+}
+
+Result<Me> link_workspace(WorkspaceLink& link, const std::filesystem::path& data_folder, std::string_view token_text,
+                          std::string_view url_text) {
+  const std::string token(unicode::trim(token_text));
+  if (token.empty()) return fail("Paste the workspace token from the website first.");
+  if (token_has_control(token)) return fail(std::string(kBadTokenText));
+  std::string_view url = unicode::trim(url_text);
+  while (!url.empty() && url.back() == '/') url.remove_suffix(1);
+  if (!workspace_url_allowed(url, /*exact_scheme=*/true)) return fail(std::string(kHttpsOnlyText));
+
+  std::string old_base = std::exchange(link.base, std::string(url));
+  std::string old_token = std::exchange(link.token, token);
+  auto restore = [&] {
+    link.base = std::move(old_base);
+    link.token = std::move(old_token);
+  };
+
+  auto answer = control_request(link, "GET", "/api/me");
+  if (!answer) {
+    restore();
+    return std::move(answer).take_error();
+  }
+  auto me = read_me(*answer);
+  if (!me) {
+    restore();
+    return fail(fmt::format("The workspace answered with an unexpected shape: {}", me.error()));
+  }
+  if (auto st = write_credentials(data_folder, token, url); !st) {
+    restore();
+    return std::move(st).take_error();
+  }
+  return std::move(*me);
+}
+
+void unlink_workspace(ControlWindowState& state) {
+  std::error_code ec;
+  std::filesystem::remove(credentials_path(state.store.folder), ec);  // absent is fine
+  state.link.token.clear();
+  state.control.account.linked = false;
+  state.control.account.tokenPreview.clear();
+  state.control_notice = "workspace unlinked; local cache kept";
+  save_control(state);
+}
+
+bool link_and_sync(ControlWindowState& state, std::string_view token, std::string_view url) {
+  auto me = link_workspace(state.link, state.store.folder, token, url);
+  if (!me) {
+    state.link_error = me.error();
+    return false;
+  }
+  apply_me_to_account(state.control, *me);
+  Account& a = state.control.account;
+  a.linked = true;
+  a.base = state.link.base;
+  a.tokenPreview = token_preview(state.link.token);
+  state.link_error.reset();
+  sync_control(state);
+  if (state.control.account.projectId.empty()) state.control_notice = "workspace linked \u00b7 create or select a project";
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,35 @@
+#pragma once
+// The link to a hosted workspace: credentials.json in the data folder, loading it, linking with
+// a typed URL and token, and unlinking.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "control/client.hpp"
+#include "control/records.hpp"
+
+namespace orv {
+
+struct ControlWindowState;
+
+// Never fails. No readable file, or a token that cannot be unprotected: not linked. The base is
+// the file's (a blank one gives the built-in address), else ORVELANT_CLOUD when not blank, else
+// the built-in address.
+WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder);
+
+// Checks the typed values, asks the account endpoint with them and, when it answers with an
+// account, stores them. On any failure the link keeps its previous base and token.
+Result<Me> link_workspace(WorkspaceLink& link, const std::filesystem::path& data_folder, std::string_view token,
+                          std::string_view url);
+
+// The token is stored protected, never in the clear; the file is readable by its owner only.
+Status write_credentials(const std::filesystem::path& data_folder, std::string_view token, std::string_view base);
+
+// Forgets the token here and on disk; the cache stays.
+void unlink_workspace(ControlWindowState& state);
+
+// The Workspace screen's Link action: link, then fill the account and sync. False with
+// `link_error` set when the link failed.
+bool link_and_sync(ControlWindowState& state, std::string_view token, std::string_view url);
+
+}  // namespace orv

@@ -1,0 +1,25 @@
+#pragma once
+// Pulling the hosted state into the cached control plane, and the operations that put hosted
+// answers into the cache.
+#include <string>
+#include <string_view>
+
+#include "control/records.hpp"
+
+namespace orv {
+
+struct ControlWindowState;
+
+// Account, catalogue, then the chosen project, then control.json. True when all of it worked;
+// otherwise `link_error` holds the first failure and nothing is saved.
+bool sync_control(ControlWindowState& state);
+
+// Name, e-mail, plan and project list from the account answer; picks the first project when none
+// is chosen.
+void apply_me_to_account(Control& control, const Me& me);
+// Replaces the project part of the cache and stamps it; does not save.
+void apply_snapshot(Control& control, const Snapshot& snapshot);
+// At most the first 12 bytes (whole characters) and "…"; "…" alone for 12 bytes or fewer.
+std::string token_preview(std::string_view token);
+
+}  // namespace orv

@@ -1,0 +1,31 @@
+#pragma once
+// Secrets at rest: a value protected here can be read back only by the same user on the same
+// machine. The key is random, kept per user outside the data folder
+// ($XDG_CONFIG_HOME/orvelant/, else ~/.config/orvelant/; folder 0700, key file 0600), and mixed
+// with the machine's identity before use. A protected value is text with a fixed prefix, so it is
+// told apart from a plain value written before protection existed.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace orv::platform {
+
+inline constexpr std::string_view kProtectedPrefix = "orv-sealed-v1:";
+
+// Where the key lives when no folder is given.
+std::filesystem::path default_key_folder();
+
+bool is_protected(std::string_view stored);
+
+// Creates the key on first use. Fails rather than ever giving back the clear text.
+Result<std::string> protect(std::string_view secret, const std::filesystem::path& key_folder);
+Result<std::string> protect(std::string_view secret);
+
+// Fails for a value that is not protected, was protected elsewhere, or was damaged. Never creates
+// a key.
+Result<std::string> unprotect(std::string_view stored, const std::filesystem::path& key_folder);
+Result<std::string> unprotect(std::string_view stored);
+
+}  // namespace orv::platform

@@ -1,0 +1,201 @@
+// Linking a hosted workspace, credentials.json, and unlinking.
+#include "control/link.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "control/control_file.hpp"
+#include "control/settings.hpp"
+#include "control/window_state.hpp"
+#include "fixtures.hpp"
+#include "platform/protect.hpp"
+#include "standin/hosted_workspace.hpp"
+
+namespace orv {
+namespace {
+
+class LinkTest : public testing::ControlTest {
+ protected:
+  std::string credentials() const { return data_.read("credentials.json"); }
+  unsigned credentials_mode() const {
+    struct stat st {};
+    EXPECT_EQ(::stat((data() / "credentials.json").c_str(), &st), 0);
+    return st.st_mode & 0777;
+  }
+
+  standin::HostedWorkspace hosted;
+};
+
+TEST_F(LinkTest, LinkStoresTheTokenProtectedAndLoadsItBack) {
+  WorkspaceLink link = load_workspace_link(data());
+  EXPECT_FALSE(link.linked());
+  EXPECT_EQ(link.base, kBuiltinWorkspaceBase);
+
+  auto me = link_workspace(link, data(), "  " + hosted.token() + "\n", "  " + hosted.base_url() + "///  ");
+  ASSERT_TRUE(me) << me.error();
+  EXPECT_EQ(me->user.name, "Ada");
+  EXPECT_EQ(link.base, hosted.base_url());
+  EXPECT_EQ(link.token, hosted.token());
+
+  const std::string file = credentials();
+  EXPECT_EQ(file.find(hosted.token()), std::string::npos) << file;
+  EXPECT_NE(file.find(std::string("\"token\": \"") + std::string(platform::kProtectedPrefix)), std::string::npos);
+  EXPECT_NE(file.find("\",\n  \"base\": \"" + hosted.base_url() + "\"\n}"), std::string::npos) << file;
+  EXPECT_EQ(credentials_mode(), 0600u);
+
+  WorkspaceLink loaded = load_workspace_link(data());
+  EXPECT_EQ(loaded.token, hosted.token());
+  EXPECT_EQ(loaded.base, hosted.base_url());
+
+  ASSERT_EQ(hosted.requests().size(), 1u);
+  EXPECT_EQ(hosted.requests()[0].target, "/api/me");
+}
+
+TEST_F(LinkTest, LinkOverALocalNameWithAPort) {
+  WorkspaceLink link = load_workspace_link(data());
+  const std::string local = "http://localhost" + hosted.base_url().substr(std::string("http://127.0.0.1").size());
+  auto me = link_workspace(link, data(), hosted.token(), local);
+  ASSERT_TRUE(me) << me.error();
+  EXPECT_EQ(link.base, local);
+}
+
+TEST_F(LinkTest, TypedValuesAreCheckedBeforeAnythingIsSent) {
+  struct {
+    const char* token;
+    std::string url;
+    const char* error;
+  } cases[] = {
+      {"   ", hosted.base_url(), "Paste the workspace token from the website first."},
+      {"tok\r\nX-Injected: 1", hosted.base_url(), kBadTokenText.data()},
+      {"tok", "example.com", kHttpsOnlyText.data()},
+      {"tok", "ftp://example.com", kHttpsOnlyText.data()},
+      {"tok", "https://", kHttpsOnlyText.data()},
+      {"tok", "HTTPS://example.com", kHttpsOnlyText.data()},
+      {"tok", "http://example.com", kHttpsOnlyText.data()},
+      {"tok", "http://localhost@example.com", kHttpsOnlyText.data()},
+      {"tok", "http://example.com\\@localhost", kHttpsOnlyText.data()},
+  };
+  for (const auto& c : cases) {
+    WorkspaceLink link = make_link("https://before.example", "old-token");
+    auto me = link_workspace(link, data(), c.token, c.url);
+    ASSERT_FALSE(me) << c.url;
+    EXPECT_EQ(me.error(), c.error) << c.url;
+    EXPECT_EQ(link.base, "https://before.example");
+    EXPECT_EQ(link.token, "old-token");
+  }
+  EXPECT_TRUE(hosted.requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(data() / "credentials.json"));
+}
+
+TEST_F(LinkTest, FailedLinkKeepsThePreviousLink) {
+  ASSERT_TRUE(write_credentials(data(), "old-token", "https://before.example"));
+  const std::string before = credentials();
+
+  auto attempt = [&](const std::string& token) {
+    WorkspaceLink link = load_workspace_link(data());
+    auto me = link_workspace(link, data(), token, hosted.base_url());
+    EXPECT_EQ(link.base, "https://before.example");
+    EXPECT_EQ(link.token, "old-token");
+    EXPECT_EQ(credentials(), before);
+    return me ? std::string("ok") : me.error();
+  };
+
+  EXPECT_EQ(attempt("wrong-token"), "invalid token (401)");
+
+  hosted.set_me(R"({"projects": null})");
+  EXPECT_EQ(attempt(hosted.token()),
+            "The workspace answered with an unexpected shape: invalid type: null, expected a sequence");
+
+}
+
+TEST_F(LinkTest, TokenThatCannotBeProtectedIsNotSaved) {
+  config_.write("not-a-folder", "x");
+  ::setenv("XDG_CONFIG_HOME", (config_.path() / "not-a-folder").c_str(), 1);  // no key can be kept
+  WorkspaceLink link = make_link("https://before.example", "old-token");
+  auto me = link_workspace(link, data(), hosted.token(), hosted.base_url());
+  ASSERT_FALSE(me);
+  EXPECT_EQ(me.error().rfind("The token was not saved: the token could not be protected: ", 0), 0u) << me.error();
+  EXPECT_FALSE(std::filesystem::exists(data() / "credentials.json"));
+  EXPECT_EQ(link.token, "old-token");
+  EXPECT_EQ(link.base, "https://before.example");
+}
+
+TEST_F(LinkTest, FailedCredentialsWriteKeepsThePreviousLink) {
+  std::filesystem::create_directory(data() / "credentials.json");
+  WorkspaceLink link = make_link("https://before.example", "old-token");
+  auto me = link_workspace(link, data(), hosted.token(), hosted.base_url());
+  ASSERT_FALSE(me);
+  EXPECT_NE(me.error().find("(os error 21)"), std::string::npos) << me.error();
+  EXPECT_EQ(link.base, "https://before.example");
+  EXPECT_EQ(link.token, "old-token");
+}
+
+TEST_F(LinkTest, LoadChoosesTokenAndBase) {
+  struct {
+    const char* file;  // nullptr: no file
+    const char* env;   // nullptr: unset
+    const char* token;
+    std::string base;
+  } cases[] = {
+      {nullptr, nullptr, "", std::string(kBuiltinWorkspaceBase)},
+      {nullptr, "https://env.example/", "", "https://env.example/"},
+      {nullptr, "   ", "", std::string(kBuiltinWorkspaceBase)},
+      {R"({"token": "legacy-plain", "base": "https://stored.example/"})", "https://env.example", "legacy-plain",
+       "https://stored.example/"},
+      {R"({"token": "legacy-plain", "base": ""})", "https://env.example", "legacy-plain", "https://env.example"},
+      {R"({"token": "legacy-plain"})", nullptr, "legacy-plain", std::string(kBuiltinWorkspaceBase)},
+      {R"({"token": "t", "base": "   "})", "https://env.example", "t", std::string(kBuiltinWorkspaceBase)},
+      {R"(["t", "https://array.example"])", nullptr, "t", "https://array.example"},
+      {R"({"token": null, "base": "https://stored.example"})", "https://env.example", "", "https://env.example"},
+      {R"({"token": "orv-sealed-v1:AAAA", "base": "https://stored.example"})", nullptr, "", "https://stored.example"},
+      {"not json", nullptr, "", std::string(kBuiltinWorkspaceBase)},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(data() / "credentials.json");
+    if (c.file) data_.write("credentials.json", c.file);
+    if (c.env) ::setenv(kWorkspaceBaseVariable, c.env, 1);
+    else ::unsetenv(kWorkspaceBaseVariable);
+    WorkspaceLink link = load_workspace_link(data());
+    EXPECT_EQ(link.token, c.token) << (c.file ? c.file : "(no file)");
+    EXPECT_EQ(link.base, c.base) << (c.file ? c.file : "(no file)");
+  }
+}
+
+TEST_F(LinkTest, TokenSealedElsewhereMeansNotLinked) {
+  ASSERT_TRUE(write_credentials(data(), "tok", "https://stored.example"));
+  ASSERT_EQ(load_workspace_link(data()).token, "tok");
+  std::filesystem::remove_all(key_folder());  // as on another machine or for another user
+  WorkspaceLink link = load_workspace_link(data());
+  EXPECT_EQ(link.token, "");
+  EXPECT_EQ(link.base, "https://stored.example");
+}
+
+TEST_F(LinkTest, UnlinkKeepsTheCache) {
+  ControlWindowState state;
+  state.store.folder = data();
+  state.control = default_control();
+  state.control.account = {true, "Ada", "ada@x", "team", "p1", "One", 4, 5, "tok-0123…", "https://x"};
+  state.control.contract.summary = "kept";
+  ASSERT_TRUE(write_credentials(data(), "tok", "https://x"));
+  state.link = load_workspace_link(data());
+
+  for (int i = 0; i < 2; ++i) {  // the second delete finds nothing and the unlink goes on
+    state.control_notice.reset();
+    unlink_workspace(state);
+    EXPECT_FALSE(std::filesystem::exists(data() / "credentials.json"));
+    EXPECT_EQ(state.link.token, "");
+    EXPECT_EQ(state.link.base, "https://x");
+    EXPECT_EQ(state.control_notice, "workspace unlinked; local cache kept");
+  }
+  LoadedControl saved = load_control(data());
+  EXPECT_FALSE(saved.control.account.linked);
+  EXPECT_EQ(saved.control.account.tokenPreview, "");
+  EXPECT_EQ(saved.control.account.projectId, "p1");
+  EXPECT_EQ(saved.control.contract.summary, "kept");
+  EXPECT_TRUE(hosted.requests().empty());
+}
+
+}  // namespace
+}  // namespace orv
