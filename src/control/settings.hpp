@@ -7,7 +7,7 @@ namespace orv {
 
 // The hosted workspace used when neither credentials.json nor ORVELANT_CLOUD names one; also the
 // address of a fresh account record.
-inline constexpr std::string_view kBuiltinWorkspaceBase = "https://app.orvelant.dev";
+inline constexpr std::string_view kBuiltinWorkspaceBase = "https://workspace.orvelant.example";
 inline constexpr const char* kWorkspaceBaseVariable = "ORVELANT_CLOUD";
 
 inline constexpr std::string_view kWorkspaceUserAgent = "Orvelant-desktop/0.1";

@@ -1,17 +1,172 @@
 #include "mcp/server.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/json_cursor.hpp"
+#include "core/unicode.hpp"
+#include "mcp/instructions.hpp"
+#include "mcp/resources.hpp"
+#include "mcp/tool_frame.hpp"
+#include "platform/files.hpp"
+#include "store/load.hpp"
+
 namespace orv {
 
-struct McpServer {
-  std::filesystem::path data_dir;
-};
+extern const std::string_view kToolDefinitions;
+
+std::string_view tool_definitions_text() { return kToolDefinitions; }
 
 void McpServerDeleter::operator()(McpServer* server) const { delete server; }
 
 McpServerPtr new_mcp_server(const std::filesystem::path& data_dir) {
-  return McpServerPtr(new McpServer{data_dir});
+  auto server = McpServerPtr(new McpServer{});
+  server->store = WorkspaceStore{data_dir, {}};
+  (void)load_workspace(server->store);
+  server->catalogue = build_catalogue();
+  server->sidecar = read_ovix_settings();
+  server->instructions = server_instructions(server->catalogue);
+  return server;
 }
 
-Status serve_stdio(McpServer&) { return fail("the MCP server is not built yet"); }
+json::Value rpc_result(const json::Value& id, json::Value result) {
+  return json::Value{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+}
+
+json::Value rpc_error(const json::Value& id, int code, std::string message) {
+  return json::Value{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", std::move(message)}}}};
+}
+
+namespace {
+
+json::Value initialize_result(const McpServer& server) {
+  return json::Value{
+      {"protocolVersion", "2024-11-05"},
+      {"capabilities",
+       {{"tools", {{"listChanged", false}}}, {"resources", {{"listChanged", false}, {"subscribe", false}}}}},
+      {"serverInfo", {{"name", "orvelant"}, {"version", "0.1.0"}}},
+      {"instructions", server.instructions},
+  };
+}
+
+json::Value tool_list() {
+  json::Cursor c(tool_definitions_text());
+  json::Value tools;
+  if (!c.read_any(&tools) || !c.finish() || !tools.is_array()) tools = json::Value::array();
+  return json::Value{{"tools", std::move(tools)}};
+}
+
+// Parses one line as a single JSON value, with the depth limit of stored files.
+Result<json::Value> parse_line(std::string_view line) {
+  json::Cursor c(line);
+  json::Value v;
+  ORV_TRY(c.read_any(&v));
+  ORV_TRY(c.finish());
+  return v;
+}
+
+bool is_blank(std::string_view s) {
+  for (char ch : s) {
+    if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != '\f' && ch != '\v') return false;
+  }
+  return true;
+}
+
+Status write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(platform::os_error_text(errno));
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<json::Value> handle_message(McpServer& server, const json::Value& message) {
+  if (!message.is_object()) return std::nullopt;
+  auto m = message.find("method");
+  const std::string method = m != message.end() && m->is_string() ? m->get<std::string>() : "";
+  if (method.rfind("notifications/", 0) == 0) return std::nullopt;
+  auto id_it = message.find("id");
+  if (id_it == message.end()) return std::nullopt;
+  const json::Value& id = *id_it;
+  auto p = message.find("params");
+  const json::Value params = p != message.end() ? *p : json::Value(nullptr);
+
+  if (method == "initialize") return rpc_result(id, initialize_result(server));
+  if (method == "ping") return rpc_result(id, json::Value::object());
+  if (method == "tools/list") return rpc_result(id, tool_list());
+  if (method == "tools/call") {
+    std::string name;
+    json::Value arguments = json::Value::object();
+    if (params.is_object()) {
+      auto n = params.find("name");
+      if (n != params.end() && n->is_string()) name = n->get<std::string>();
+      auto a = params.find("arguments");
+      if (a != params.end()) arguments = *a;
+    }
+    return call_tool(server, id, name, arguments);
+  }
+  if (method == "prompts/list") return rpc_result(id, json::Value{{"prompts", json::Value::array()}});
+  if (method == "resources/list") return rpc_result(id, resource_list());
+  if (method == "resources/templates/list") {
+    return rpc_result(id, json::Value{{"resourceTemplates", json::Value::array()}});
+  }
+  if (method == "resources/read") return read_resource(server, id, params);
+  return rpc_error(id, -32601, "method not found: " + method);
+}
+
+Status serve_fds(McpServer& server, int in_fd, int out_fd) {
+  std::string buffer;
+  std::size_t start = 0;
+  bool eof = false;
+  char chunk[65536];
+  while (true) {
+    // Take the next line: up to and including a line feed, or the rest at the end of input.
+    std::size_t nl = buffer.find('\n', start);
+    while (nl == std::string::npos && !eof) {
+      if (start > 0) {
+        buffer.erase(0, start);
+        start = 0;
+      }
+      const ssize_t n = ::read(in_fd, chunk, sizeof chunk);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail(platform::os_error_text(errno));
+      }
+      if (n == 0) {
+        eof = true;
+      } else {
+        const std::size_t searched = buffer.size();
+        buffer.append(chunk, static_cast<std::size_t>(n));
+        nl = buffer.find('\n', searched);
+      }
+    }
+    if (start >= buffer.size()) return {};
+    const std::size_t end = nl == std::string::npos ? buffer.size() : nl + 1;
+    std::string_view line(buffer.data() + start, end - start);
+    start = end;
+    if (!unicode::is_valid_utf8(line)) return fail("stream did not contain valid UTF-8");
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (is_blank(line)) continue;
+
+    std::optional<json::Value> response;
+    if (auto parsed = parse_line(line)) {
+      response = handle_message(server, *parsed);
+    } else {
+      response = rpc_error(nullptr, -32700, "parse error: " + parsed.error());
+    }
+    if (!response) continue;
+    ORV_TRY(write_all(out_fd, json::compact(*response) + "\n"));
+  }
+}
+
+Status serve_stdio(McpServer& server) { return serve_fds(server, 0, 1); }
 
 }  // namespace orv

@@ -47,11 +47,40 @@ void HostedWorkspace::answer(std::string method, std::string target, Reply reply
   fixed_[{std::move(method), std::move(target)}] = std::move(reply);
 }
 
-Reply HostedWorkspace::answer_for(const Request& r) {
+void HostedWorkspace::set_hook(Hook hook) {
   std::lock_guard<std::mutex> lock(mu_);
-  const std::string* auth = r.header("authorization");
-  if (!auth || *auth != "Bearer " + token_) return json(401, R"({"error":"invalid token"})");
-  if (auto it = fixed_.find({r.method, r.target}); it != fixed_.end()) return it->second;
+  hook_ = std::move(hook);
+}
+void HostedWorkspace::set_observer(Observer observer) {
+  std::lock_guard<std::mutex> lock(mu_);
+  observer_ = std::move(observer);
+}
+
+Reply HostedWorkspace::answer_for(const Request& r) {
+  Reply reply = route(r);
+  Observer observer;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    observer = observer_;
+  }
+  if (observer) observer(r, reply);
+  return reply;
+}
+
+Reply HostedWorkspace::route(const Request& r) {
+  Hook hook;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    const std::string* auth = r.header("authorization");
+    if (!auth || *auth != "Bearer " + token_) return json(401, R"({"error":"invalid token"})");
+    if (auto it = fixed_.find({r.method, r.target}); it != fixed_.end()) return it->second;
+    hook = hook_;
+  }
+  if (hook) {
+    if (auto reply = hook(r)) return std::move(*reply);
+  }
+
+  std::lock_guard<std::mutex> lock(mu_);
 
   const std::string& t = r.target;
   if (r.method == "GET" && t == "/api/me") return json(200, me_);

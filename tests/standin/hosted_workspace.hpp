@@ -3,8 +3,10 @@
 // answers the account, catalogue and project endpoints from the JSON texts it holds, answers every
 // project change with that project's snapshot, and records every request. A route can be given a
 // fixed answer (an error, a redirect, a bad body).
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +33,15 @@ class HostedWorkspace {
   // This answer for "METHOD target", after the token check.
   void answer(std::string method, std::string target, Reply reply);
 
+  // Asked first for every request that passed the token check and has no fixed answer; an
+  // answer it gives is sent instead of the built-in one. Called without the lock held, so it may
+  // call the setters above.
+  using Hook = std::function<std::optional<Reply>(const Request&)>;
+  void set_hook(Hook hook);
+  // Told of every request with the answer it gets, before that answer is sent.
+  using Observer = std::function<void(const Request&, const Reply&)>;
+  void set_observer(Observer observer);
+
   std::vector<Request> requests() const { return server_.requests(); }
   void clear_requests() { server_.clear_requests(); }
 
@@ -38,6 +49,7 @@ class HostedWorkspace {
 
  private:
   Reply answer_for(const Request& r);
+  Reply route(const Request& r);
 
   std::mutex mu_;
   std::string token_;
@@ -46,6 +58,8 @@ class HostedWorkspace {
   std::string run_answer_;
   std::map<std::string, std::string> projects_;
   std::map<std::pair<std::string, std::string>, Reply> fixed_;
+  Hook hook_;
+  Observer observer_;
   HttpServer server_;  // last: it calls back into the members above until it stops
 };
 

@@ -1,0 +1,178 @@
+#include "mcp/brain_tools.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "catalog/tokens.hpp"
+#include "core/unicode.hpp"
+#include "mcp/tool_frame.hpp"
+#include "store/brain.hpp"
+#include "store/note_id.hpp"
+
+namespace orv {
+
+namespace {
+
+bool blank(std::string_view s) { return unicode::trim(s).empty(); }
+
+Note* find_by_title(std::vector<Note>& notes, std::string_view title) {
+  for (auto& n : notes) {
+    if (title_matches(n.title, title)) return &n;
+  }
+  return nullptr;
+}
+
+// The body with line feeds as spaces, cut after 140 characters with an ellipsis.
+std::string excerpt(std::string_view body) {
+  std::string out;
+  std::size_t chars = 0, i = 0;
+  while (i < body.size() && chars < 140) {
+    const std::size_t at = i;
+    unicode::next_code_point(body, i);
+    if (body[at] == '\n') out.push_back(' ');
+    else out.append(body.substr(at, i - at));
+    ++chars;
+  }
+  if (i < body.size()) out += "\xE2\x80\xA6";
+  return out;
+}
+
+bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
+
+ToolOutcome brain_search(const json::Value& args, const Workspace& w) {
+  const std::string query = string_arg(args, "query").value_or("");
+  const std::uint64_t limit = count_arg(args, "limit", 20, 100);
+  const std::uint64_t offset = count_arg(args, "offset", 0, 100000);
+  const auto tokens = text_tokens(query);
+  struct Hit {
+    const Note* note;
+    int score;
+  };
+  std::vector<Hit> hits;
+  for (const auto& n : w.notes) {
+    if (tokens.empty()) {
+      hits.push_back({&n, 0});
+      continue;
+    }
+    std::string joined_tags;
+    for (std::size_t k = 0; k < n.tags.size(); ++k) joined_tags += (k ? " " : "") + n.tags[k];
+    const std::string hay = unicode::to_lower(n.title + " " + n.body + " " + joined_tags);
+    const std::string low = unicode::to_lower(n.title);
+    int score = 0;
+    for (const auto& t : tokens) {
+      if (contains(low, t)) score += 3;
+      else if (contains(hay, t)) score += 1;
+    }
+    if (score > 0) hits.push_back({&n, score});
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return a.note->updatedAt > b.note->updatedAt;
+  });
+  json::Value items = json::Value::array();
+  for (std::uint64_t k = offset; k < hits.size() && items.size() < limit; ++k) {
+    const Note& n = *hits[k].note;
+    items.push_back({{"excerpt", excerpt(n.body)}, {"id", n.id}, {"stub", n.stub}, {"tags", n.tags}, {"title", n.title}});
+  }
+  const std::uint64_t returned = items.size();
+  return tool_ok(to_pretty_json({{"hasMore", offset + returned < hits.size()},
+                                 {"items", std::move(items)},
+                                 {"offset", offset},
+                                 {"returned", returned},
+                                 {"total", hits.size()}}));
+}
+
+ToolOutcome brain_read(const json::Value& args, const Workspace& w) {
+  const auto id = string_arg(args, "id");
+  if (!id) return tool_error("id is required");
+  auto it = std::find_if(w.notes.begin(), w.notes.end(), [&](const Note& n) { return n.id == *id; });
+  if (it == w.notes.end()) return tool_error("No note with id " + *id);
+  return tool_ok(to_pretty_json({{"backlinks", backlinks(w.notes, it->title)},
+                                 {"body", it->body},
+                                 {"createdAt", it->createdAt},
+                                 {"id", it->id},
+                                 {"links", note_links(it->body)},
+                                 {"source", it->source},
+                                 {"stub", it->stub},
+                                 {"tags", it->tags},
+                                 {"title", it->title},
+                                 {"updatedAt", it->updatedAt}}));
+}
+
+ToolOutcome brain_write(const json::Value& args, Workspace& w, std::int64_t now) {
+  const auto title = string_arg(args, "title");
+  if (!title) return tool_error("title is required");
+  const auto body = string_arg(args, "body");
+  if (!body) return tool_error("body is required");
+  std::vector<std::string> tags;
+  if (args.is_object()) {
+    if (auto t = args.find("tags"); t != args.end()) tags = tags_from_json(*t);
+  }
+  const Note note = write_note(w, string_arg(args, "id"), *title, *body, std::move(tags), now);
+  return tool_ok(to_compact_json(
+      {{"id", note.id}, {"links", note_links(note.body).size()}, {"ok", true}, {"title", note.title}}));
+}
+
+}  // namespace
+
+std::vector<std::string> tags_from_json(const json::Value& tags) {
+  std::vector<std::string> out;
+  if (!tags.is_array()) return out;
+  for (const auto& t : tags) {
+    if (t.is_string()) out.push_back(t.get<std::string>());
+  }
+  return out;
+}
+
+json::Value tag_counts_json(const std::vector<Note>& notes) {
+  std::map<std::string, std::uint64_t> counts;
+  for (const auto& n : notes) {
+    for (const auto& t : n.tags) ++counts[t];
+  }
+  json::Value out = json::Value::array();
+  for (const auto& [tag, count] : counts) out.push_back({{"count", count}, {"tag", tag}});
+  return out;
+}
+
+Note write_note(Workspace& workspace, const std::optional<std::string>& id, std::string_view title,
+                const std::string& body, std::vector<std::string> tags, std::int64_t now) {
+  const std::string t(unicode::trim(title));
+  auto& notes = workspace.notes;
+  Note* target = nullptr;
+  if (id) {
+    auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == *id; });
+    if (it != notes.end()) target = &*it;
+  }
+  if (!target) target = find_by_title(notes, t);
+  Note written;
+  if (target) {
+    target->title = t;
+    target->body = body;
+    target->tags = std::move(tags);
+    target->stub = blank(body);
+    target->updatedAt = now;
+    written = *target;
+  } else {
+    // Ids follow the time they were made; one already taken moves on to the next number.
+    written = Note{free_note_id(notes, now), t, body, std::move(tags), blank(body), "workspace", now, now};
+    notes.push_back(written);
+  }
+  for (const auto& link : note_links(body)) {
+    if (find_by_title(notes, link)) continue;
+    const auto n = static_cast<std::int64_t>(notes.size());
+    notes.push_back(Note{free_note_id(notes, now + n), link, "", {}, true, "workspace", now, now});
+  }
+  return written;
+}
+
+std::optional<ToolOutcome> brain_tool(const std::string& name, const json::Value& args, Workspace& workspace,
+                                      std::int64_t now) {
+  if (name == "brain_search") return brain_search(args, workspace);
+  if (name == "brain_read") return brain_read(args, workspace);
+  if (name == "brain_write") return brain_write(args, workspace, now);
+  if (name == "brain_graph") return tool_ok(to_pretty_json(brain_json(workspace.notes)));
+  if (name == "brain_tags") return tool_ok(to_pretty_json(tag_counts_json(workspace.notes)));
+  return std::nullopt;
+}
+
+}  // namespace orv

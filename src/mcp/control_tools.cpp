@@ -1,0 +1,413 @@
+// The agent's view of the hosted workspace: the project context, the contract, integrations,
+// pipelines, approvals and schedules. Every call reads control.json afresh; requests are recorded
+// here first and sent to the hosted workspace only when this machine is linked to a project.
+// Nothing here decides an approval or connects an integration: that stays with the owner.
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/actions.hpp"
+#include "control/contract.hpp"
+#include "control/control_file.hpp"
+#include "control/link.hpp"
+#include "control/sync.hpp"
+#include "core/unicode.hpp"
+#include "mcp/control_views.hpp"
+#include "mcp/server.hpp"
+#include "mcp/tool_frame.hpp"
+
+namespace orv {
+
+namespace {
+
+constexpr std::string_view kContextGuidance =
+    "Load this before a task. Do not ask the owner for a decision that is already recorded here.";
+constexpr std::string_view kContractGuidance =
+    "The contract is the shared source of truth. Fill the fields the owner has decided; never invent a decision. "
+    "Record each settled question with record_decision.";
+constexpr std::string_view kIntegrationGuidance =
+    "The owner connects credentials themselves in the app or on the website. Never ask for, print or store a secret "
+    "here.";
+constexpr std::string_view kPipelinesGuidance =
+    "Run a pipeline with run_pipeline. The run performs validation and review, then waits for a person to approve "
+    "before delivery.";
+constexpr std::string_view kRunGuidance =
+    "Delivery is gated. If the run is waiting_approval, tell the owner to review it in Approvals on the app or "
+    "website; you cannot approve it yourself.";
+constexpr std::string_view kApprovalsGuidance =
+    "Approvals belong to a person. Never approve or reject on the owner's behalf; surface the request and stop.";
+constexpr std::string_view kApprovalRequestGuidance =
+    "This request is now waiting for the owner in Approvals. Do not proceed until they decide.";
+constexpr std::string_view kRunNotLinked =
+    "This workspace is not linked. Link it on the Connect screen (or the website's workspace token) before running a "
+    "pipeline; the run and its approval must be recorded by the hosted workspace.";
+constexpr std::string_view kRequestNotAccepted = "Recorded here, but the hosted workspace did not accept the request: ";
+
+const std::filesystem::path& folder(const McpServer& server) { return server.store.folder; }
+
+Control load(const McpServer& server) { return load_control(folder(server)).control; }
+
+ToolOutcome pretty(const json::Value& v) { return tool_ok(to_pretty_json(v)); }
+
+json::Value text_or_null(const std::string& s) { return s.empty() ? json::Value(nullptr) : json::Value(s); }
+
+// The share of the five implementation fields that are decided, in single precision as the
+// screens show it (three of five prints 0.6000000238418579).
+double completeness(int decided) { return static_cast<double>(static_cast<float>(decided) / 5.0f); }
+
+// A linked workspace with a chosen project: only then does a recorded request travel.
+bool linked_to_project(const WorkspaceLink& link, const Control& control) {
+  return link.linked() && !control.account.projectId.empty();
+}
+
+// ---- contract tools ----
+
+std::string value_text(const json::Value& v) { return v.is_string() ? v.get<std::string>() : to_compact_json(v); }
+
+std::vector<std::string> value_text_list(const json::Value& v) {
+  std::vector<std::string> texts;
+  if (v.is_array()) {
+    for (const auto& item : v) texts.push_back(value_text(item));
+  } else {
+    texts.push_back(value_text(v));
+  }
+  std::erase_if(texts, [](const std::string& t) { return unicode::trim(t).empty(); });
+  return texts;
+}
+
+// Applies the known keys of `updates` (walked in key byte order); true when one was present.
+bool apply_contract_updates(Contract& c, const json::Value& updates) {
+  bool changed = false;
+  for (auto it = updates.begin(); it != updates.end(); ++it) {
+    const std::string& key = it.key();
+    std::string* field = key == "summary"      ? &c.summary
+                         : key == "frontend"   ? &c.frontend
+                         : key == "database"   ? &c.database
+                         : key == "accounts"   ? &c.accounts
+                         : key == "billing"    ? &c.billing
+                         : key == "deployment" ? &c.deployment
+                                               : nullptr;
+    if (field) {
+      *field = value_text(it.value());
+    } else if (key == "rules") {
+      c.rules = value_text_list(it.value());
+    } else if (key == "openQuestions" || key == "open_questions") {
+      c.openQuestions = value_text_list(it.value());
+    } else {
+      continue;
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+ToolOutcome get_project_context(McpServer& server) {
+  const Control control = load(server);
+  json::Value integrations = json::Value::array();
+  for (const Integration& i : control.integrations) {
+    integrations.push_back({{"key", i.key}, {"name", i.name}, {"status", i.status}});
+  }
+  json::Value pipelines = json::Value::array();
+  for (const Pipeline& p : control.pipelines) {
+    pipelines.push_back({{"id", p.id}, {"name", p.name}, {"steps", p.steps.size()}});
+  }
+  return pretty({{"project", control.account.projectName},
+                 {"contract", contract_json(control.contract)},
+                 {"contractComplete", completeness(contract_decided_count(control.contract))},
+                 {"integrations", std::move(integrations)},
+                 {"pipelines", std::move(pipelines)},
+                 {"pendingApprovals", pending_approval_count(control.approvals)},
+                 {"linked", control.account.linked},
+                 {"guidance", kContextGuidance}});
+}
+
+ToolOutcome project_contract(McpServer& server, const json::Value& args, std::int64_t now) {
+  LoadedControl loaded = load_control(folder(server));
+  Control& control = loaded.control;
+  std::string warning = loaded.notice.value_or("");
+
+  const json::Value* updates = nullptr;
+  if (args.is_object()) {
+    if (auto it = args.find("updates"); it != args.end() && it->is_object()) updates = &*it;
+  }
+  if (updates && apply_contract_updates(control.contract, *updates)) {
+    control.contract.updatedAt = now;
+    control.contract.updatedBy = "agent";
+    control.updated_at = now;
+    const WorkspaceLink link = load_workspace_link(folder(server));
+    if (linked_to_project(link, control)) {
+      const Contract copy = control.contract;
+      auto pushed = push_contract(link, control.account.projectId, copy, control.account.revision);
+      if (pushed) {
+        apply_snapshot(control, *pushed);
+        warning.clear();
+      } else {
+        warning = "Saved on this machine, but the hosted workspace refused it: " + pushed.error();
+      }
+    }
+    if (auto saved = write_control_file(folder(server), control); !saved) return tool_error(saved.error());
+  }
+
+  const int decided = contract_decided_count(control.contract);
+  return pretty({{"contract", contract_json(control.contract)},
+                 {"decided", decided},
+                 {"completeness", completeness(decided)},
+                 {"warning", text_or_null(warning)},
+                 {"guidance", kContractGuidance}});
+}
+
+ToolOutcome record_decision(McpServer& server, const json::Value& args, std::int64_t now) {
+  const auto question = string_arg(args, "question");
+  if (!question) return tool_error("question is required");
+  const auto answer = string_arg(args, "answer");
+  if (!answer) return tool_error("answer is required");
+
+  Control control = load(server);
+  control.contract.decisions.push_back(Decision{"decision-" + std::to_string(now), *question, *answer, now});
+  control.contract.updatedAt = now;
+  control.contract.updatedBy = "agent";
+  control.updated_at = now;
+  if (auto saved = write_control_file(folder(server), control); !saved) return tool_error(saved.error());
+  return pretty({{"decisions", control.contract.decisions.size()}, {"ok", true}});
+}
+
+// ---- integrations ----
+
+const CatalogIntegration* find_catalog_integration(const Control& control, std::string_view key) {
+  const auto& list = control.catalog.integrations;
+  auto it = std::find_if(list.begin(), list.end(), [&](const CatalogIntegration& c) { return c.key == key; });
+  return it == list.end() ? nullptr : &*it;
+}
+
+template <typename ControlT>
+auto* find_integration(ControlT& control, std::string_view key) {
+  auto& list = control.integrations;
+  auto it = std::find_if(list.begin(), list.end(), [&](const Integration& i) { return i.key == key; });
+  return it == list.end() ? nullptr : &*it;
+}
+
+// One catalogue entry with the project's connection to it, if any. `with_connected` adds the
+// tool's `connected` flag; the resource view has none.
+json::Value integration_view(const Control& control, const CatalogIntegration& entry, bool with_connected) {
+  const Integration* connection = find_integration(control, entry.key);
+  json::Value out = {{"key", entry.key},
+                     {"name", entry.name},
+                     {"category", entry.category},
+                     {"blurb", entry.blurb},
+                     {"risk", entry.risk},
+                     {"status", connection ? connection->status : std::string("available")},
+                     {"scopes", scopes_json(connection ? connection->scopes : entry.scopes)}};
+  if (with_connected) out["connected"] = connection != nullptr && connection->status == "connected";
+  return out;
+}
+
+json::Value integrations_view(const Control& control, bool with_connected) {
+  json::Value list = json::Value::array();
+  for (const CatalogIntegration& entry : control.catalog.integrations) {
+    list.push_back(integration_view(control, entry, with_connected));
+  }
+  return {{"integrations", std::move(list)}};
+}
+
+ToolOutcome request_integration(McpServer& server, const json::Value& args, std::int64_t now) {
+  const auto key = string_arg(args, "key");
+  if (!key) return tool_error("key is required");
+  const std::string note = string_arg(args, "note").value_or("");
+
+  Control control = load(server);
+  const CatalogIntegration* entry = find_catalog_integration(control, *key);
+  if (!entry) return tool_error("No integration with key " + *key + ". Call list_integrations for the keys.");
+  if (Integration* connection = find_integration(control, *key)) {
+    if (connection->status == "connected") return tool_ok(connection->name + " is already connected.");
+    connection->status = "requested";
+    connection->updatedAt = now;
+  } else {
+    control.integrations.push_back(Integration{entry->key, entry->name, entry->category, "requested", entry->scopes, now});
+  }
+  control.updated_at = now;
+
+  std::string warning;
+  const WorkspaceLink link = load_workspace_link(folder(server));
+  if (linked_to_project(link, control)) {
+    auto answer = post_integration_request(link, control.account.projectId, *key);
+    if (answer) {
+      apply_snapshot(control, *answer);
+    } else {
+      warning = std::string(kRequestNotAccepted) + answer.error();
+    }
+  }
+  if (auto saved = write_control_file(folder(server), control); !saved) return tool_error(saved.error());
+  return pretty({{"ok", true},
+                 {"key", *key},
+                 {"status", "requested"},
+                 {"note", note},
+                 {"warning", text_or_null(warning)},
+                 {"guidance", kIntegrationGuidance}});
+}
+
+// ---- pipelines and runs ----
+
+json::Value steps_view(const Pipeline& p) {
+  json::Value steps = json::Value::array();
+  for (const Step& s : p.steps) push_step_json(s, steps);
+  return steps;
+}
+
+ToolOutcome list_pipelines(McpServer& server) {
+  const Control control = load(server);
+  json::Value pipelines = json::Value::array();
+  for (const Pipeline& p : control.pipelines) {
+    // The first run in cached order, which is not necessarily the newest.
+    auto run = std::find_if(control.runs.begin(), control.runs.end(),
+                            [&](const PipelineRun& r) { return r.pipelineId && *r.pipelineId == p.id; });
+    json::Value last = run == control.runs.end()
+                           ? json::Value(nullptr)
+                           : json::Value{{"createdAt", run->createdAt}, {"id", run->id}, {"status", run->status}};
+    pipelines.push_back({{"id", p.id},
+                         {"lastRun", std::move(last)},
+                         {"name", p.name},
+                         {"steps", steps_view(p)},
+                         {"trigger", p.trigger}});
+  }
+  return pretty({{"pipelines", std::move(pipelines)}, {"guidance", kPipelinesGuidance}});
+}
+
+ToolOutcome list_pipeline_runs(McpServer& server, const json::Value& args) {
+  const Control control = load(server);
+  const std::size_t limit = static_cast<std::size_t>(count_arg(args, "limit", 20, 100));
+  const auto pipeline_id = string_arg(args, "pipelineId");
+  return pretty({{"runs", runs_json(control.runs, pipeline_id ? std::optional<std::string_view>(*pipeline_id)
+                                                              : std::nullopt,
+                                    limit)}});
+}
+
+ToolOutcome run_pipeline(McpServer& server, const json::Value& args) {
+  auto pipeline_id = string_arg(args, "pipelineId");
+  if (!pipeline_id) pipeline_id = string_arg(args, "id");
+  if (!pipeline_id) return tool_error("pipelineId is required");
+
+  const Control control = load(server);
+  const bool known = std::any_of(control.pipelines.begin(), control.pipelines.end(),
+                                 [&](const Pipeline& p) { return p.id == *pipeline_id; });
+  if (!known) return tool_error("No pipeline with id " + *pipeline_id + " in this workspace. Call list_pipelines first.");
+
+  const WorkspaceLink link = load_workspace_link(folder(server));
+  if (!link.linked()) return tool_error(std::string(kRunNotLinked));
+  auto answer = start_pipeline_run(link, control.account.projectId, *pipeline_id);
+  if (!answer) return tool_error(answer.error());
+
+  json::Value run = nullptr;
+  if (answer->is_object()) {
+    if (auto it = answer->find("run"); it != answer->end()) run = *it;
+  }
+  // The cache is not touched: the run reaches it with the next hosted answer.
+  return pretty({{"run", std::move(run)}, {"guidance", kRunGuidance}});
+}
+
+// ---- approvals and schedules ----
+
+ToolOutcome list_approvals(McpServer& server) {
+  const Control control = load(server);
+  return pretty({{"approvals", approval_list_json(control.approvals)},
+                 {"pending", pending_approval_count(control.approvals)},
+                 {"guidance", kApprovalsGuidance}});
+}
+
+ToolOutcome request_approval(McpServer& server, const json::Value& args, std::int64_t now) {
+  const auto action = string_arg(args, "action");
+  if (!action) return tool_error("action is required");
+
+  Control control = load(server);
+  Approval request;
+  request.id = "approval-" + std::to_string(now);
+  request.projectId = control.account.projectId;
+  request.target = string_arg(args, "target").value_or("production");
+  request.action = *action;
+  request.risk = string_arg(args, "risk").value_or("high");
+  request.status = "pending";
+  request.note = string_arg(args, "note").value_or("");
+  request.createdAt = now;
+  control.approvals.insert(control.approvals.begin(), request);
+  control.updated_at = now;
+
+  std::string warning;
+  const WorkspaceLink link = load_workspace_link(folder(server));
+  if (linked_to_project(link, control)) {
+    auto answer = post_approval_request(link, control.account.projectId, request.target, request.action,
+                                        request.risk, request.note);
+    if (answer) {
+      apply_snapshot(control, *answer);
+    } else {
+      warning = std::string(kRequestNotAccepted) + answer.error();
+    }
+  }
+  if (auto saved = write_control_file(folder(server), control); !saved) return tool_error(saved.error());
+  return pretty({{"ok", true},
+                 {"approval", approval_json(request)},
+                 {"warning", text_or_null(warning)},
+                 {"guidance", kApprovalRequestGuidance}});
+}
+
+ToolOutcome list_schedules(McpServer& server) {
+  return pretty({{"schedules", schedules_json(load(server).schedules)}});
+}
+
+// ---- resources ----
+
+json::Value pipelines_view(const Control& control) {
+  json::Value pipelines = json::Value::array();
+  for (const Pipeline& p : control.pipelines) {
+    pipelines.push_back(
+        {{"id", p.id}, {"name", p.name}, {"trigger", p.trigger}, {"steps", steps_view(p)}, {"updated_at", p.updated_at}});
+  }
+  auto optional_time = [](const std::optional<std::int64_t>& t) { return t ? json::Value(*t) : json::Value(nullptr); };
+  json::Value runs = json::Value::array();
+  for (const PipelineRun& r : control.runs) {
+    runs.push_back({{"id", r.id},
+                    {"projectId", r.projectId},
+                    {"pipelineId", r.pipelineId ? json::Value(*r.pipelineId) : json::Value(nullptr)},
+                    {"pipelineName", r.pipelineName},
+                    {"status", r.status},
+                    {"trigger", r.trigger},
+                    {"error", r.error},
+                    {"createdAt", r.createdAt},
+                    {"finishedAt", optional_time(r.finishedAt)},
+                    {"durationMs", optional_time(r.durationMs)},
+                    {"steps", run_steps_json(r.steps)},
+                    {"approval", r.approval ? approval_json(*r.approval) : json::Value(nullptr)}});
+  }
+  json::Value approvals = json::Value::array();
+  for (const Approval& a : control.approvals) approvals.push_back(approval_json(a));
+  return {{"pipelines", std::move(pipelines)}, {"runs", std::move(runs)}, {"approvals", std::move(approvals)}};
+}
+
+}  // namespace
+
+std::optional<ToolOutcome> control_tool(McpServer& server, const std::string& name, const json::Value& args,
+                                        std::int64_t now) {
+  if (name == "get_project_context") return get_project_context(server);
+  if (name == "project_contract") return project_contract(server, args, now);
+  if (name == "record_decision") return record_decision(server, args, now);
+  if (name == "list_integrations") return pretty(integrations_view(load(server), /*with_connected=*/true));
+  if (name == "request_integration") return request_integration(server, args, now);
+  if (name == "list_pipelines") return list_pipelines(server);
+  if (name == "list_pipeline_runs") return list_pipeline_runs(server, args);
+  if (name == "run_pipeline") return run_pipeline(server, args);
+  if (name == "list_approvals") return list_approvals(server);
+  if (name == "request_approval") return request_approval(server, args, now);
+  if (name == "list_schedules") return list_schedules(server);
+  return std::nullopt;
+}
+
+std::string control_resource_text(McpServer& server, std::string_view uri) {
+  const Control control = load(server);
+  if (uri == "orvelant://contract") return write_contract_json(control.contract);
+  if (uri == "orvelant://integrations") return to_pretty_json(integrations_view(control, /*with_connected=*/false));
+  if (uri == "orvelant://pipelines") return to_pretty_json(pipelines_view(control));
+  return "";
+}
+
+}  // namespace orv

@@ -1,0 +1,76 @@
+#include "mcp/resources.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "catalog/manifest.hpp"
+#include "mcp/server.hpp"
+#include "mcp/tool_frame.hpp"
+#include "store/brain.hpp"
+#include "store/load.hpp"
+
+namespace orv {
+
+namespace {
+
+struct Resource {
+  std::string_view uri, name, description, mime;
+};
+
+constexpr std::array<Resource, 7> kResources = {{
+    {"orvelant://manifest", "Workspace manifest",
+     "The active cells, their text and the operating doctrine as a markdown manifest.", "text/markdown"},
+    {"orvelant://presets", "Preset doctrine",
+     "The presets active in this workspace, the muted ones and the mission doctrine.", "text/markdown"},
+    {"orvelant://guide", "Operating guide", "What Orvelant is, the selection rule and the tool order.",
+     "text/markdown"},
+    {"orvelant://brain", "Second brain", "Every note and link as JSON.", "application/json"},
+    {"orvelant://contract", "Project Contract", "The shared decisions, rules and open questions for this project.",
+     "application/json"},
+    {"orvelant://integrations", "Integrations", "The integration catalogue and each connection's status and scopes.",
+     "application/json"},
+    {"orvelant://pipelines", "Pipelines",
+     "Pipeline definitions and their recent runs, including the approval gate.", "application/json"},
+}};
+
+}  // namespace
+
+json::Value resource_list() {
+  json::Value list = json::Value::array();
+  for (const auto& r : kResources) {
+    list.push_back({{"uri", r.uri}, {"name", r.name}, {"description", r.description}, {"mimeType", r.mime}});
+  }
+  return json::Value{{"resources", std::move(list)}};
+}
+
+json::Value read_resource(McpServer& server, const json::Value& id, const json::Value& params) {
+  std::string uri;
+  if (params.is_object()) {
+    auto u = params.find("uri");
+    if (u != params.end() && u->is_string()) uri = u->get<std::string>();
+  }
+  // Every read loads the workspace first, so a missing file is seeded even for an unknown URI.
+  const Workspace workspace = load_workspace(server.store);
+  const Resource* found = nullptr;
+  for (const auto& r : kResources) {
+    if (r.uri == uri) found = &r;
+  }
+  if (!found) return rpc_error(id, -32602, "unknown resource: " + uri);
+
+  std::string text;
+  if (uri == "orvelant://manifest") {
+    text = build_workspace_manifest(server.catalogue, workspace);
+  } else if (uri == "orvelant://presets") {
+    text = build_preset_doctrine(server.catalogue, workspace.mutedPresets);
+  } else if (uri == "orvelant://guide") {
+    text = server.instructions;
+  } else if (uri == "orvelant://brain") {
+    text = json::compact(brain_json(workspace.notes));
+  } else {
+    text = control_resource_text(server, uri);
+  }
+  return rpc_result(id, json::Value{{"contents", json::Value::array({json::Value{
+                                                     {"uri", uri}, {"mimeType", found->mime}, {"text", text}}})}});
+}
+
+}  // namespace orv

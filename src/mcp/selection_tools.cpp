@@ -1,0 +1,118 @@
+#include "mcp/selection_tools.hpp"
+
+#include <algorithm>
+
+#include "catalog/manifest.hpp"
+#include "core/unicode.hpp"
+#include "mcp/server.hpp"
+#include "mcp/tool_frame.hpp"
+#include "store/selection.hpp"
+
+namespace orv {
+
+bool is_installed(const std::vector<Install>& installed, std::string_view id) {
+  return std::any_of(installed.begin(), installed.end(), [&](const Install& i) { return i.skillId == id; });
+}
+
+bool install_cell(Workspace& workspace, std::string_view id, std::int64_t now) {
+  if (is_installed(workspace.installed, id)) return false;
+  workspace.installed.push_back({std::string(id), now});
+  return true;
+}
+
+bool uninstall_cell(Workspace& workspace, std::string_view id) {
+  const auto before = workspace.installed.size();
+  std::erase_if(workspace.installed, [&](const Install& i) { return i.skillId == id; });
+  return workspace.installed.size() != before;
+}
+
+bool is_preset(const CellCatalogue& catalogue, std::string_view id) {
+  return std::find(catalogue.presets.begin(), catalogue.presets.end(), id) != catalogue.presets.end();
+}
+
+std::string run_skill_text(const std::vector<std::string>& presets, const Cell& cell, std::string_view prompt) {
+  std::string out = "# " + cell.name + " \xE2\x80\x94 " + cell.tagline + "\n\n";
+  out += cell.description + "\n\n";
+  if (!cell.capabilities.empty()) {
+    out += "Capabilities: ";
+    for (std::size_t i = 0; i < cell.capabilities.size(); ++i) out += (i ? ", " : "") + cell.capabilities[i];
+    out += "\n\n";
+  }
+  if (!cell.example.empty()) out += "Example: " + cell.example + "\n\n";
+  const std::string_view task = unicode::trim(prompt);
+  if (!task.empty()) out += "Task: " + std::string(task) + "\n\n";
+  if (std::find(presets.begin(), presets.end(), cell.id) != presets.end()) {
+    out += "## Doctrine\n\n";
+    for (const auto& line : kDoctrineLines) out += "- " + std::string(line) + "\n";
+    out += "\n";
+  }
+  out += "No model runs on the server: apply these instructions in your own reasoning. No run row was recorded.\n";
+  return out;
+}
+
+namespace {
+
+json::Value run_json(const Run& r) {
+  return {{"cell", r.skillName},
+          {"completion", r.completion ? json::Value(*r.completion) : json::Value(nullptr)},
+          {"createdAt", r.createdAt},
+          {"durationMs", r.durationMs},
+          {"id", r.id},
+          {"prompt", r.prompt},
+          {"skillId", r.skillId},
+          {"source", r.source},
+          {"status", r.status},
+          {"tokens", r.tokens ? json::Value(*r.tokens) : json::Value(nullptr)}};
+}
+
+}  // namespace
+
+std::optional<ToolOutcome> selection_tool(McpServer& server, const std::string& name, const json::Value& args,
+                                          Workspace& workspace, std::int64_t now) {
+  const CellCatalogue& cat = server.catalogue;
+  if (name == "install_skill") {
+    const auto id = string_arg(args, "skillId");
+    if (!id) return tool_error("skillId is required");
+    if (!find_cell(cat, *id)) return tool_error("No cell with id " + *id);
+    if (is_installed(workspace.installed, *id)) return tool_ok(*id + " is already selected in this workspace.");
+    install_cell(workspace, *id, now);
+    return tool_ok(*id + " installed. It is active in this workspace and may be run.");
+  }
+  if (name == "uninstall_skill") {
+    const auto id = string_arg(args, "skillId");
+    if (!id) return tool_error("skillId is required");
+    if (is_preset(cat, *id)) {
+      return tool_error(*id + " is a preset. Mute it in Settings \xE2\x86\x92 Presets instead of uninstalling it.");
+    }
+    if (uninstall_cell(workspace, *id)) return tool_ok(*id + " is no longer installed.");
+    return tool_error(*id + " is not installed in this workspace.");
+  }
+  if (name == "run_skill") {
+    const auto id = string_arg(args, "skillId");
+    if (!id) return tool_error("skillId is required");
+    const std::string prompt = string_arg(args, "prompt").value_or("");
+    const Cell* cell = find_cell(cat, *id);
+    if (!cell) return tool_error("No cell with id " + *id);
+    if (!is_selected_cell(cat.presets, workspace, *id)) {
+      return tool_error(*id + " is not active in this workspace. Call install_skill first.");
+    }
+    return tool_ok(run_skill_text(cat.presets, *cell, prompt));
+  }
+  if (name == "list_runs") {
+    const std::uint64_t limit = count_arg(args, "limit", 20, 200);
+    const std::uint64_t offset = count_arg(args, "offset", 0, 100000);
+    json::Value items = json::Value::array();
+    for (std::uint64_t k = offset; k < workspace.runs.size() && items.size() < limit; ++k) {
+      items.push_back(run_json(workspace.runs[k]));
+    }
+    const std::uint64_t returned = items.size();
+    return tool_ok(to_pretty_json({{"hasMore", offset + returned < workspace.runs.size()},
+                                   {"items", std::move(items)},
+                                   {"offset", offset},
+                                   {"returned", returned},
+                                   {"total", workspace.runs.size()}}));
+  }
+  return std::nullopt;
+}
+
+}  // namespace orv

@@ -1,0 +1,91 @@
+#include "mcp/tool_frame.hpp"
+
+#include "mcp/server.hpp"
+#include "platform/clock.hpp"
+#include "store/load.hpp"
+#include "store/save.hpp"
+
+namespace orv {
+
+namespace {
+
+const json::Value* member(const json::Value& arguments, std::string_view key) {
+  if (!arguments.is_object()) return nullptr;
+  auto it = arguments.find(key);
+  return it == arguments.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+std::optional<std::string> string_arg(const json::Value& arguments, std::string_view key) {
+  const json::Value* v = member(arguments, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+std::uint64_t count_arg(const json::Value& arguments, std::string_view key, std::uint64_t fallback,
+                        std::uint64_t max) {
+  const json::Value* v = member(arguments, key);
+  // Only whole numbers as written: the reader keeps 5.0 and 1e2 as floating point.
+  if (!v || !v->is_number_integer()) return fallback;
+  std::uint64_t n;
+  if (v->is_number_unsigned()) {
+    n = v->get<std::uint64_t>();
+  } else {
+    const std::int64_t i = v->get<std::int64_t>();
+    if (i < 0) return fallback;
+    n = static_cast<std::uint64_t>(i);
+  }
+  return n > max ? max : n;
+}
+
+bool flag_arg(const json::Value& arguments, std::string_view key, bool fallback) {
+  const json::Value* v = member(arguments, key);
+  if (!v || !v->is_boolean()) return fallback;
+  return v->get<bool>();
+}
+
+std::string to_pretty_json(const json::Value& value) { return json::pretty(value); }
+std::string to_compact_json(const json::Value& value) { return json::compact(value); }
+
+json::Value tool_result(const json::Value& id, std::string text, bool is_error) {
+  return json::Value{{"jsonrpc", "2.0"},
+                     {"id", id},
+                     {"result",
+                      {{"content", json::Value::array({json::Value{{"type", "text"}, {"text", std::move(text)}}})},
+                       {"isError", is_error}}}};
+}
+
+ToolOutcome dispatch_tool(McpServer& server, const std::string& name, const json::Value& arguments,
+                          Workspace& workspace, std::int64_t now) {
+  if (auto o = catalogue_tool(server, name, arguments, workspace)) return *o;
+  if (auto o = selection_tool(server, name, arguments, workspace, now)) return *o;
+  if (auto o = routing_tool(server, name, arguments, workspace, now)) return *o;
+  if (auto o = brain_tool(name, arguments, workspace, now)) return *o;
+  if (auto o = control_tool(server, name, arguments, now)) return *o;
+  return tool_error("Unknown tool: " + name);
+}
+
+json::Value call_tool(McpServer& server, const json::Value& id, const std::string& name,
+                      const json::Value& arguments) {
+  Workspace workspace = load_workspace(server.store);
+  const Workspace base = clone_workspace(workspace);
+  const std::int64_t now = platform::now_ms();
+  workspace.mcpCalls += 1;
+  workspace.mcpCallTimes.push_back(now);
+  if (workspace.mcpCallTimes.size() > 512) {
+    workspace.mcpCallTimes.erase(workspace.mcpCallTimes.begin(),
+                                 workspace.mcpCallTimes.end() - 512);
+  }
+  workspace.lastAgentAt = now;
+  const Workspace counted = workspace;
+
+  ToolOutcome outcome = dispatch_tool(server, name, arguments, workspace, now);
+  const bool changed = !(workspace == counted);
+  const SaveOutcome saved = save_workspace(server.store, workspace, base);
+  // A change the tool reports must not be lost silently: say that it never reached the disk.
+  if (changed && !saved.written) outcome = tool_error("the workspace could not be saved: " + saved.error);
+  return tool_result(id, std::move(outcome.text), outcome.isError);
+}
+
+}  // namespace orv

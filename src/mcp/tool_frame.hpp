@@ -1,0 +1,55 @@
+#pragma once
+// What every tool call shares: the frame that loads, counts, runs and saves, the outcome, and
+// the lenient argument readers.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json_write.hpp"
+#include "store/records.hpp"
+
+namespace orv {
+
+struct McpServer;
+
+struct ToolOutcome {
+  bool isError = false;
+  std::string text;
+};
+
+inline ToolOutcome tool_ok(std::string text) { return {false, std::move(text)}; }
+inline ToolOutcome tool_error(std::string text) { return {true, std::move(text)}; }
+
+json::Value call_tool(McpServer& server, const json::Value& id, const std::string& name,
+                      const json::Value& arguments);
+ToolOutcome dispatch_tool(McpServer& server, const std::string& name, const json::Value& arguments,
+                          Workspace& workspace, std::int64_t now);
+json::Value tool_result(const json::Value& id, std::string text, bool is_error);
+
+// A member that is JSON text, unchanged (an empty text counts).
+std::optional<std::string> string_arg(const json::Value& arguments, std::string_view key);
+// A non-negative whole JSON number (no fraction or exponent), capped at `max`; else `fallback`.
+std::uint64_t count_arg(const json::Value& arguments, std::string_view key, std::uint64_t fallback,
+                        std::uint64_t max);
+// JSON true or false; anything else gives `fallback`.
+bool flag_arg(const json::Value& arguments, std::string_view key, bool fallback);
+
+std::string to_pretty_json(const json::Value& value);
+std::string to_compact_json(const json::Value& value);
+
+// Tool families, each in its own file.
+std::optional<ToolOutcome> catalogue_tool(McpServer& server, const std::string& name, const json::Value& args,
+                                          Workspace& workspace);
+std::optional<ToolOutcome> selection_tool(McpServer& server, const std::string& name, const json::Value& args,
+                                          Workspace& workspace, std::int64_t now);
+std::optional<ToolOutcome> routing_tool(McpServer& server, const std::string& name, const json::Value& args,
+                                        Workspace& workspace, std::int64_t now);
+std::optional<ToolOutcome> brain_tool(const std::string& name, const json::Value& args, Workspace& workspace,
+                                      std::int64_t now);
+std::optional<ToolOutcome> control_tool(McpServer& server, const std::string& name, const json::Value& args,
+                                        std::int64_t now);
+// The text of one of the three resources over the cached hosted workspace.
+std::string control_resource_text(McpServer& server, std::string_view uri);
+
+}  // namespace orv

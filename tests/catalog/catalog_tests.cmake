@@ -1,0 +1,14 @@
+# Catalogue tests. Included from tests/CMakeLists.txt, which defines orv_test.
+orv_test(catalog_tests
+  SOURCES
+    catalog/catalogue_build_test.cpp
+    catalog/differential_test.cpp
+    catalog/manifest_test.cpp
+    catalog/ranking_test.cpp
+    catalog/route_plan_test.cpp
+    catalog/rule_classification_test.cpp
+    catalog/scoring_test.cpp
+    catalog/tokens_test.cpp
+    ${PROJECT_SOURCE_DIR}/bench/reference_scoring.cpp
+  LIBS orv_catalog)
+target_include_directories(catalog_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)
