@@ -359,6 +359,11 @@ std::string seam(const std::string& text) {
   if (text.find('{') != std::string::npos || text.find('}') != std::string::npos) return "template placeholder";
   for (const char* p : {" ,", " .", " :", " ;", ",,", "..", ", .", "()"})
     if (text.find(p) != std::string::npos) return std::string("stray punctuation '") + p + "'";
+  // "when A, or B, or C" within one sentence: two clauses joined where one was meant.
+  for (std::size_t at = text.find(", or "); at != std::string::npos; at = text.find(", or ", at + 1)) {
+    auto next = text.find(", or ", at + 1);
+    if (next != std::string::npos && text.find('.', at) > next) return "chained 'or' clauses";
+  }
   // Real words only, separators dropped; "|" marks punctuation between words.
   std::vector<std::string> tokens;
   for (auto& t : words_of(text))
@@ -400,6 +405,9 @@ TEST(CatalogueText, SeamDetectorCatchesTheUsualFaults) {
       {"Fine, really.", false},
       {"Read the A/B test and a C++ move.", false},
       {"A usability test, a README and an SQL query.", false},
+      {"Use it when a build fails, or when a test is slow.", false},
+      {"Use it when a build fails, or a test hangs, or when the cache is cold.", true},
+      {"Use it when a build fails, or a test hangs. Or, later, when a cache is cold, or worse.", false},
   };
   for (const auto& [text, faulty] : cases) EXPECT_EQ(!seam(text).empty(), faulty) << text << ": " << seam(text);
 }
@@ -442,6 +450,58 @@ TEST(CatalogueText, SentencesAreCompleteAndFieldsDiffer) {
     }
     std::set<std::string> caps;
     for (const auto& t : c["capabilities"]) EXPECT_TRUE(caps.insert(t).second) << "repeated capability " << t;
+  }
+}
+
+// Two adjacent content words said twice in one text: "...the team wiki: the team wiki is...".
+std::string repeated_pair(const std::string& text) {
+  static const std::set<std::string> glue{"the", "a", "an", "of", "to", "in", "for", "and", "or",
+                                          "on", "with", "is", "are", "it", "its", "all", "this", "by", "as", "at"};
+  std::vector<std::string> words;
+  for (auto& t : words_of(text))
+    if (t != " " && t != "|") words.push_back(lower(t));
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (glue.count(words[i]) || glue.count(words[i + 1])) continue;
+    auto pair = words[i] + " " + words[i + 1];
+    if (!seen.insert(pair).second) return pair;
+  }
+  return {};
+}
+
+TEST(CatalogueText, ExamplesNameTheirSubjectOnce) {
+  EXPECT_EQ(repeated_pair("Review the team wiki: the team wiki is hard to navigate."), "team wiki");
+  EXPECT_EQ(repeated_pair("The team wiki is hard to navigate. Review it."), "");
+  std::size_t reported = 0;
+  for (const auto& ref : all_cells()) {
+    auto example = (*ref.cell)["example"].get<std::string>();
+    auto pair = repeated_pair(example);
+    if (pair.empty()) continue;
+    ADD_FAILURE() << (*ref.cell)["id"].get<std::string>() << ": '" << pair << "' twice in \"" << example << "\"";
+    if (++reported > 20) return;
+  }
+}
+
+TEST(CatalogueText, PracticesOnlyMeetSubjectsTheySuit) {
+  // Pairings that read as nonsense once spelled out; each stands for a rule of the
+  // generator (coaching a concept, cutting down a technique, evaluating a non-model,
+  // rolling out a stance, critiquing an image, naming the vocabulary of a claim).
+  const auto ids = cells_by_id();
+  for (const char* id : {"clarifying-question-coach", "summary-compression-simplifier",
+                         "experiment-sample-size-model-evaluator", "model-card-metric-definer",
+                         "red-team-stance-rollout-plan", "table-in-a-pdf-critic",
+                         "root-cause-claim-glossary", "base-rate-scorecard", "flaky-test-critic",
+                         "memory-leak-simplifier", "crisis-mode-estimator"})
+    EXPECT_FALSE(ids.count(id)) << id;
+  // A model evaluator always has a model, or what grades one, to evaluate.
+  for (const auto& ref : all_cells()) {
+    auto name = (*ref.cell)["name"].get<std::string>();
+    if (!name.ends_with(" Model Evaluator")) continue;
+    auto subject = lower(name.substr(0, name.size() - 16));
+    bool model = false;
+    for (const char* w : {"model", "llm", "evaluation", "grader", "fine-tuning", "embedding"})
+      model = model || subject.find(w) != std::string::npos;
+    EXPECT_TRUE(model) << name;
   }
 }
 

@@ -140,6 +140,9 @@ struct Documents {
 };
 Documents build_documents();
 
+// Whether a practice reads well with a subject of this family (fit.cpp).
+bool practice_suits(const Practice& p, std::string_view family, std::string_view noun);
+
 // Fictitious origin of the imported cell with this ordinal (sources.cpp).
 CellSource imported_source(std::size_t ordinal, std::string_view family, std::string_view id);
 

@@ -94,6 +94,57 @@ struct Combo {
   std::string name, id;
 };
 
+// Whether `text` names the subject: its full noun or the noun's last word.
+bool mentions(std::string_view text, std::string_view noun) {
+  auto head = noun.substr(noun.rfind(' ') == std::string_view::npos ? 0 : noun.rfind(' ') + 1);
+  auto words = stems(text);
+  for (const auto& w : stems(head))
+    if (words.count(w)) return true;
+  // Two adjacent words of the noun count too ("screen reader" in "screen reader label").
+  std::string t = " " + lower(text) + " ", n = lower(noun);
+  for (std::size_t a = 0, b; (b = n.find(' ', a)) != std::string::npos; a = b + 1) {
+    auto c = n.find(' ', b + 1);
+    std::string pair = " " + n.substr(a, c == std::string::npos ? std::string::npos : c - a) + " ";
+    if (t.find(pair) != std::string::npos) return true;
+  }
+  return t.find(n) != std::string::npos;
+}
+
+// The head word of a noun: the last one before any "in ..." or "of ..." tail
+// ("secrets injection in pipelines" is one injection).
+std::string_view head_word(std::string_view noun) {
+  for (std::string_view tail : {" in ", " of ", " for ", " with ", " between ", " on ", " across "})
+    if (auto at = noun.find(tail); at != std::string_view::npos) noun = noun.substr(0, at);
+  return noun.substr(noun.rfind(' ') == std::string_view::npos ? 0 : noun.rfind(' ') + 1);
+}
+
+bool plural(std::string_view noun) {
+  auto head = lower(head_word(noun));
+  if (head == "criteria" || head == "data") return head == "criteria";
+  static const std::set<std::string> singular{"analysis", "status", "news", "series", "process", "access", "canvas", "gas", "bias"};
+  return head.size() > 2 && head.back() == 's' && !head.ends_with("ss") && !singular.count(head) &&
+         !head.ends_with("is") && !head.ends_with("us");
+}
+
+// An example request: the situation and the ask, in one of two orders. A situation that
+// already names the subject is followed by the ask with a pronoun, so the noun is not said
+// twice in a row.
+std::string example(const Practice& p, const Subject& s, Rng& rng) {
+  bool named = mentions(s.signal, s.noun);
+  if (named || rng.below(2) == 0) {
+    std::string object = fmt::format("the {}", s.noun);
+    if (named) {
+      // "Map the stakeholders of it" reads badly; "of this demo" does not.
+      auto head = head_word(s.noun);
+      bool many = plural(s.noun);
+      object = p.ask.ends_with(" of") ? fmt::format("{} {}", many ? "these" : "this", head)
+                                      : std::string(many ? "them" : "it");
+    }
+    return fmt::format("{}. {} {}.", capitalise_first(s.signal), p.ask, object);
+  }
+  return fmt::format("{} the {}: {}.", p.ask, s.noun, s.signal);
+}
+
 Cell compose(const Combo& c, bool imported) {
   const auto& fam = families()[c.family];
   const auto& words = *all_words()[c.family];
@@ -111,7 +162,12 @@ Cell compose(const Combo& c, bool imported) {
   if (imported) d += " " + fill(p.steps, s.noun);
   d += " ";
   d += s.detail;
-  d += fmt::format(" Use it when {}, or {}. ", s.signal, fill(p.when, s.noun));
+  // A signal that already offers a choice ("..., or ...") takes the practice's own
+  // occasion as a sentence of its own rather than a third "or".
+  if (s.signal.find(" or ") != std::string_view::npos || p.when.find(" or ") != std::string_view::npos)
+    d += fmt::format(" Use it when {}. It also fits {}. ", s.signal, fill(p.when, s.noun));
+  else
+    d += fmt::format(" Use it when {}, or {}. ", s.signal, fill(p.when, s.noun));
   d += fill(p.produces, s.noun);
   d += " ";
   d += fill(p.check, s.noun);
@@ -130,7 +186,7 @@ Cell compose(const Combo& c, bool imported) {
       cell.capabilities.push_back(std::move(cap));
   }
 
-  cell.example = fmt::format("{} the {}: {}.", p.ask, s.noun, s.signal);
+  cell.example = example(p, s, rng);
 
   if (imported) {
     cell.status = "beta";
@@ -268,6 +324,7 @@ Documents build_documents() {
     for (const auto& s : words.subjects) {
       for (const auto* p : practices) {
         if (shares_word(s.noun, p->title)) continue;
+        if (!practice_suits(*p, words.key, s.noun)) continue;
         std::string name = title_case(s.noun) + " " + std::string(p->title);
         std::string id = make_id(name);
         if (id.size() > 60) continue;
