@@ -62,7 +62,7 @@ std::span<const PackSpec> base_packs() {
        {"session-handoff"}, "memory", {}, {"Distiller", "Budgeter", "Handoff Writer", "Recall Index", "Freshness Check"}},
       {"polyglot-engineer", "Polyglot Engineer", "Language-specific judgement: ownership, concurrency, types and idioms, one language at a time.", 26, 8,
        {"rust"}, "engineering", {"rust", "goroutine", "typescript", "python", "java", "kotlin", "move", "lifetime", "coroutine", "generic"}, {"Code Reader", "Reviewer", "Debugger"}},
-      {"product-studio", "Product Studio", "From the problem to the spec that ships: scope, acceptance criteria, roadmap and launch.", 280, 8,
+      {"product-studio", "Product Studio", "From the problem to the requirements that ship: scope, acceptance criteria, roadmap and launch.", 280, 8,
        {"spec-writer"}, "product", {}, {"Spec Drafter", "Scope Cutter", "Outcome Framer", "Launch Checklist", "Stakeholder Map"}},
       {"automation-and-ops", "Automation & Ops", "Jobs that run unattended and fail loudly: triggers, retries, idempotency and alerts.", 108, 8,
        {"idempotent-automation"}, "automation", {}, {"Idempotency Review", "Failure Mode Map", "Monitoring Plan", "Automation Spec", "Dry Run"}},

@@ -34,7 +34,7 @@ constexpr std::array<Subject, 52> kSubjects{{
     {"lessons learned register", "Lessons recorded but never consulted repeat the same mistakes with better documentation.", "a project is starting that resembles one that went badly"},
     {"prompt library", "Prompts copied between projects without notes lose the reason each line was added.", "a team shares prompts that nobody fully understands"},
     {"agent scratchpad", "Scratch notes that mix hypotheses with confirmed facts mislead the agent that reads them later.", "an agent's working notes are long and mixed"},
-    {"long document digest", "Reading a long document once and relying on recall misses details that matter later.", "a long contract, report or specification must be worked with over days"},
+    {"long document digest", "Reading a long document once and relying on recall misses details that matter later.", "a long contract, report or requirements document must be worked with over days"},
     {"source chunking", "Chunks cut at fixed lengths split definitions from what they define.", "a large document is being prepared for retrieval"},
     {"summary compression", "Each round of summarising a summary loses the details that were not obviously important.", "notes are being summarised for the third time"},
     {"memory pruning", "Keeping everything makes the important harder to find; deleting carelessly loses what mattered.", "a memory store has grown too large to be useful"},

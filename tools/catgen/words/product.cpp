@@ -63,12 +63,12 @@ constexpr std::array<Subject, 52> kSubjects{{
 
 constexpr std::array<Practice, 5> kPractices{{
     {"Spec Drafter", "spec",
-     "Draft a specification for the {n} that engineering can build and QA can test.",
-     "Drafts a specification around the {n}: the problem, the users affected, what is in and out of scope, acceptance criteria and open questions.",
+     "Draft a spec for the {n} that engineering can build and QA can test.",
+     "Drafts a spec around the {n}: the problem, the users affected, what is in and out of scope, acceptance criteria and open questions.",
      "It writes the out-of-scope list as carefully as the in-scope list and turns every adjective into a testable criterion.",
      "when work on the {n} is about to be handed to a team that was not in the discussion",
-     "It produces a specification with goals, non-goals, acceptance criteria, edge cases and the open questions with owners.",
-     "An engineer and a tester should read the spec and each list the same tests; differences point at vague criteria.",
+     "It produces a spec with goals, non-goals, acceptance criteria, edge cases and the open questions with owners.",
+     "An engineer and a tester should read that spec and each list the same tests; differences point at vague criteria.",
      "Draft a spec for",
      {"Separate goals from non-goals", "Turn adjectives into acceptance criteria", "Track open questions with owners"}},
     {"Scope Cutter", "scope",
