@@ -63,6 +63,18 @@ bool linked_to_project(const WorkspaceLink& link, const Control& control) {
   return link.linked() && !control.account.projectId.empty();
 }
 
+// Sends a request that was recorded here when the workspace is linked to a project, and applies
+// the hosted answer; the warning for an answer that did not come, or none.
+template <class Send>
+std::string send_request(McpServer& server, Control& control, Send send) {
+  const WorkspaceLink link = load_workspace_link(folder(server));
+  if (!linked_to_project(link, control)) return {};
+  auto answer = send(link, control.account.projectId);
+  if (!answer) return std::string(kRequestNotAccepted) + answer.error();
+  apply_snapshot(control, *answer);
+  return {};
+}
+
 // ---- contract tools ----
 
 std::string value_text(const json::Value& v) { return v.is_string() ? v.get<std::string>() : to_compact_json(v); }
@@ -229,16 +241,9 @@ ToolOutcome request_integration(McpServer& server, const json::Value& args, std:
   }
   control.updated_at = now;
 
-  std::string warning;
-  const WorkspaceLink link = load_workspace_link(folder(server));
-  if (linked_to_project(link, control)) {
-    auto answer = post_integration_request(link, control.account.projectId, *key);
-    if (answer) {
-      apply_snapshot(control, *answer);
-    } else {
-      warning = std::string(kRequestNotAccepted) + answer.error();
-    }
-  }
+  const std::string warning = send_request(server, control, [&](const WorkspaceLink& link, const std::string& project) {
+    return post_integration_request(link, project, *key);
+  });
   if (auto saved = write_control_file(folder(server), control); !saved) return tool_error(saved.error());
   return pretty({{"ok", true},
                  {"key", *key},
@@ -333,17 +338,9 @@ ToolOutcome request_approval(McpServer& server, const json::Value& args, std::in
   control.approvals.insert(control.approvals.begin(), request);
   control.updated_at = now;
 
-  std::string warning;
-  const WorkspaceLink link = load_workspace_link(folder(server));
-  if (linked_to_project(link, control)) {
-    auto answer = post_approval_request(link, control.account.projectId, request.target, request.action,
-                                        request.risk, request.note);
-    if (answer) {
-      apply_snapshot(control, *answer);
-    } else {
-      warning = std::string(kRequestNotAccepted) + answer.error();
-    }
-  }
+  const std::string warning = send_request(server, control, [&](const WorkspaceLink& link, const std::string& project) {
+    return post_approval_request(link, project, request.target, request.action, request.risk, request.note);
+  });
   if (auto saved = write_control_file(folder(server), control); !saved) return tool_error(saved.error());
   return pretty({{"ok", true},
                  {"approval", approval_json(request)},
