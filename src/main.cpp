@@ -26,16 +26,9 @@ void print_err(const std::string& text) {
 // Writes each line with its own write; a failure ends the process with code 101.
 int print_lines(const std::vector<std::string>& lines) {
   for (const auto& line : lines) {
-    const std::string text = line + "\n";
-    std::string_view rest = text;
-    while (!rest.empty()) {
-      const ssize_t n = ::write(1, rest.data(), rest.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        print_err(fmt::format("failed printing to stdout: {}\n", orv::platform::os_error_text(errno)));
-        return 101;
-      }
-      rest.remove_prefix(static_cast<std::size_t>(n));
+    if (auto written = orv::platform::write_all(1, line + "\n"); !written) {
+      print_err(fmt::format("failed printing to stdout: {}\n", written.error()));
+      return 101;
     }
   }
   return 0;

@@ -95,10 +95,9 @@ std::optional<TaskClassification> read_lenient(const json::Value& obj) {
 }
 
 Result<TaskClassification> read_answer(std::string_view body) {
-  json::Value doc;
-  json::Cursor cursor(body);
-  if (Status st = cursor.read_any(&doc); !st) return fail(fmt::format("Ovix returned invalid JSON: {}", st.error()));
-  if (Status st = cursor.finish(); !st) return fail(fmt::format("Ovix returned invalid JSON: {}", st.error()));
+  auto parsed = json::parse_value(body);
+  if (!parsed) return fail(fmt::format("Ovix returned invalid JSON: {}", parsed.error()));
+  const json::Value doc = std::move(*parsed);
 
   if (!doc.is_object() || doc.empty()) return fail(std::string(kNoAnswers));
   const json::Value* answer = nullptr;

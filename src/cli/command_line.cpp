@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "core/panic.hpp"
+#include "platform/files.hpp"
 
 namespace orv {
 
@@ -85,28 +86,16 @@ std::vector<std::string> usage_lines(const std::filesystem::path& workspace_file
   };
 }
 
-namespace {
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-}  // namespace
 
 bool write_window_failure(int fd, std::string_view error) {
-  return write_all(fd, fmt::format("window failed: {}\n", error));
+  return platform::write_all(fd, fmt::format("window failed: {}\n", error)).ok();
 }
 
 void install_crash_log_hook(const std::filesystem::path& crash_log) {
   set_panic_hook([path = crash_log.string()](const PanicReport& report) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    write_all(fd, format_panic(report) + "\n");
+    (void)platform::write_all(fd, format_panic(report) + "\n");
     ::close(fd);
   });
 }

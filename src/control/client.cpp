@@ -135,13 +135,7 @@ WorkspaceLink make_link(std::string base, std::string token) {
   return WorkspaceLink{std::move(base), std::move(token), workspace_agent()};
 }
 
-Result<json::Value> parse_answer(std::string_view text) {
-  json::Cursor c(text);
-  json::Value v;
-  ORV_TRY(c.read_any(&v));
-  ORV_TRY(c.finish());
-  return v;
-}
+Result<json::Value> parse_answer(std::string_view text) { return json::parse_value(text); }
 
 Result<json::Value> control_request(const WorkspaceLink& link, std::string_view method, std::string_view path,
                                     const std::optional<json::Value>& body) {

@@ -458,6 +458,14 @@ Status Cursor::read_any(Value* out) {
   }
 }
 
+Result<Value> parse_value(std::string_view text) {
+  Cursor c(text);
+  Value v;
+  ORV_TRY(c.read_any(&v));
+  ORV_TRY(c.finish());
+  return v;
+}
+
 Status Cursor::finish() {
   if (peek() != -1) return error_at_peek("trailing characters");
   return {};

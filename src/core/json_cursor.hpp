@@ -75,4 +75,8 @@ class Cursor {
   int depth_ = 0;
 };
 
+// The whole of `text` as one JSON value (white space around it allowed, nothing else), with the
+// reader's positioned error otherwise.
+Result<Value> parse_value(std::string_view text);
+
 }  // namespace orv::json

@@ -51,19 +51,9 @@ json::Value initialize_result(const McpServer& server) {
 }
 
 json::Value tool_list() {
-  json::Cursor c(tool_definitions_text());
-  json::Value tools;
-  if (!c.read_any(&tools) || !c.finish() || !tools.is_array()) tools = json::Value::array();
-  return json::Value{{"tools", std::move(tools)}};
-}
-
-// Parses one line as a single JSON value, with the depth limit of stored files.
-Result<json::Value> parse_line(std::string_view line) {
-  json::Cursor c(line);
-  json::Value v;
-  ORV_TRY(c.read_any(&v));
-  ORV_TRY(c.finish());
-  return v;
+  auto tools = json::parse_value(tool_definitions_text());
+  if (!tools || !tools->is_array()) return json::Value{{"tools", json::Value::array()}};
+  return json::Value{{"tools", std::move(*tools)}};
 }
 
 bool is_blank(std::string_view s) {
@@ -71,18 +61,6 @@ bool is_blank(std::string_view s) {
     if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != '\f' && ch != '\v') return false;
   }
   return true;
-}
-
-Status write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(platform::os_error_text(errno));
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 }  // namespace
@@ -157,13 +135,14 @@ Status serve_fds(McpServer& server, int in_fd, int out_fd) {
     if (is_blank(line)) continue;
 
     std::optional<json::Value> response;
-    if (auto parsed = parse_line(line)) {
+    // The whole line is one value, with the depth limit of stored files.
+    if (auto parsed = json::parse_value(line)) {
       response = handle_message(server, *parsed);
     } else {
       response = rpc_error(nullptr, -32700, "parse error: " + parsed.error());
     }
     if (!response) continue;
-    ORV_TRY(write_all(out_fd, json::compact(*response) + "\n"));
+    ORV_TRY(platform::write_all(out_fd, json::compact(*response) + "\n"));
   }
 }
 

@@ -12,8 +12,6 @@ namespace orv::platform {
 
 std::string os_error_text(int err) { return fmt::format("{} (os error {})", std::strerror(err), err); }
 
-namespace {
-
 Status write_all(int fd, std::string_view content) {
   const char* p = content.data();
   std::size_t left = content.size();
@@ -30,7 +28,6 @@ Status write_all(int fd, std::string_view content) {
   return {};
 }
 
-}  // namespace
 
 fs::path with_suffix(const fs::path& path, std::string_view suffix) {
   fs::path out = path;

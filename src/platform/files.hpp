@@ -27,4 +27,8 @@ fs::path with_suffix(const fs::path& path, std::string_view suffix);
 
 std::string os_error_text(int err);
 
+// Writes every byte to an open descriptor, retrying interrupted writes; a write that takes no
+// bytes is an error.
+Status write_all(int fd, std::string_view content);
+
 }  // namespace orv::platform

@@ -76,17 +76,11 @@ Result<Key> load_or_create_key(const std::filesystem::path& folder) {
     if (errno != EEXIST) return fail(fmt::format("could not create the protection key: {}", os_error_text(errno)));
     return read_key(file);
   }
-  std::size_t done = 0;
-  while (done < fresh.size()) {
-    const ssize_t n = ::write(fd, fresh.data() + done, fresh.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(file.c_str());
-      return fail(fmt::format("could not write the protection key: {}", os_error_text(err)));
-    }
-    done += static_cast<std::size_t>(n);
+  if (auto written = write_all(fd, std::string_view(reinterpret_cast<const char*>(fresh.data()), fresh.size()));
+      !written) {
+    ::close(fd);
+    ::unlink(file.c_str());
+    return fail(fmt::format("could not write the protection key: {}", written.error()));
   }
   const bool synced = ::fsync(fd) == 0;
   if (::close(fd) != 0 || !synced) {
