@@ -285,8 +285,8 @@ Response Ui::text_edit(std::string& text, const TextEditOptions& o) {
   const Rect r = allocate_rect({w, h});
   const std::string_view id_src = o.id.empty() ? o.hint : o.id;
   const std::string label = "##" + std::string(id_src);
-  const Rgba text_color = o.text_color.a ? o.text_color : palette_color(Slot::Text);
-  const Rgba hint_color = o.hint_color.a ? o.hint_color : palette_color(Slot::Faint);
+  const Rgba text_color = o.text_color.value_or(palette_color(Slot::Text));
+  const Rgba hint_color = o.hint_color.value_or(palette_color(Slot::Faint));
 
   ImGui::SetCursorScreenPos(iv(r.min()));
   ImGui::PushFont(font);
@@ -329,7 +329,7 @@ Response Ui::text_edit_multiline(std::string& text, const TextEditOptions& o) {
   const float h = o.height > 0 ? o.height : font->FontSize * 4 + 2 * kButtonPaddingY;
   const Rect r = allocate_rect({w, h});
   const std::string label = "##" + std::string(o.id.empty() ? o.hint : o.id);
-  const Rgba text_color = o.text_color.a ? o.text_color : palette_color(Slot::Text);
+  const Rgba text_color = o.text_color.value_or(palette_color(Slot::Text));
 
   ImGui::SetCursorScreenPos(iv(r.min()));
   ImGui::PushFont(font);
