@@ -114,6 +114,8 @@ void Ui::space(float amount) {
 }
 
 WidgetId Ui::make_id(std::string_view source) const {
+  // An empty source would give the window's own id.
+  if (source.empty()) return ImGui::GetID("##empty");
   return ImGui::GetID(source.data(), source.data() + source.size());
 }
 
@@ -297,7 +299,7 @@ Response Ui::text_edit(std::string& text, const TextEditOptions& o) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
   }
   ImGui::SetNextItemWidth(w);
-  if (o.request_focus) ImGui::SetKeyboardFocusHere();
+  if (o.request_focus || shell_->take_focus_request(ImGui::GetID(label.c_str()))) ImGui::SetKeyboardFocusHere();
   ImGuiInputTextFlags flags = o.password ? ImGuiInputTextFlags_Password : 0;
   const std::string hint(o.hint);
   Response resp;
@@ -334,7 +336,7 @@ Response Ui::text_edit_multiline(std::string& text, const TextEditOptions& o) {
   ImGui::SetCursorScreenPos(iv(r.min()));
   ImGui::PushFont(font);
   ImGui::PushStyleColor(ImGuiCol_Text, v4(text_color));
-  if (o.request_focus) ImGui::SetKeyboardFocusHere();
+  if (o.request_focus || shell_->take_focus_request(ImGui::GetID(label.c_str()))) ImGui::SetKeyboardFocusHere();
   Response resp;
   resp.rect = r;
   resp.changed = ImGui::InputTextMultiline(label.c_str(), &text, ImVec2(w, h));
