@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "reference_log_tail.hpp"
-#include "screens/log_tail.hpp"
+#include "catalog/log_tail.hpp"
 
 namespace {
 

@@ -9,9 +9,7 @@ target_link_libraries(orv_sidecar_keeper PRIVATE orv_screens)
 orv_test(screens_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/sidecar_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/log_tail_test.cpp
   LIBS orv_screens orv_standin_classifier)
-target_include_directories(screens_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 target_compile_definitions(screens_tests PRIVATE
   ORV_OVIX_SERVE_STANDIN="$<TARGET_FILE:ovix-serve>"
   ORV_SIDECAR_KEEPER="$<TARGET_FILE:orv_sidecar_keeper>")

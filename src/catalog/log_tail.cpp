@@ -1,4 +1,4 @@
-#include "screens/log_tail.hpp"
+#include "catalog/log_tail.hpp"
 
 #include <sys/stat.h>
 
