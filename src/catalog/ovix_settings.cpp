@@ -41,12 +41,14 @@ OvixSettings& OvixSettings::operator=(OvixSettings&& other) noexcept {
 
 OvixSettings::~OvixSettings() { stop_sidecar(*this); }
 
-OvixSettings read_ovix_settings() {
+OvixSettings read_ovix_settings() { return read_ovix_settings(resolve_data_dir()); }
+
+OvixSettings read_ovix_settings(const std::filesystem::path& data_folder) {
   OvixSettings s;
   s.baseUrl = env_var("ORVELANT_OVIX_URL", "WENDIMOOR_OVIX_URL").value_or(std::string(kDefaultBaseUrl));
   while (!s.baseUrl.empty() && s.baseUrl.back() == '/') s.baseUrl.pop_back();
   s.autostart = autostart_now();
-  s.logPath = resolve_data_dir() / "ovix.log";
+  s.logPath = data_folder / "ovix.log";
   return s;
 }
 

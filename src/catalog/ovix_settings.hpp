@@ -38,7 +38,9 @@ struct OvixSettings {
   ~OvixSettings();
 };
 
-// Read once from the environment; never fails.
+// Read once from the environment, with the log in `data_folder`; never fails.
+OvixSettings read_ovix_settings(const std::filesystem::path& data_folder);
+// The same with the resolved data folder.
 OvixSettings read_ovix_settings();
 
 // The autostart switch as `read_ovix_settings` reads it from the variables' value: off for

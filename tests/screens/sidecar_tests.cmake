@@ -6,11 +6,11 @@ endif()
 add_executable(orv_sidecar_keeper ${CMAKE_CURRENT_LIST_DIR}/sidecar_keeper.cpp)
 target_link_libraries(orv_sidecar_keeper PRIVATE orv_screens)
 
-orv_test(screens_tests
+orv_test(sidecar_manager_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/sidecar_test.cpp
   LIBS orv_screens orv_standin_classifier)
-target_compile_definitions(screens_tests PRIVATE
+target_compile_definitions(sidecar_manager_tests PRIVATE
   ORV_OVIX_SERVE_STANDIN="$<TARGET_FILE:ovix-serve>"
   ORV_SIDECAR_KEEPER="$<TARGET_FILE:orv_sidecar_keeper>")
-add_dependencies(screens_tests ovix-serve orv_sidecar_keeper)
+add_dependencies(sidecar_manager_tests ovix-serve orv_sidecar_keeper)
