@@ -18,6 +18,7 @@
 #include "platform/env.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "shell/widgets.hpp"
 
 namespace orv {
 
@@ -198,6 +199,17 @@ std::string probe_sidecar(OvixSettings& settings) {
   return fmt::format("Ovix answered: family {} · complexity {} · tools {} · security {}", answer->taskFamily,
                      answer->complexity, answer->needsTools ? "true" : "false",
                      answer->securitySensitive ? "true" : "false");
+}
+
+void sidecar_controls(OvixSettings& settings, const ThemeState& theme, std::vector<std::string>& notices, Ui& ui) {
+  ui.horizontal([&](Ui& row) {
+    const bool start = action_button(row, theme, "Start sidecar", true).clicked;
+    const bool stop = action_button(row, theme, "Stop", false).clicked;
+    const bool probe = action_button(row, theme, "Probe", false).clicked;
+    if (start) start_sidecar(settings, notices);
+    if (stop) stop_sidecar(settings);
+    if (probe) notices.push_back(probe_sidecar(settings));
+  });
 }
 
 }  // namespace orv

@@ -16,6 +16,9 @@
 
 namespace orv {
 
+struct ThemeState;
+class Ui;
+
 // The executable Start would use: ORVELANT_OVIX_SERVE (else WENDIMOOR_OVIX_SERVE) as it is;
 // else the first of .venv-ovix/bin/ovix-serve and bin/ovix-serve under the program's own folder,
 // its parent and the working folder, in that order, then ovix-serve in each folder of PATH. A
@@ -44,5 +47,9 @@ std::string replace_invalid_utf8(std::string_view line);
 
 // The text of the "Probe" action's notice.
 std::string probe_sidecar(OvixSettings& settings);
+
+// The row "Start sidecar", "Stop", "Probe"; a button clicked in this pass acts before the row
+// is left.
+void sidecar_controls(OvixSettings& settings, const ThemeState& theme, std::vector<std::string>& notices, Ui& ui);
 
 }  // namespace orv
