@@ -1,15 +1,19 @@
-// The Ovix screen's log tail over a 100,000-line ovix.log: the cache keyed by size and
-// modification time, a fresh read on every pass, and the plain full split beside them.
+// The Ovix screen over a 100,000-line ovix.log: whole headless passes with the log tail cached
+// by size and modification time and read afresh, and the tail alone, with the plain full split
+// beside them.
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "reference_log_tail.hpp"
 #include "catalog/log_tail.hpp"
+#include "reference_log_tail.hpp"
+#include "shell/app_state.hpp"
+#include "ui_driver.hpp"
 
 namespace {
 
@@ -43,12 +47,41 @@ void BM_LogTail_ReferenceFullSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_LogTail_ReferenceFullSplit);
 
+// One driver for both pass benchmarks: building the state (catalogue, fonts) is not what is
+// measured.
+std::unique_ptr<orv::testing::UiDriver> g_window;
+
+orv::testing::UiDriver& ovix_window() {
+  if (!g_window) {
+    g_window = std::make_unique<orv::testing::UiDriver>(orv::testing::DriverOptions::starting_on(orv::Screen::Ovix));
+    fs::copy_file(big_log(), g_window->folder() / "ovix.log", fs::copy_options::overwrite_existing);
+    g_window->start().pass();
+  }
+  return *g_window;
+}
+
+void BM_OvixPass_Cached(benchmark::State& state) {
+  auto& d = ovix_window();
+  for (auto _ : state) d.pass();
+}
+BENCHMARK(BM_OvixPass_Cached)->Unit(benchmark::kMicrosecond);
+
+void BM_OvixPass_Uncached(benchmark::State& state) {
+  auto& d = ovix_window();
+  for (auto _ : state) {
+    d.state().ovix_log_tail = orv::LogTailCache{};
+    d.pass();
+  }
+}
+BENCHMARK(BM_OvixPass_Uncached)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  g_window.reset();
   std::error_code ec;
   fs::remove(big_log(), ec);
   return 0;
