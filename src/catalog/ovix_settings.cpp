@@ -1,7 +1,11 @@
 #include "catalog/ovix_settings.hpp"
 
+#include <string.h>
+
 #include <string_view>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "platform/env.hpp"
 #include "store/data_dir.hpp"
@@ -43,16 +47,40 @@ OvixSettings read_ovix_settings(const std::filesystem::path& data_folder) {
   OvixSettings s;
   s.baseUrl = env_var("ORVELANT_OVIX_URL", "WENDIMOOR_OVIX_URL").value_or(std::string(kDefaultBaseUrl));
   while (!s.baseUrl.empty() && s.baseUrl.back() == '/') s.baseUrl.pop_back();
-  if (auto v = env_var("ORVELANT_OVIX_AUTOSTART", "WENDIMOOR_OVIX_AUTOSTART")) {
-    s.autostart = !(is_ascii_false(*v) || *v == "0");
-  }
+  s.autostart = autostart_now();
   s.logPath = data_folder / "ovix.log";
   return s;
 }
 
+bool autostart_from(const std::optional<std::string>& value) {
+  return !(value && (is_ascii_false(*value) || *value == "0"));
+}
+
+bool autostart_now() { return autostart_from(env_var("ORVELANT_OVIX_AUTOSTART", "WENDIMOOR_OVIX_AUTOSTART")); }
+
 void stop_sidecar(OvixSettings& settings) {
   std::unique_ptr<SidecarProcess> p = std::move(settings.process);
   if (p) p->terminate_and_wait();
+}
+
+}  // namespace orv
+
+namespace orv {
+
+std::optional<platform::ExitStatus> reap_exited_sidecar(OvixSettings& settings) {
+  if (!settings.process) return std::nullopt;
+  auto status = settings.process->exit_status();
+  if (status) settings.process.reset();
+  return status;
+}
+
+std::string sidecar_exit_notice(const platform::ExitStatus& status) {
+  if (status.signaled()) {
+    const char* name = sigabbrev_np(status.value);
+    return fmt::format("the sidecar exited: ended by signal {}{}", status.value,
+                       name ? fmt::format(" (SIG{})", name) : std::string());
+  }
+  return fmt::format("the sidecar exited with code {}", status.value);
 }
 
 }  // namespace orv

@@ -2,7 +2,10 @@
 // Where the classifier service is, and the slot for one that the window started itself.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/child_process.hpp"
 
 namespace orv {
 
@@ -13,6 +16,10 @@ class SidecarProcess {
   virtual ~SidecarProcess() = default;
   // Asks the system to end the process and waits for it; failures of either are ignored.
   virtual void terminate_and_wait() noexcept = 0;
+  // How the process ended, once it has ended by itself (reaping it); never blocks.
+  virtual std::optional<platform::ExitStatus> exit_status() noexcept = 0;
+  // The executable that was started, as given to the system.
+  virtual std::filesystem::path executable() const = 0;
 };
 
 struct OvixSettings {
@@ -36,7 +43,19 @@ OvixSettings read_ovix_settings(const std::filesystem::path& data_folder);
 // The same with the resolved data folder.
 OvixSettings read_ovix_settings();
 
+// The autostart switch as `read_ovix_settings` reads it from the variables' value: off for
+// "false" in any ASCII letter case or exactly "0", on otherwise and when unset.
+bool autostart_from(const std::optional<std::string>& value);
+// The switch as the environment holds it now.
+bool autostart_now();
+
 // Takes the process out of the slot, ends it and waits for it. An empty slot: nothing happens.
 void stop_sidecar(OvixSettings& settings);
+
+// A held process that has ended by itself is taken out of the slot (so nothing reports it as
+// running and a new one can be started); returns how it ended. Never blocks.
+std::optional<platform::ExitStatus> reap_exited_sidecar(OvixSettings& settings);
+// The notice for a sidecar that ended by itself.
+std::string sidecar_exit_notice(const platform::ExitStatus& status);
 
 }  // namespace orv

@@ -1,8 +1,10 @@
 #include "platform/files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -38,10 +40,17 @@ fs::path with_suffix(const fs::path& path, std::string_view suffix) {
 Result<std::string> read_file(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(os_error_text(errno));
+  // Read straight into the text, sized by the file's length (plus room to see its end), so a
+  // large file is neither copied twice nor grown step by step; a file that grows meanwhile is
+  // read to its new end.
   std::string out;
-  char buf[65536];
+  struct stat st {};
+  std::size_t want = 65536;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) want = static_cast<std::size_t>(st.st_size) + 1;
+  std::size_t got = 0;
   while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (out.size() - got == 0) out.resize(got + (got == 0 ? want : std::max<std::size_t>(got / 2, 65536)));
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -49,9 +58,10 @@ Result<std::string> read_file(const fs::path& path) {
       return fail(os_error_text(err));
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  out.resize(got);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog/catalogue.hpp"
+#include "catalog/log_tail.hpp"
 #include "catalog/ovix_settings.hpp"
 #include "control/records.hpp"
 #include "control/window_state.hpp"
@@ -132,6 +133,9 @@ struct AppState : ControlWindowState {
   std::optional<std::string> last_test_result;
 
   // Screens add their own fields below, one grouped block per screen.
+
+  // Ovix screen: the tail of ovix.log, read again only when the file changed.
+  LogTailCache ovix_log_tail;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalog/ovix_settings.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
 #include "shell/theme.hpp"
@@ -140,6 +141,10 @@ void app_ui(AppState& state, Ui& root, const ScreenDrawer& draw_screen) {
   Shell& shell = root.shell();
   ++state.pass_count;
   const Rect w = root.max_rect();
+
+  // 0. A managed sidecar that ended by itself leaves its slot before anything reports it as
+  // running, with one notice saying how it ended.
+  if (auto ended = reap_exited_sidecar(state.sidecar)) state.notices.push_back(sidecar_exit_notice(*ended));
 
   // 1. Background.
   root.painter().with_clip(w).rect_filled(w, Rounding{}, palette_color(Slot::Background));

@@ -238,11 +238,14 @@ TEST_F(OvixSettingsTest, AutostartFromTheEnvironment) {
   }
 }
 
-// Counts how often it was ended.
+// Counts how often it was ended; `exit` is what the non-blocking check reports.
 struct FakeProcess : SidecarProcess {
   explicit FakeProcess(int& ended) : ended_(ended) {}
   void terminate_and_wait() noexcept override { ++ended_; }
+  std::optional<platform::ExitStatus> exit_status() noexcept override { return exit; }
+  std::filesystem::path executable() const override { return "/opt/ovix-serve"; }
   int& ended_;
+  std::optional<platform::ExitStatus> exit;
 };
 
 TEST(OvixSettingsLifetime, ReleasingTheSettingsEndsAManagedSidecarOnce) {
@@ -267,6 +270,28 @@ TEST(OvixSettingsLifetime, ReleasingTheSettingsEndsAManagedSidecarOnce) {
   EXPECT_EQ(a.process, nullptr);
   stop_sidecar(a);  // empty slot: nothing happens
   EXPECT_EQ(second, 1);
+}
+
+TEST(OvixSettingsLifetime, ASidecarThatEndedByItselfLeavesTheSlotWithOneNotice) {
+  using platform::ExitStatus;
+  int ended = 0;
+  OvixSettings s;
+  EXPECT_EQ(reap_exited_sidecar(s), std::nullopt);  // empty slot
+
+  auto running = std::make_unique<FakeProcess>(ended);
+  FakeProcess* p = running.get();
+  s.process = std::move(running);
+  EXPECT_EQ(reap_exited_sidecar(s), std::nullopt);  // still running: the slot keeps it
+  ASSERT_NE(s.process, nullptr);
+
+  p->exit = ExitStatus{ExitStatus::Kind::Exited, 3};
+  EXPECT_EQ(reap_exited_sidecar(s), p->exit);
+  EXPECT_EQ(s.process, nullptr);
+  EXPECT_EQ(reap_exited_sidecar(s), std::nullopt);  // reported once
+  EXPECT_EQ(ended, 0);  // it ended by itself: nothing to terminate
+
+  EXPECT_EQ(sidecar_exit_notice({ExitStatus::Kind::Exited, 3}), "the sidecar exited with code 3");
+  EXPECT_EQ(sidecar_exit_notice({ExitStatus::Kind::Signaled, 9}), "the sidecar exited: ended by signal 9 (SIGKILL)");
 }
 
 }  // namespace

@@ -4,5 +4,6 @@ if(NOT TARGET orv_standin_classifier)
 endif()
 
 orv_test(sidecar_tests
-  SOURCES catalog/sidecar_test.cpp
+  SOURCES catalog/sidecar_test.cpp catalog/log_tail_test.cpp
   LIBS orv_catalog orv_standin_classifier)
+target_include_directories(sidecar_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)
