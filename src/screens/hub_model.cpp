@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "catalog/ranking.hpp"
 #include "core/unicode.hpp"
 #include "store/selection.hpp"
 
@@ -98,35 +97,6 @@ HubKeyResult apply_hub_keys(std::size_t list_index, std::size_t hits, const HubK
     if (i) out.install = out.list_index;
   }
   return out;
-}
-
-bool HubPageCache::matches(const CellCatalogue& catalogue, std::string_view query, std::string_view family,
-                           bool active_only, const Workspace& workspace) const {
-  if (!filled_ || catalogue_ != &catalogue || query_ != query || family_ != family || active_only_ != active_only)
-    return false;
-  if (installed_.size() != workspace.installed.size() || muted_ != workspace.mutedPresets) return false;
-  for (std::size_t k = 0; k < installed_.size(); ++k) {
-    if (installed_[k] != workspace.installed[k].skillId) return false;
-  }
-  return true;
-}
-
-const json::Value& HubPageCache::page(const CellCatalogue& catalogue, std::string_view query,
-                                      std::string_view family, bool active_only, const Workspace& workspace) {
-  if (enabled && matches(catalogue, query, family, active_only, workspace)) return page_;
-  std::optional<std::string_view> key;
-  if (!family.empty()) key = family;
-  page_ = search_cells(catalogue, query, key, active_only, workspace, kHubPageSize, 0);
-  ++searches;
-  filled_ = true;
-  catalogue_ = &catalogue;
-  query_.assign(query);
-  family_.assign(family);
-  active_only_ = active_only;
-  installed_.clear();
-  for (const Install& i : workspace.installed) installed_.push_back(i.skillId);
-  muted_ = workspace.mutedPresets;
-  return page_;
 }
 
 }  // namespace orv::screens

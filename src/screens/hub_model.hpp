@@ -61,29 +61,4 @@ struct HubKeyResult {
 HubKeyResult apply_hub_keys(std::size_t list_index, std::size_t hits, const HubKeys& keys, bool field_focused,
                             bool palette_owns);
 
-// The search page of the last pass, reused while nothing it depends on has changed: the query,
-// the family filter, the active-only switch and the workspace's installed and muted ids (a
-// merging save can change those without the list knowing).
-class HubPageCache {
- public:
-  const json::Value& page(const CellCatalogue& catalogue, std::string_view query, std::string_view family,
-                          bool active_only, const Workspace& workspace);
-
-  bool enabled = true;
-  std::uint64_t searches = 0;  // searches actually run
-
- private:
-  bool matches(const CellCatalogue& catalogue, std::string_view query, std::string_view family, bool active_only,
-               const Workspace& workspace) const;
-
-  bool filled_ = false;
-  const CellCatalogue* catalogue_ = nullptr;
-  std::string query_;
-  std::string family_;
-  bool active_only_ = false;
-  std::vector<std::string> installed_;
-  std::vector<std::string> muted_;
-  json::Value page_;
-};
-
 }  // namespace orv::screens

@@ -67,26 +67,37 @@ Checklist checklist_state(const Workspace& workspace, std::size_t calls24h) {
   return Checklist::NextMoves;
 }
 
-FamilyTotals family_totals(const CellCatalogue& catalogue) {
-  FamilyTotals t;
-  t.total.assign(catalogue.families.size(), 0);
-  for (std::size_t f = 0; f < catalogue.families.size(); ++f) t.positions[catalogue.families[f].key].push_back(f);
-  for (const Cell& c : catalogue.cells) {
-    auto it = t.positions.find(c.category);
-    if (it == t.positions.end()) continue;
-    for (std::size_t f : it->second) ++t.total[f];
-  }
-  return t;
+namespace {
+
+// Family key -> the positions of the families holding it (a key may repeat).
+TextMap<std::vector<std::size_t>> family_positions(const CellCatalogue& catalogue) {
+  TextMap<std::vector<std::size_t>> positions;
+  for (std::size_t f = 0; f < catalogue.families.size(); ++f) positions[catalogue.families[f].key].push_back(f);
+  return positions;
 }
 
-std::vector<std::uint32_t> installed_per_family(const CellCatalogue& catalogue, const FamilyTotals& totals,
-                                                const Workspace& workspace) {
-  std::vector<std::uint32_t> installed(totals.total.size(), 0);
+}  // namespace
+
+std::vector<std::uint32_t> family_totals(const CellCatalogue& catalogue) {
+  const auto positions = family_positions(catalogue);
+  std::vector<std::uint32_t> total(catalogue.families.size(), 0);
+  for (const Cell& c : catalogue.cells) {
+    auto it = positions.find(c.category);
+    if (it == positions.end()) continue;
+    for (std::size_t f : it->second) ++total[f];
+  }
+  return total;
+}
+
+std::vector<std::uint32_t> installed_per_family(const CellCatalogue& catalogue, const Workspace& workspace) {
+  std::vector<std::uint32_t> installed(catalogue.families.size(), 0);
+  if (workspace.installed.empty()) return installed;
+  const auto positions = family_positions(catalogue);
   for (const Install& i : workspace.installed) {
     const Cell* c = find_cell(catalogue, i.skillId);
     if (!c) continue;
-    auto it = totals.positions.find(c->category);
-    if (it == totals.positions.end()) continue;
+    auto it = positions.find(c->category);
+    if (it == positions.end()) continue;
     for (std::size_t f : it->second) ++installed[f];
   }
   return installed;

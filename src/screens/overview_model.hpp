@@ -40,16 +40,12 @@ enum class Checklist : std::uint8_t { ChooseFirstCell, ConnectAgent, NextMoves }
 // Presets active by default do not count as installed.
 Checklist checklist_state(const Workspace& workspace, std::size_t calls24h);
 
-// Cells per family, counted once after the catalogue is built: the catalogue never changes.
-struct FamilyTotals {
-  std::vector<std::uint32_t> total;  // by family position
-  TextMap<std::vector<std::size_t>> positions;  // family key -> positions holding that key
-};
-FamilyTotals family_totals(const CellCatalogue& catalogue);
+// Cells per family (by family position), counted once after the catalogue is built and kept:
+// the catalogue never changes, and the count walks every cell.
+std::vector<std::uint32_t> family_totals(const CellCatalogue& catalogue);
 // Installed rows per family in one sweep over the installed list; an id the catalogue does not
 // hold counts for no family.
-std::vector<std::uint32_t> installed_per_family(const CellCatalogue& catalogue, const FamilyTotals& totals,
-                                                const Workspace& workspace);
+std::vector<std::uint32_t> installed_per_family(const CellCatalogue& catalogue, const Workspace& workspace);
 
 // A family's coverage fill as a fraction of its track: at least 2 % once one cell is installed.
 float coverage_fraction(std::uint32_t installed, std::uint32_t total);

@@ -4,6 +4,8 @@
 
 #include "catalog/catalogue_fixture.hpp"
 #include "catalog/ranking.hpp"
+#include "catalog/search_cache.hpp"
+#include "screens/real_catalogue.hpp"
 
 namespace orv::screens {
 namespace {
@@ -97,18 +99,18 @@ TEST(HubKeys, ThePaletteTakesEveryKey) {
 }
 
 // The cached page must equal a fresh search after every step a user or a merging save takes.
-TEST(HubPageCache, SameAsAFreshSearchOverAScriptedRun) {
-  const CellCatalogue cat = build_catalogue();
+TEST(SearchPageCache, SameAsAFreshSearchOverAScriptedRun) {
+  const CellCatalogue& cat = testing::real_catalogue();
   ASSERT_GT(cat.cells.size(), 1000u);
   ASSERT_FALSE(cat.presets.empty());
   Workspace w;
   std::string query;
   std::string family;
   bool active_only = false;
-  HubPageCache cache;
+  SearchPageCache cache;
 
   auto check = [&](const char* step) {
-    const json::Value& cached = cache.page(cat, query, family, active_only, w);
+    const json::Value& cached = cache.page(cat, query, family, active_only, w, kHubPageSize);
     std::optional<std::string_view> key;
     if (!family.empty()) key = family;
     EXPECT_EQ(cached, search_cells(cat, query, key, active_only, w, kHubPageSize, 0)) << step;
@@ -144,10 +146,10 @@ TEST(HubPageCache, SameAsAFreshSearchOverAScriptedRun) {
   query.clear();
   check("filters cleared");
 
-  HubPageCache off;
+  SearchPageCache off;
   off.enabled = false;
-  off.page(cat, query, family, active_only, w);
-  off.page(cat, query, family, active_only, w);
+  off.page(cat, query, family, active_only, w, kHubPageSize);
+  off.page(cat, query, family, active_only, w, kHubPageSize);
   EXPECT_EQ(off.searches, 2u);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/catalogue_fixture.hpp"
+#include "screens/real_catalogue.hpp"
 
 namespace orv::screens {
 namespace {
@@ -89,12 +90,36 @@ class Families : public ::testing::Test {
 };
 
 TEST_F(Families, TotalsOnceInstalledPerPass) {
-  const FamilyTotals t = family_totals(cat);
-  EXPECT_EQ(t.total, (std::vector<std::uint32_t>{2, 1}));
+  EXPECT_EQ(family_totals(cat), (std::vector<std::uint32_t>{2, 1}));
   Workspace w;
-  EXPECT_EQ(installed_per_family(cat, t, w), (std::vector<std::uint32_t>{0, 0}));
+  EXPECT_EQ(installed_per_family(cat, w), (std::vector<std::uint32_t>{0, 0}));
   w.installed = {{"e2", 1}, {"d1", 1}, {"e2", 2}, {"x1", 1}, {"unknown", 1}};
-  EXPECT_EQ(installed_per_family(cat, t, w), (std::vector<std::uint32_t>{2, 1}));
+  EXPECT_EQ(installed_per_family(cat, w), (std::vector<std::uint32_t>{2, 1}));
+}
+
+// The counts kept and swept must equal the plain per-family scans over the whole catalogue.
+TEST(FamilyCounts, SameAsScanningEveryFamily) {
+  const CellCatalogue& cat = testing::real_catalogue();
+  Workspace w;
+  for (std::size_t k = 0; k < cat.cells.size(); k += 97) w.installed.push_back({cat.cells[k].id, 1});
+  w.installed.push_back(w.installed.front());
+  w.installed.push_back({"not-a-cell", 1});
+  const auto totals = family_totals(cat);
+  const auto installed = installed_per_family(cat, w);
+  ASSERT_EQ(totals.size(), cat.families.size());
+  std::uint64_t sum = 0;
+  for (std::size_t f = 0; f < cat.families.size(); ++f) {
+    std::uint32_t t = 0, n = 0;
+    for (const Cell& c : cat.cells) t += c.category == cat.families[f].key;
+    for (const Install& i : w.installed) {
+      const Cell* c = find_cell(cat, i.skillId);
+      n += c && c->category == cat.families[f].key;
+    }
+    EXPECT_EQ(totals[f], t) << cat.families[f].key;
+    EXPECT_EQ(installed[f], n) << cat.families[f].key;
+    sum += t;
+  }
+  EXPECT_GT(sum, 0u);
 }
 
 TEST_F(Families, OverviewFiguresCountRowsAndOwnRuns) {
