@@ -1,12 +1,14 @@
 #pragma once
-// Text rules and run walks that several screens share. The drawing pieces that use them live in
-// screens/pieces_draw.hpp; these stay free of the toolkit so they can be checked on their own.
+// The pieces several screens share: text rules, run walks, and the drawing pieces built on them
+// (the empty-state block, figure tiles, progress bars and the run table).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/color.hpp"
+#include "shell/layout.hpp"
 #include "store/records.hpp"
 
 namespace orv::screens {
@@ -51,5 +53,17 @@ std::size_t run_prompt_chars(float row_width);
 float progress_fill_width(float fraction, float width);
 // Half the bar's height as a whole corner radius, held to 0..255.
 float progress_corner_radius(float height);
+
+// Drawing pieces. Each places itself in the region's flow and keeps nothing between passes.
+
+// The empty-state block: a title, a dim body and a hairline under them.
+void section_title(Ui& ui, std::string_view title, std::string_view body);
+// A figure of a summary row, 78 high: kicker, figure and (when not empty) a caption.
+void figure_tile(Ui& ui, std::string_view kicker, std::string_view figure, std::string_view caption);
+// A thin bar over the available width: the track, and the fill when it is wider than half a point.
+void progress_bar(Ui& ui, Rgba fill, float fraction, float height);
+// The table of local runs in the order given: a header, then one 34-high row per run. A screen
+// that shows two tables pushes an id around each, so that their rows stay apart.
+void runs_table(Rgba accent, Ui& ui, const std::vector<Run>& runs);
 
 }  // namespace orv::screens
