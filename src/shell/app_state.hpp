@@ -10,6 +10,7 @@
 #include "catalog/catalogue.hpp"
 #include "catalog/log_tail.hpp"
 #include "catalog/ovix_settings.hpp"
+#include "catalog/search_cache.hpp"
 #include "control/records.hpp"
 #include "control/window_state.hpp"
 #include "shell/screen.hpp"
@@ -136,6 +137,10 @@ struct AppState : ControlWindowState {
 
   // Ovix screen: the tail of ovix.log, read again only when the file changed.
   LogTailCache ovix_log_tail;
+  // Catalogue screens: what outlives a pass so that idle passes do not redo the catalogue's work.
+  SearchPageCache hub_page_cache;               // the Skill Hub's page while its inputs hold
+  std::vector<std::uint32_t> family_totals;     // cells per family, counted once
+  bool family_totals_ready = false;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,
