@@ -34,8 +34,7 @@ LoadedControl load_control(const std::filesystem::path& data_folder) {
 Status write_control_file(const std::filesystem::path& data_folder, const Control& control) {
   std::error_code ec;
   std::filesystem::create_directories(data_folder, ec);  // a failure shows in the write below
-  return platform::atomic_replace(data_folder / "control.json", data_folder / "control.json.tmp",
-                                  write_control_text(control));
+  return platform::atomic_replace(data_folder / "control.json", write_control_text(control));
 }
 
 void save_control(ControlWindowState& state) {

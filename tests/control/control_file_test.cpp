@@ -6,6 +6,7 @@
 #include "control/settings.hpp"
 #include "control/window_state.hpp"
 #include "fixtures.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace orv {
 namespace {
@@ -84,13 +85,19 @@ TEST_F(ControlTest, FailedWriteKeepsTheOldFileAndSaveReportsIt) {
   ASSERT_TRUE(state.notices.empty());
   const std::string before = data_.read("control.json");
 
-  std::filesystem::create_directory(data() / "control.json.tmp");  // the temporary file cannot be made
   state.control.account.name = "changed";
-  auto st = write_control_file(data(), state.control);
-  ASSERT_FALSE(st);
-  EXPECT_NE(st.error().find("(os error 21)"), std::string::npos) << st.error();
-  EXPECT_EQ(data_.read("control.json"), before);
-  save_control(state);
+  Status st;
+  {
+    orv::testing::FileSizeLimit full_disk(64);  // the temporary file cannot be written whole
+    st = write_control_file(data(), state.control);
+    ASSERT_FALSE(st);
+    EXPECT_NE(st.error().find("(os error 27)"), std::string::npos) << st.error();
+    EXPECT_EQ(data_.read("control.json"), before);
+    save_control(state);
+  }
+  for (const auto& e : std::filesystem::directory_iterator(data())) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
   ASSERT_EQ(state.notices.size(), 1u);
   EXPECT_EQ(state.notices[0], "could not save the control plane: " + st.error());
   EXPECT_EQ(state.control.account.name, "changed");

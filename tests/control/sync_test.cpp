@@ -1,5 +1,6 @@
 // Sync against the stand-in: what reaches the cache and control.json, and where each failure
 // stops.
+#include "support/file_size_limit.hpp"
 #include "control/sync.hpp"
 
 #include <functional>
@@ -123,7 +124,7 @@ TEST_F(SyncTest, StopsAtTheFirstFailureAndSavesNothing) {
 }
 
 TEST_F(SyncTest, FailingSaveStillSucceeds) {
-  std::filesystem::create_directory(data() / "control.json.tmp");
+  orv::testing::FileSizeLimit full_disk(64);
   EXPECT_TRUE(sync_control(state));
   EXPECT_FALSE(state.link_error);
   ASSERT_EQ(state.notices.size(), 1u);

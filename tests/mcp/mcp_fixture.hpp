@@ -3,7 +3,7 @@
 // way a client does.
 #include <gtest/gtest.h>
 
-#include "../store/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 #include "mcp/instructions.hpp"
 #include "mcp/server.hpp"
 #include "mcp/tool_frame.hpp"

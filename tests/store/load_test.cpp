@@ -7,7 +7,7 @@
 #include "platform/clock.hpp"
 #include "store/seed.hpp"
 #include "store/workspace_json.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace orv {
 namespace {

@@ -16,7 +16,7 @@
 #include <set>
 #include "store/seed.hpp"
 #include "store/workspace_json.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace orv {
 namespace {
