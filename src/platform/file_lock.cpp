@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <random>
@@ -196,7 +197,8 @@ Result<FileLock> acquire_lock(const fs::path& lock, const LockOptions& options) 
   const std::string record = lock_record_for(self, process_start_ticks(self), boot_id(), random_token());
   // Written once: the lock appears with its whole record, and the staged copy stays beside it
   // while this process waits.
-  auto staged = StagedFile::write(lock, record);
+  // Nothing is lost with a lock that a power cut empties: such a lock is judged by its age.
+  auto staged = StagedFile::write(lock, record, 0644, StagedFile::Flush::none);
   if (!staged) return fail(fmt::format("could not create {}: {}", lock.filename().string(), staged.error()));
 
   const auto deadline = std::chrono::steady_clock::now() + options.max_wait;
@@ -226,8 +228,10 @@ Result<FileLock> acquire_lock(const fs::path& lock, const LockOptions& options) 
                               lock.filename().string(), holder,
                               std::chrono::duration_cast<std::chrono::seconds>(options.max_wait).count()));
     }
+    // Most holders are done within a few milliseconds; a long one is polled less often.
     ++out.waits_;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 16));
+    const int step = std::min(out.waits_, 20);
+    std::this_thread::sleep_for(std::chrono::microseconds(500 * step + jitter() % 1000));
   }
 }
 

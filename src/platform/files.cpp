@@ -105,7 +105,8 @@ bool links_unsupported(int err) { return err == EPERM || err == EOPNOTSUPP || er
 
 }  // namespace
 
-Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view content, unsigned mode) {
+Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view content, unsigned mode,
+                                     Flush flush) {
   for (int attempt = 0;; ++attempt) {
     fs::path path = temporary_name(target);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -114,9 +115,9 @@ Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view co
       if (errno == EEXIST && attempt < 64) continue;
       return fail(os_error_text(errno));
     }
-    StagedFile staged(target, std::move(path), mode);
+    StagedFile staged(target, std::move(path), mode, flush);
     Status st = write_all(fd, content);
-    if (st && ::fsync(fd) != 0) st = fail(os_error_text(errno));
+    if (st && flush == Flush::durable && ::fsync(fd) != 0) st = fail(os_error_text(errno));
     if (::close(fd) != 0 && st) st = fail(os_error_text(errno));
     if (!st) return std::move(st).take_error();
     return staged;
@@ -124,7 +125,7 @@ Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view co
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_)), path_(std::move(other.path_)), mode_(other.mode_) {
+    : target_(std::move(other.target_)), path_(std::move(other.path_)), mode_(other.mode_), flush_(other.flush_) {
   other.path_.clear();
 }
 
@@ -135,21 +136,21 @@ StagedFile::~StagedFile() {
 Status StagedFile::publish_replace() {
   if (::rename(path_.c_str(), target_.c_str()) != 0) return fail(os_error_text(errno));
   path_.clear();
-  flush_folder(target_);
+  if (flush_ == Flush::durable) flush_folder(target_);
   return {};
 }
 
 Result<bool> StagedFile::publish_exclusive() {
   if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
     path_.clear();
-    flush_folder(target_);
+    if (flush_ == Flush::durable) flush_folder(target_);
     return true;
   }
   int err = errno;
   if (err == EEXIST) return false;
   if (!no_replace_rename_unsupported(err)) return fail(os_error_text(err));
   if (::link(path_.c_str(), target_.c_str()) == 0) {
-    flush_folder(target_);
+    if (flush_ == Flush::durable) flush_folder(target_);
     return true;
   }
   err = errno;
@@ -184,6 +185,24 @@ Result<bool> create_exclusive(const fs::path& path, std::string_view content, un
   auto staged = StagedFile::write(path, content, mode);
   if (!staged) return std::move(staged).take_error();
   return staged->publish_exclusive();
+}
+
+Status link_replace(const fs::path& existing, const fs::path& target, std::string_view bytes) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const fs::path name = temporary_name(target);
+    if (::link(existing.c_str(), name.c_str()) == 0) {
+      if (::rename(name.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(name.c_str());
+        return fail(os_error_text(err));
+      }
+      return {};
+    }
+    if (errno == EEXIST) continue;
+    if (!links_unsupported(errno)) return fail(os_error_text(errno));
+    break;
+  }
+  return atomic_replace(target, bytes);
 }
 
 namespace {

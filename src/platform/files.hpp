@@ -35,6 +35,12 @@ Status atomic_replace(const fs::path& target, std::string_view content, unsigned
 // false when the name was taken.
 Result<bool> create_exclusive(const fs::path& path, std::string_view content, unsigned mode = 0644);
 
+// Makes `target` a second name of the file `existing`, replacing `target` in one step, so that
+// `target` keeps these bytes once `existing` is replaced by a rename. Where links are refused,
+// `bytes` (the file's content) are written to `target` atomically instead. The folder is not
+// flushed: the rename that follows does that.
+Status link_replace(const fs::path& existing, const fs::path& target, std::string_view bytes);
+
 // Keeps the bytes of a file that is about to be written over under the name
 // "{prefix}{ms}{suffix}" in `folder` (ms from `now_ms`), never replacing a file. When a file of
 // that pattern already holds exactly these bytes it counts as kept. Gives the kept path.
@@ -50,7 +56,11 @@ Result<fs::path> keep_by_moving(const fs::path& file, const fs::path& folder, st
 // was published.
 class StagedFile {
  public:
-  static Result<StagedFile> write(const fs::path& target, std::string_view content, unsigned mode = 0644);
+  // Durable: flushed to the disk before it is published, and its name flushed after. A file
+  // whose loss in a power cut costs nothing (a lock) may skip both.
+  enum class Flush { durable, none };
+  static Result<StagedFile> write(const fs::path& target, std::string_view content, unsigned mode = 0644,
+                                  Flush flush = Flush::durable);
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&&) = delete;
   ~StagedFile();
@@ -63,11 +73,12 @@ class StagedFile {
   const fs::path& path() const { return path_; }
 
  private:
-  StagedFile(fs::path target, fs::path path, unsigned mode)
-      : target_(std::move(target)), path_(std::move(path)), mode_(mode) {}
+  StagedFile(fs::path target, fs::path path, unsigned mode, Flush flush)
+      : target_(std::move(target)), path_(std::move(path)), mode_(mode), flush_(flush) {}
   fs::path target_;
   fs::path path_;
   unsigned mode_;
+  Flush flush_;
 };
 
 // Removes the temporary files beside `target` that processes of this machine left behind when

@@ -62,7 +62,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const Workspace& mine) {
-  MergeResult out{mine, false};
+  MergeResult out{mine, false, {}};
   Workspace& m = out.merged;
   m.createdAt = std::min(base.createdAt, disk.createdAt);
 
@@ -108,6 +108,7 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
     if (theirs && !holds_id(base.notes, n.id) && !(*theirs == n)) {
       Note renamed = n;
       renamed.id = free_note_id(all_ids, n.createdAt + 1);
+      out.renamed.push_back({n.id, renamed.id});
       all_ids.push_back(renamed);
       notes.put(renamed);
       out.changed = true;

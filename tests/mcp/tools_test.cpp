@@ -1,6 +1,7 @@
 // Tool calls through the frame: counting, saving, and the local tools' answers.
 #include <sys/stat.h>
 
+#include "support/file_size_limit.hpp"
 #include "mcp_fixture.hpp"
 #include "mcp/brain_tools.hpp"
 #include "store/note_id.hpp"
@@ -148,7 +149,7 @@ TEST_F(McpTest, BrainReadSearchTagsGraph) {
 }
 
 TEST_F(McpTest, AChangeThatCannotBeSavedIsAnError) {
-  std::filesystem::create_directories(dir.path() / "workspace.json.tmp");  // blocks every write
+  testing::FileSizeLimit full_disk(400);  // a lock fits, the workspace does not
   const auto out = call("install_skill", {{"skillId", "cache-layer"}});
   EXPECT_TRUE(out.isError);
   EXPECT_EQ(out.text.rfind("the workspace could not be saved: ", 0), 0u) << out.text;

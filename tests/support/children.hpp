@@ -42,6 +42,16 @@ inline pid_t ended_pid() {
   return pid;
 }
 
+// Leaves the lock file at `lock` as a holder leaves it that ends in the middle of its work.
+template <class Acquire>
+inline int leave_abandoned_lock(const Acquire& acquire) {
+  return wait_child(spawn([&] {
+    auto held = acquire();
+    ::_exit(held ? 0 : 1);  // ends holding it: no destructor runs
+    return 0;
+  }));
+}
+
 // Many children released at one moment: each blocks in `wait()` until `open()` is called.
 class StartGate {
  public:
