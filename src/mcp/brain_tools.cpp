@@ -109,8 +109,10 @@ ToolOutcome brain_write(const json::Value& args, Workspace& w, std::int64_t now)
     if (auto t = args.find("tags"); t != args.end()) tags = tags_from_json(*t);
   }
   const Note note = write_note(w, string_arg(args, "id"), *title, *body, std::move(tags), now);
-  return tool_ok(to_compact_json(
-      {{"id", note.id}, {"links", note_links(note.body).size()}, {"ok", true}, {"title", note.title}}));
+  json::Value answer{{"id", note.id}, {"links", note_links(note.body).size()}, {"ok", true}, {"title", note.title}};
+  ToolOutcome out = tool_ok(to_compact_json(answer));
+  out.note_answer = std::move(answer);
+  return out;
 }
 
 }  // namespace
