@@ -462,7 +462,8 @@ TEST_F(ControlToolsTest, AnUnparsableCacheWarnsOnlyInTheContract) {
   ASSERT_TRUE(read["warning"].is_string());
   const std::string notice = read["warning"].get<std::string>();
   EXPECT_EQ(notice.rfind("control.json did not parse (", 0), 0u) << notice;
-  EXPECT_NE(notice.find("); the hosted workspace will reload on the next sync"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("); kept it at " + (dir.path() / "control.corrupt-").string()), std::string::npos) << notice;
+  EXPECT_NE(notice.find(".json; the hosted workspace will reload on the next sync"), std::string::npos) << notice;
   EXPECT_EQ(dir.read("control.json"), broken);
 
   // Every other tool quietly works on the default record.
