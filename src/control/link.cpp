@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "control/control_file.hpp"
 #include "control/settings.hpp"
 #include "control/sync.hpp"
@@ -19,8 +20,6 @@
 namespace orv {
 
 namespace {
-
-bool blank(std::string_view s) { return unicode::trim(s).empty(); }
 
 std::filesystem::path credentials_path(const std::filesystem::path& folder) { return folder / "credentials.json"; }
 
@@ -41,8 +40,8 @@ WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder) {
   }
   std::string base;
   if (!stored_base.empty()) {
-    base = blank(stored_base) ? std::string(kBuiltinWorkspaceBase) : stored_base;
-  } else if (auto env = platform::get_env(kWorkspaceBaseVariable); env && !blank(*env)) {
+    base = is_blank(stored_base) ? std::string(kBuiltinWorkspaceBase) : stored_base;
+  } else if (auto env = platform::get_env(kWorkspaceBaseVariable); env && !is_blank(*env)) {
     base = *env;
   } else {
     base = std::string(kBuiltinWorkspaceBase);

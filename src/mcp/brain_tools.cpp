@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/text.hpp"
 #include "catalog/tokens.hpp"
 #include "core/unicode.hpp"
 #include "mcp/tool_frame.hpp"
@@ -12,8 +13,6 @@
 namespace orv {
 
 namespace {
-
-bool blank(std::string_view s) { return unicode::trim(s).empty(); }
 
 Note* find_by_title(std::vector<Note>& notes, std::string_view title) {
   for (auto& n : notes) {
@@ -151,12 +150,12 @@ Note write_note(Workspace& workspace, const std::optional<std::string>& id, std:
     target->title = t;
     target->body = body;
     target->tags = std::move(tags);
-    target->stub = blank(body);
+    target->stub = is_blank(body);
     target->updatedAt = now;
     written = *target;
   } else {
     // Ids follow the time they were made; one already taken moves on to the next number.
-    written = Note{free_note_id(notes, now), t, body, std::move(tags), blank(body), "workspace", now, now};
+    written = Note{free_note_id(notes, now), t, body, std::move(tags), is_blank(body), "workspace", now, now};
     notes.push_back(written);
   }
   for (const auto& link : note_links(body)) {

@@ -21,17 +21,6 @@ std::vector<std::string> note_links(std::string_view body) {
   return links;
 }
 
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> backlinks(const std::vector<Note>& notes, std::string_view title) {
   std::vector<std::string> out;
   for (const auto& note : notes) {

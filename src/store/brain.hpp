@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/json_write.hpp"
+#include "core/text.hpp"
 #include "store/records.hpp"
 
 namespace orv {
@@ -13,8 +14,6 @@ namespace orv {
 std::vector<std::string> note_links(std::string_view body);
 // Titles of the non-stub notes (other than `title`'s own) whose bodies link to `title`.
 std::vector<std::string> backlinks(const std::vector<Note>& notes, std::string_view title);
-// Equal after mapping ASCII A–Z to lower case; callers compare lengths first.
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b);
 // Whether a link names a note of this title.
 inline bool title_matches(std::string_view title, std::string_view link) {
   return title.size() == link.size() && eq_ignore_ascii_case(title, link);
