@@ -1,7 +1,9 @@
 #include "mcp/brain_tools.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <unordered_set>
 
 #include "core/text.hpp"
 #include "catalog/tokens.hpp"
@@ -158,10 +160,21 @@ Note write_note(Workspace& workspace, const std::optional<std::string>& id, std:
     written = Note{free_note_id(notes, now), t, body, std::move(tags), is_blank(body), "workspace", now, now};
     notes.push_back(written);
   }
+  // Titles (ASCII case folded) and ids as they stand, so that a body with thousands of links
+  // costs one look-up per link instead of a pass over every note.
+  std::unordered_set<std::string> titles, ids;
+  for (const auto& n : notes) {
+    titles.insert(ascii_lowered(n.title));
+    ids.insert(n.id);
+  }
   for (const auto& link : note_links(body)) {
-    if (find_by_title(notes, link)) continue;
-    const auto n = static_cast<std::int64_t>(notes.size());
-    notes.push_back(Note{free_note_id(notes, now + n), link, "", {}, true, "workspace", now, now});
+    if (!titles.insert(ascii_lowered(link)).second) continue;
+    // The stub's id as free_note_id gives it: the first free one from now + the notes before it.
+    std::int64_t n = now + static_cast<std::int64_t>(notes.size());
+    std::string stub_id = make_note_id(n);
+    while (ids.count(stub_id)) stub_id = make_note_id(n = n == std::numeric_limits<std::int64_t>::max() ? 0 : n + 1);
+    ids.insert(stub_id);
+    notes.push_back(Note{std::move(stub_id), link, "", {}, true, "workspace", now, now});
   }
   return written;
 }
