@@ -86,6 +86,15 @@ const std::string& boot_id() {
     auto text = read_file("/proc/sys/kernel/random/boot_id");
     std::string s = text ? *text : std::string();
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    if (s.empty()) return s;
+    // Containers share the boot but not the pids: "pid:[4026531836]" names the namespace.
+    std::error_code ec;
+    const std::string ns = std::filesystem::read_symlink("/proc/self/ns/pid", ec).string();
+    std::string digits;
+    for (char c : ns) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    if (!digits.empty()) s += "." + digits;
     return s;
   }();
   return id;

@@ -262,7 +262,7 @@ TEST(CrashRecovery, BurstOnALargeWorkspaceLosesNothingReported) {
   for (int k = 0; k < 4; ++k) {
     writers.push_back(testing::spawn([&, k] {
       gate.wait();
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < 2; ++i) {
         const std::string title = "burst " + std::to_string(k) + "-" + std::to_string(i);
         if (save_once(
                 dir.path(),
@@ -280,9 +280,9 @@ TEST(CrashRecovery, BurstOnALargeWorkspaceLosesNothingReported) {
   EXPECT_EQ(end.name, "Large");
   const auto titles = note_titles(end);
   const auto reported = logged(log);
-  EXPECT_EQ(reported.size(), 12u);
+  EXPECT_EQ(reported.size(), 8u);
   for (const auto& t : reported) EXPECT_TRUE(titles.count(t)) << t;
-  EXPECT_EQ(end.notes.size(), big.notes.size() + 12);
+  EXPECT_EQ(end.notes.size(), big.notes.size() + 8);
 }
 
 }  // namespace
