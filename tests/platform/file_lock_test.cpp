@@ -57,6 +57,7 @@ TEST_F(FileLockTest, HeldLockRecordsItsHolderAndReleaseRemovesIt) {
 // A holder that ended without releasing: its record names a process that no longer runs, so
 // the lock is broken at once, however young, without a single wait.
 TEST_F(FileLockTest, LockOfAnEndedHolderIsBrokenAtOnce) {
+  if (platform::boot_id().empty()) GTEST_SKIP() << "this system names no boot, so no lock record can be checked";
   const pid_t child = orv::testing::spawn([&] {
     auto held = acquire_lock(lock);
     if (!held) return 1;

@@ -14,6 +14,7 @@
 
 #include "platform/file_lock.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "store/load.hpp"
 #include "store/note_id.hpp"
 #include "store/save.hpp"
@@ -131,7 +132,10 @@ void race_on_abandoned_lock(Abandoned kind) {
 }
 
 TEST(StaleLockRace, OldLockWithoutRecord) { race_on_abandoned_lock(Abandoned::old_without_record); }
-TEST(StaleLockRace, LockOfAnEndedHolder) { race_on_abandoned_lock(Abandoned::holder_ended); }
+TEST(StaleLockRace, LockOfAnEndedHolder) {
+  if (platform::boot_id().empty()) GTEST_SKIP() << "this system names no boot, so no lock record can be checked";
+  race_on_abandoned_lock(Abandoned::holder_ended);
+}
 
 // Four processes, fifty saves each, every save with an install and a note of its own (the notes
 // of all four are made at the same times, so their ids collide).

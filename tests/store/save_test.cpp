@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/file_lock.hpp"
+#include "platform/process.hpp"
 #include "store/load.hpp"
 #include "store/note_id.hpp"
 #include "store/seed.hpp"
@@ -133,6 +134,7 @@ TEST_F(SaveTest, RunningHolderIsWaitedForNeverWrittenPast) {
 // The lock of a holder that ended is broken on its record alone: dated in the future, it could
 // never pass for old.
 TEST_F(SaveTest, LockOfAnEndedHolderIsBroken) {
+  if (platform::boot_id().empty()) GTEST_SKIP() << "this system names no boot, so no lock record can be checked";
   Workspace w = seed_workspace(1);
   ASSERT_EQ(testing::leave_abandoned_lock([&] { return platform::acquire_lock(lock()); }), 0);
   const std::string record = dir.read("workspace.json.lock");
