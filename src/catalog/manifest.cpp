@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "store/selection.hpp"
+
 namespace orv {
 
 namespace {
@@ -40,7 +42,7 @@ std::string build_workspace_manifest(const CellCatalogue& catalogue, const Works
   for (const std::string& id : catalogue.presets) {
     const Cell* cell = find_cell(catalogue, id);
     if (!cell) continue;
-    if (contains(workspace.mutedPresets, id)) {
+    if (is_muted(workspace, id)) {
       muted.push_back(cell->name);
       continue;
     }
@@ -50,7 +52,7 @@ std::string build_workspace_manifest(const CellCatalogue& catalogue, const Works
   out += "\n## Installed cells (active)\n\n";
   bool any = false;
   for (const Install& install : workspace.installed) {
-    if (contains(catalogue.presets, install.skillId)) continue;
+    if (is_preset(catalogue.presets, install.skillId)) continue;
     const Cell* cell = find_cell(catalogue, install.skillId);
     if (!cell) continue;
     any = true;

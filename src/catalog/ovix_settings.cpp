@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "platform/env.hpp"
 #include "store/data_dir.hpp"
 
@@ -16,15 +17,7 @@ namespace {
 
 constexpr std::string_view kDefaultBaseUrl = "http://127.0.0.1:8000";
 
-bool is_ascii_false(std::string_view s) {
-  constexpr std::string_view word = "false";
-  if (s.size() != word.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = (s[i] >= 'A' && s[i] <= 'Z') ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
-    if (c != word[i]) return false;
-  }
-  return true;
-}
+bool is_ascii_false(std::string_view s) { return eq_ignore_ascii_case(s, "false"); }
 
 }  // namespace
 

@@ -13,14 +13,6 @@ using catalog_detail::QueryScorer;
 
 namespace {
 
-bool contains(const std::vector<std::string>& list, std::string_view id) {
-  return std::find(list.begin(), list.end(), id) != list.end();
-}
-
-bool is_installed(const Workspace& w, std::string_view id) {
-  return std::any_of(w.installed.begin(), w.installed.end(), [&](const Install& i) { return i.skillId == id; });
-}
-
 // The cells active in a workspace: only installed ids and presets can be, so only those are
 // put to the selection rule.
 std::vector<bool> active_cells(const CellCatalogue& catalogue, const Workspace& workspace) {
@@ -83,8 +75,8 @@ json::Value search_item(const CellCatalogue& catalogue, const Cell& cell, const 
   item["status"] = cell.status;
   item["active"] = is_selected_cell(catalogue.presets, workspace, cell.id);
   item["installed"] = is_installed(workspace, cell.id);
-  item["preset"] = contains(catalogue.presets, cell.id);
-  item["muted"] = contains(workspace.mutedPresets, cell.id);
+  item["preset"] = is_preset(catalogue.presets, cell.id);
+  item["muted"] = is_muted(workspace, cell.id);
   return item;
 }
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "core/json_cursor.hpp"
 #include "core/json_write.hpp"
 #include "core/unicode.hpp"
@@ -16,15 +17,6 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kNoAnswers = "Ovix returned no answers object";
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
-}
 
 // The strict form: known members must have their type; absent ones stay empty or false.
 std::optional<TaskClassification> read_strict(const json::Value& obj) {
@@ -74,7 +66,7 @@ std::optional<TaskClassification> read_lenient(const json::Value& obj) {
   for (auto it = obj.begin(); it != obj.end(); ++it) {
     const std::string key = lenient_key(it.key());
     const std::string value = lenient_text(it.value());
-    const bool yes = ascii_iequals(value, "yes") || ascii_iequals(value, "true");
+    const bool yes = eq_ignore_ascii_case(value, "yes") || eq_ignore_ascii_case(value, "true");
     if (key == "taskfamily" || key == "task_family") {
       c.taskFamily = value;
     } else if (key == "complexity") {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/text.hpp"
 #include "core/unicode.hpp"
 
 namespace orv {
@@ -106,9 +107,7 @@ bool next_token(std::string_view text, std::size_t& pos, std::string& out) {
         const std::size_t n = b - a;
         if (n > kShortPiece) {
           out.assign(data + a, n);
-          for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-          }
+          for (char& c : out) c = ascii_lower(c);
           stem(out);
           return true;  // longer than every stop word
         }
@@ -116,7 +115,7 @@ bool next_token(std::string_view text, std::size_t& pos, std::string& out) {
         char buf[kShortPiece];
         for (std::size_t i = 0; i < n; ++i) {
           const char c = data[a + i];
-          buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+          buf[i] = ascii_lower(c);
         }
         std::size_t m = stem(buf, n);
         if (n >= 5 && m == n - 2 && buf[n - 3] == 'i' && buf[n - 2] == 'e' && buf[n - 1] == 's') buf[m - 1] = 'y';
@@ -168,10 +167,7 @@ bool next_token(std::string_view text, std::size_t& pos, std::string& out) {
     if (wide) {
       out = unicode::to_lower(piece);
     } else {
-      out.assign(piece);
-      for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      }
+      out = ascii_lowered(piece);
     }
     stem(out);
     if (out.size() <= 1 || is_stop_word(out)) continue;

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "core/panic.hpp"
 #include "platform/files.hpp"
 
@@ -41,10 +42,7 @@ Screen find_start_screen(const std::vector<std::string>& args) {
 
 Screen parse_screen_name(std::string_view name) {
   if (name.empty()) return Screen::None;
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = ascii_lowered(name);
   static constexpr std::pair<std::string_view, Screen> aliases[] = {
       {"o", Screen::Overview},       {"home", Screen::Overview},          {"overview", Screen::Overview},
       {"a", Screen::Workspace},      {"sync", Screen::Workspace},         {"account", Screen::Workspace},

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "control/settings.hpp"
 #include "core/json_cursor.hpp"
 #include "core/unicode.hpp"
@@ -10,15 +11,7 @@ namespace orv {
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
+bool iequals(std::string_view a, std::string_view b) { return eq_ignore_ascii_case(a, b); }
 
 // Bytes an authority may hold here. Anything else (a backslash, white space, controls, non-ASCII)
 // could make the HTTP client see another host than this check saw.

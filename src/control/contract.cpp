@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text.hpp"
 #include "core/unicode.hpp"
 
 namespace orv {
@@ -32,13 +33,7 @@ bool is_decided(std::string_view field_text) {
   const std::string_view t = unicode::trim(field_text);
   if (t.empty()) return false;
   if (t.size() < 11) return true;
-  constexpr std::string_view placeholder = "not decided";
-  for (std::size_t i = 0; i < placeholder.size(); ++i) {
-    char ch = t[i];
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    if (ch != placeholder[i]) return true;
-  }
-  return false;
+  return !eq_ignore_ascii_case(t.substr(0, 11), "not decided");
 }
 
 int contract_decided_count(const Contract& c) {

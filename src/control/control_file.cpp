@@ -6,6 +6,7 @@
 
 #include "control/settings.hpp"
 #include "control/window_state.hpp"
+#include "platform/clock.hpp"
 #include "platform/files.hpp"
 
 namespace orv {
@@ -18,14 +19,30 @@ Control default_control() {
   return c;
 }
 
+namespace {
+
+constexpr std::string_view kCorruptPrefix = "control.corrupt-";
+constexpr std::string_view kCorruptSuffix = ".json";
+
+}  // namespace
+
 LoadedControl load_control(const std::filesystem::path& data_folder) {
   auto text = platform::read_file(data_folder / "control.json");
   if (!text) return {default_control(), std::nullopt};
   auto record = read_control_text(*text);
   if (!record) {
+    // The cached decisions in it must survive the next write, which replaces the file.
+    auto kept = platform::keep_copy(data_folder, kCorruptPrefix, kCorruptSuffix, *text, platform::now_ms());
+    if (!kept) {
+      return {default_control(),
+              fmt::format("control.json did not parse ({}); it could not be kept aside ({}); the hosted workspace "
+                          "will reload on the next sync",
+                          record.error(), kept.error())};
+    }
     return {default_control(),
-            fmt::format("control.json did not parse ({}); the hosted workspace will reload on the next sync",
-                        record.error())};
+            fmt::format("control.json did not parse ({}); kept it at {}; the hosted workspace will reload on the "
+                        "next sync",
+                        record.error(), kept->string())};
   }
   record->schemaVersion = 1;
   return {std::move(*record), std::nullopt};
@@ -34,8 +51,20 @@ LoadedControl load_control(const std::filesystem::path& data_folder) {
 Status write_control_file(const std::filesystem::path& data_folder, const Control& control) {
   std::error_code ec;
   std::filesystem::create_directories(data_folder, ec);  // a failure shows in the write below
-  return platform::atomic_replace(data_folder / "control.json", data_folder / "control.json.tmp",
-                                  write_control_text(control));
+  const auto file = data_folder / "control.json";
+  platform::remove_orphan_temporaries(file);
+  // Whatever stands there and does not read is kept before it is written over.
+  if (auto old = platform::read_file(file); old) {
+    if (auto record = read_control_text(*old); !record) {
+      auto kept = platform::keep_copy(data_folder, kCorruptPrefix, kCorruptSuffix, *old, platform::now_ms());
+      if (!kept) {
+        return fail(fmt::format("control.json does not read ({}) and could not be kept aside ({}), so it was not "
+                                "written over",
+                                record.error(), kept.error()));
+      }
+    }
+  }
+  return platform::atomic_replace(file, write_control_text(control));
 }
 
 void save_control(ControlWindowState& state) {

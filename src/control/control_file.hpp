@@ -19,10 +19,13 @@ struct LoadedControl {
 };
 
 // Never fails: an absent or unreadable file gives the default record; one that does not read as
-// a record gives the default record and a notice. The file itself is never touched.
+// a record gives the default record and a notice, and its bytes are kept as
+// control.corrupt-{ms}.json (the notice says where). control.json itself is never touched.
 LoadedControl load_control(const std::filesystem::path& data_folder);
 
-// Replaces control.json atomically (control.json.tmp, flushed, renamed over it).
+// Replaces control.json atomically (a temporary file of this writer's own, flushed, renamed over
+// it). A control.json that does not read is kept as control.corrupt-{ms}.json first (once for
+// the same bytes); when it cannot be, nothing is written and the error says so.
 Status write_control_file(const std::filesystem::path& data_folder, const Control& control);
 
 // Writes the window's record when it differs from what the window last loaded or wrote; a

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "control/control_file.hpp"
 #include "control/settings.hpp"
 #include "control/sync.hpp"
@@ -19,8 +20,6 @@
 namespace orv {
 
 namespace {
-
-bool blank(std::string_view s) { return unicode::trim(s).empty(); }
 
 std::filesystem::path credentials_path(const std::filesystem::path& folder) { return folder / "credentials.json"; }
 
@@ -41,8 +40,8 @@ WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder) {
   }
   std::string base;
   if (!stored_base.empty()) {
-    base = blank(stored_base) ? std::string(kBuiltinWorkspaceBase) : stored_base;
-  } else if (auto env = platform::get_env(kWorkspaceBaseVariable); env && !blank(*env)) {
+    base = is_blank(stored_base) ? std::string(kBuiltinWorkspaceBase) : stored_base;
+  } else if (auto env = platform::get_env(kWorkspaceBaseVariable); env && !is_blank(*env)) {
     base = *env;
   } else {
     base = std::string(kBuiltinWorkspaceBase);
@@ -55,10 +54,10 @@ Status write_credentials(const std::filesystem::path& data_folder, std::string_v
   std::filesystem::create_directories(data_folder, ec);  // a failure shows in the write below
   auto sealed = platform::protect(token);
   if (!sealed) return fail(fmt::format("The token was not saved: {}", sealed.error()));
-  const auto path = credentials_path(data_folder);
-  // A file left by an older version may be readable by others; close that before writing.
-  ::chmod(path.c_str(), 0600);
-  return platform::write_file(path, write_credentials_text(Credentials{std::move(*sealed), std::string(base)}), 0600);
+  // Replaced whole, never written in place: a failed write keeps the old link, and a reader never
+  // meets half a file. The new file is the owner's alone from its first byte.
+  return platform::atomic_replace(credentials_path(data_folder),
+                                  write_credentials_text(Credentials{std::move(*sealed), std::string(base)}), 0600);
 }
 
 Result<Me> link_workspace(WorkspaceLink& link, const std::filesystem::path& data_folder, std::string_view token_text,

@@ -1,5 +1,7 @@
 #include "control/sync.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "control/client.hpp"
@@ -36,10 +38,12 @@ void apply_snapshot(Control& control, const Snapshot& s) {
 }
 
 std::string token_preview(std::string_view token) {
+  // At most 12 bytes, and never more than a quarter of the token, so that little of a short
+  // token is ever shown or stored in the clear.
   constexpr std::size_t kKeep = 12;
   if (token.size() <= kKeep) return "\u2026";
-  std::size_t cut = kKeep;
-  // Back to the first byte of the character that byte 12 belongs to.
+  std::size_t cut = std::min(kKeep, token.size() / 4);
+  // Back to the first byte of the character that the cut falls into.
   while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;
   return std::string(token.substr(0, cut)) + "\u2026";
 }

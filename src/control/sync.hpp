@@ -19,7 +19,8 @@ bool sync_control(ControlWindowState& state);
 void apply_me_to_account(Control& control, const Me& me);
 // Replaces the project part of the cache and stamps it; does not save.
 void apply_snapshot(Control& control, const Snapshot& snapshot);
-// At most the first 12 bytes (whole characters) and "…"; "…" alone for 12 bytes or fewer.
+// The beginning of the token (whole characters, at most 12 bytes and at most a quarter of it)
+// and "…"; "…" alone for 12 bytes or fewer.
 std::string token_preview(std::string_view token);
 
 }  // namespace orv

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "core/text.hpp"
+
 namespace orv::unicode {
 
 bool is_alphabetic(char32_t cp) {
@@ -135,13 +137,7 @@ std::string map_case(std::string_view s, Map map) {
 }  // namespace
 
 std::string to_lower(std::string_view s) {
-  if (is_ascii(s)) {
-    std::string out(s);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
-  }
+  if (is_ascii(s)) return ascii_lowered(s);
   return map_case(s, u_strToLower);
 }
 

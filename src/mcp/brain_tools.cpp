@@ -1,8 +1,11 @@
 #include "mcp/brain_tools.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <unordered_set>
 
+#include "core/text.hpp"
 #include "catalog/tokens.hpp"
 #include "core/unicode.hpp"
 #include "mcp/tool_frame.hpp"
@@ -12,8 +15,6 @@
 namespace orv {
 
 namespace {
-
-bool blank(std::string_view s) { return unicode::trim(s).empty(); }
 
 Note* find_by_title(std::vector<Note>& notes, std::string_view title) {
   for (auto& n : notes) {
@@ -109,8 +110,10 @@ ToolOutcome brain_write(const json::Value& args, Workspace& w, std::int64_t now)
     if (auto t = args.find("tags"); t != args.end()) tags = tags_from_json(*t);
   }
   const Note note = write_note(w, string_arg(args, "id"), *title, *body, std::move(tags), now);
-  return tool_ok(to_compact_json(
-      {{"id", note.id}, {"links", note_links(note.body).size()}, {"ok", true}, {"title", note.title}}));
+  json::Value answer{{"id", note.id}, {"links", note_links(note.body).size()}, {"ok", true}, {"title", note.title}};
+  ToolOutcome out = tool_ok(to_compact_json(answer));
+  out.note_answer = std::move(answer);
+  return out;
 }
 
 }  // namespace
@@ -149,18 +152,29 @@ Note write_note(Workspace& workspace, const std::optional<std::string>& id, std:
     target->title = t;
     target->body = body;
     target->tags = std::move(tags);
-    target->stub = blank(body);
+    target->stub = is_blank(body);
     target->updatedAt = now;
     written = *target;
   } else {
     // Ids follow the time they were made; one already taken moves on to the next number.
-    written = Note{free_note_id(notes, now), t, body, std::move(tags), blank(body), "workspace", now, now};
+    written = Note{free_note_id(notes, now), t, body, std::move(tags), is_blank(body), "workspace", now, now};
     notes.push_back(written);
   }
+  // Titles (ASCII case folded) and ids as they stand, so that a body with thousands of links
+  // costs one look-up per link instead of a pass over every note.
+  std::unordered_set<std::string> titles, ids;
+  for (const auto& n : notes) {
+    titles.insert(ascii_lowered(n.title));
+    ids.insert(n.id);
+  }
   for (const auto& link : note_links(body)) {
-    if (find_by_title(notes, link)) continue;
-    const auto n = static_cast<std::int64_t>(notes.size());
-    notes.push_back(Note{free_note_id(notes, now + n), link, "", {}, true, "workspace", now, now});
+    if (!titles.insert(ascii_lowered(link)).second) continue;
+    // The stub's id as free_note_id gives it: the first free one from now + the notes before it.
+    std::int64_t n = now + static_cast<std::int64_t>(notes.size());
+    std::string stub_id = make_note_id(n);
+    while (ids.count(stub_id)) stub_id = make_note_id(n = n == std::numeric_limits<std::int64_t>::max() ? 0 : n + 1);
+    ids.insert(stub_id);
+    notes.push_back(Note{std::move(stub_id), link, "", {}, true, "workspace", now, now});
   }
   return written;
 }

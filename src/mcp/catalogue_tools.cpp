@@ -12,10 +12,6 @@ namespace orv {
 
 namespace {
 
-bool muted(const Workspace& w, std::string_view id) {
-  return std::find(w.mutedPresets.begin(), w.mutedPresets.end(), id) != w.mutedPresets.end();
-}
-
 json::Value doctrine_lines_json() {
   json::Value out = json::Value::array();
   for (const auto& line : kDoctrineLines) out.push_back(std::string(line));
@@ -33,7 +29,7 @@ json::Value cell_detail_json(const CellCatalogue& cat, const Cell& cell, const W
           {"id", cell.id},
           {"installed", is_installed(w.installed, cell.id)},
           {"model", cell.model},
-          {"muted", muted(w, cell.id)},
+          {"muted", is_muted(w, cell.id)},
           {"name", cell.name},
           {"preset", preset},
           {"status", cell.status},
@@ -51,7 +47,7 @@ json::Value preset_entries_json(const CellCatalogue& cat, const Workspace& w) {
     out.push_back({{"active", is_selected_cell(cat.presets, w, id)},
                    {"doctrine", doctrine_lines_json()},
                    {"id", cell->id},
-                   {"muted", muted(w, id)},
+                   {"muted", is_muted(w, id)},
                    {"name", cell->name},
                    {"tagline", cell->tagline}});
   }
@@ -75,7 +71,7 @@ json::Value pack_summaries_json(const std::vector<Pack>& packs, const CellCatalo
     for (const auto& id : p.skillIds) {
       const bool inst = is_installed(w.installed, id);
       installed += inst;
-      active += inst || (is_preset(cat, id) && !muted(w, id));
+      active += inst || (is_preset(cat, id) && !is_muted(w, id));
     }
     out.push_back({{"active", active},
                    {"cells", p.skillIds.size()},

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.hpp"
 #include "control/actions.hpp"
 #include "control/contract.hpp"
 #include "control/control_file.hpp"
@@ -86,7 +87,7 @@ std::vector<std::string> value_text_list(const json::Value& v) {
   } else {
     texts.push_back(value_text(v));
   }
-  std::erase_if(texts, [](const std::string& t) { return unicode::trim(t).empty(); });
+  std::erase_if(texts, [](const std::string& t) { return is_blank(t); });
   return texts;
 }
 

@@ -10,26 +10,6 @@
 
 namespace orv {
 
-bool is_installed(const std::vector<Install>& installed, std::string_view id) {
-  return std::any_of(installed.begin(), installed.end(), [&](const Install& i) { return i.skillId == id; });
-}
-
-bool install_cell(Workspace& workspace, std::string_view id, std::int64_t now) {
-  if (is_installed(workspace.installed, id)) return false;
-  workspace.installed.push_back({std::string(id), now});
-  return true;
-}
-
-bool uninstall_cell(Workspace& workspace, std::string_view id) {
-  const auto before = workspace.installed.size();
-  std::erase_if(workspace.installed, [&](const Install& i) { return i.skillId == id; });
-  return workspace.installed.size() != before;
-}
-
-bool is_preset(const CellCatalogue& catalogue, std::string_view id) {
-  return std::find(catalogue.presets.begin(), catalogue.presets.end(), id) != catalogue.presets.end();
-}
-
 std::string run_skill_text(const std::vector<std::string>& presets, const Cell& cell, std::string_view prompt) {
   std::string out = "# " + cell.name + " \xE2\x80\x94 " + cell.tagline + "\n\n";
   out += cell.description + "\n\n";
@@ -41,7 +21,7 @@ std::string run_skill_text(const std::vector<std::string>& presets, const Cell& 
   if (!cell.example.empty()) out += "Example: " + cell.example + "\n\n";
   const std::string_view task = unicode::trim(prompt);
   if (!task.empty()) out += "Task: " + std::string(task) + "\n\n";
-  if (std::find(presets.begin(), presets.end(), cell.id) != presets.end()) {
+  if (is_preset(presets, cell.id)) {
     out += "## Doctrine\n\n";
     for (const auto& line : kDoctrineLines) out += "- " + std::string(line) + "\n";
     out += "\n";

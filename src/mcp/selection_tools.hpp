@@ -6,15 +6,13 @@
 
 #include "catalog/catalogue.hpp"
 #include "store/records.hpp"
+#include "store/selection.hpp"
 
 namespace orv {
 
-// Adds an install row unless the cell has one; true when a row was added.
-bool install_cell(Workspace& workspace, std::string_view id, std::int64_t now);
-// Removes every row of the cell; true when any was removed.
-bool uninstall_cell(Workspace& workspace, std::string_view id);
-bool is_installed(const std::vector<Install>& installed, std::string_view id);
-bool is_preset(const CellCatalogue& catalogue, std::string_view id);
+// install_cell, uninstall_cell, is_installed, is_muted and is_preset live with the selection
+// rule in the store; this is the catalogue's shorthand.
+inline bool is_preset(const CellCatalogue& catalogue, std::string_view id) { return is_preset(catalogue.presets, id); }
 
 // The catalogue's packs, then the workspace's own, neither merged nor de-duplicated.
 std::vector<Pack> all_packs(const std::vector<Pack>& catalogue_packs, const std::vector<Pack>& custom);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "core/text.hpp"
 #include "core/json_cursor.hpp"
 #include "core/unicode.hpp"
 #include "mcp/instructions.hpp"
@@ -54,13 +55,6 @@ json::Value tool_list() {
   auto tools = json::parse_value(tool_definitions_text());
   if (!tools || !tools->is_array()) return json::Value{{"tools", json::Value::array()}};
   return json::Value{{"tools", std::move(*tools)}};
-}
-
-bool is_blank(std::string_view s) {
-  for (char ch : s) {
-    if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != '\f' && ch != '\v') return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
                       const json::Value& arguments) {
   Workspace workspace = load_workspace(server.store);
   const Workspace base = clone_workspace(workspace);
-  const std::int64_t now = platform::now_ms();
+  const std::int64_t now = server.store.now();
   workspace.mcpCalls += 1;
   workspace.mcpCallTimes.push_back(now);
   if (workspace.mcpCallTimes.size() > 512) {
@@ -84,7 +84,13 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
   const bool changed = !(workspace == counted);
   const SaveOutcome saved = save_workspace(server.store, workspace, base);
   // A change the tool reports must not be lost silently: say that it never reached the disk.
-  if (changed && !saved.written) outcome = tool_error("the workspace could not be saved: " + saved.error);
+  if (changed && !saved.written) {
+    outcome = tool_error("the workspace could not be saved: " + saved.error);
+  } else if (outcome.note_answer) {
+    json::Value& answer = *outcome.note_answer;
+    answer["id"] = saved.saved_id(answer["id"].get<std::string>());
+    outcome.text = to_compact_json(answer);
+  }
   return tool_result(id, std::move(outcome.text), outcome.isError);
 }
 

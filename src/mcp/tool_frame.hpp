@@ -16,10 +16,13 @@ struct McpServer;
 struct ToolOutcome {
   bool isError = false;
   std::string text;
+  // An answer that names a note written by this call: the frame sets its "id" to the id under
+  // which the save kept the note (the merge may move it) and writes it as the text.
+  std::optional<json::Value> note_answer;
 };
 
-inline ToolOutcome tool_ok(std::string text) { return {false, std::move(text)}; }
-inline ToolOutcome tool_error(std::string text) { return {true, std::move(text)}; }
+inline ToolOutcome tool_ok(std::string text) { return {false, std::move(text), std::nullopt}; }
+inline ToolOutcome tool_error(std::string text) { return {true, std::move(text), std::nullopt}; }
 
 json::Value call_tool(McpServer& server, const json::Value& id, const std::string& name,
                       const json::Value& arguments);

@@ -1,14 +1,20 @@
 #include "platform/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include <fmt/format.h>
+
+#include "platform/process.hpp"
 
 namespace orv::platform {
 
@@ -23,13 +29,12 @@ Status write_all(int fd, std::string_view content) {
       if (errno == EINTR) continue;
       return fail(os_error_text(errno));
     }
-    if (n == 0) return fail("the file accepted no bytes");
+    if (n == 0) return fail("failed to write whole buffer");
     p += n;
     left -= static_cast<std::size_t>(n);
   }
   return {};
 }
-
 
 fs::path with_suffix(const fs::path& path, std::string_view suffix) {
   fs::path out = path;
@@ -82,21 +87,191 @@ Status append_file(const fs::path& path, std::string_view content) {
   return st;
 }
 
-Status atomic_replace(const fs::path& target, const fs::path& tmp, std::string_view content) {
-  if (auto st = write_file(tmp, content); !st) {
-    ::unlink(tmp.c_str());
-    return st;
+fs::path temporary_name(const fs::path& target) {
+  static std::atomic<std::uint64_t> counter{0};
+  return with_suffix(target, fmt::format(".tmp.{}.{}", ::getpid(), counter++));
+}
+
+namespace {
+
+fs::path folder_of(const fs::path& p) {
+  fs::path parent = p.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+// A rename or link is durable only once the folder that holds the name is flushed too.
+void flush_folder(const fs::path& file) {
+  const int fd = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool no_replace_rename_unsupported(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+bool links_unsupported(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
+
+}  // namespace
+
+Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view content, unsigned mode,
+                                     Flush flush) {
+  for (int attempt = 0;; ++attempt) {
+    fs::path path = temporary_name(target);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      // A name left by an ended process whose pid came round again: take the next number.
+      if (errno == EEXIST && attempt < 64) continue;
+      return fail(os_error_text(errno));
+    }
+    StagedFile staged(target, std::move(path), mode, flush);
+    Status st = write_all(fd, content);
+    if (st && flush == Flush::durable && ::fsync(fd) != 0) st = fail(os_error_text(errno));
+    if (::close(fd) != 0 && st) st = fail(os_error_text(errno));
+    if (!st) return std::move(st).take_error();
+    return staged;
   }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return fail(os_error_text(err));
-  }
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : target_(std::move(other.target_)), path_(std::move(other.path_)), mode_(other.mode_), flush_(other.flush_) {
+  other.path_.clear();
+}
+
+StagedFile::~StagedFile() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+Status StagedFile::publish_replace() {
+  if (::rename(path_.c_str(), target_.c_str()) != 0) return fail(os_error_text(errno));
+  path_.clear();
+  if (flush_ == Flush::durable) flush_folder(target_);
   return {};
 }
 
-Status atomic_replace(const fs::path& target, std::string_view content) {
-  return atomic_replace(target, with_suffix(target, ".tmp"), content);
+Result<bool> StagedFile::publish_exclusive() {
+  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
+    path_.clear();
+    if (flush_ == Flush::durable) flush_folder(target_);
+    return true;
+  }
+  int err = errno;
+  if (err == EEXIST) return false;
+  if (!no_replace_rename_unsupported(err)) return fail(os_error_text(err));
+  if (::link(path_.c_str(), target_.c_str()) == 0) {
+    if (flush_ == Flush::durable) flush_folder(target_);
+    return true;
+  }
+  err = errno;
+  if (err == EEXIST) return false;
+  if (!links_unsupported(err)) return fail(os_error_text(err));
+  // A file system with neither: an exclusive create is the closest there is, and a reader may
+  // meet the file before its bytes are in.
+  auto content = read_file(path_);
+  if (!content) return std::move(content).take_error();
+  const int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    return fail(os_error_text(errno));
+  }
+  Status st = write_all(fd, *content);
+  if (st && ::fsync(fd) != 0) st = fail(os_error_text(errno));
+  if (::close(fd) != 0 && st) st = fail(os_error_text(errno));
+  if (!st) {
+    ::unlink(target_.c_str());
+    return std::move(st).take_error();
+  }
+  return true;
+}
+
+Status atomic_replace(const fs::path& target, std::string_view content, unsigned mode) {
+  auto staged = StagedFile::write(target, content, mode);
+  if (!staged) return std::move(staged).take_error();
+  return staged->publish_replace();
+}
+
+Result<bool> create_exclusive(const fs::path& path, std::string_view content, unsigned mode) {
+  auto staged = StagedFile::write(path, content, mode);
+  if (!staged) return std::move(staged).take_error();
+  return staged->publish_exclusive();
+}
+
+Status link_replace(const fs::path& existing, const fs::path& target, std::string_view bytes) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const fs::path name = temporary_name(target);
+    if (::link(existing.c_str(), name.c_str()) == 0) {
+      if (::rename(name.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(name.c_str());
+        return fail(os_error_text(err));
+      }
+      return {};
+    }
+    if (errno == EEXIST) continue;
+    if (!links_unsupported(errno)) return fail(os_error_text(errno));
+    break;
+  }
+  return atomic_replace(target, bytes);
+}
+
+namespace {
+
+std::string kept_name(std::string_view prefix, std::string_view suffix, std::int64_t now_ms) {
+  return fmt::format("{}{}{}", prefix, now_ms, suffix);
+}
+
+}  // namespace
+
+Result<fs::path> keep_copy(const fs::path& folder, std::string_view prefix, std::string_view suffix,
+                           std::string_view bytes, std::int64_t now_ms) {
+  // Another reader (or this one, a moment ago) may have kept these very bytes already.
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    std::error_code e2;
+    if (!it->is_regular_file(e2) || it->file_size(e2) != bytes.size()) continue;
+    if (auto text = read_file(it->path()); text && *text == bytes) return it->path();
+  }
+  const fs::path to = folder / kept_name(prefix, suffix, now_ms);
+  auto made = create_exclusive(to, bytes);
+  if (!made) return std::move(made).take_error();
+  if (!*made) return fail(fmt::format("{} already exists", to.string()));
+  return to;
+}
+
+Result<fs::path> keep_by_moving(const fs::path& file, const fs::path& folder, std::string_view prefix,
+                                std::string_view suffix, std::int64_t now_ms) {
+  const fs::path to = folder / kept_name(prefix, suffix, now_ms);
+  if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    flush_folder(to);
+    return to;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return fail(os_error_text(errno));
+  // No replace-free rename here: give the file its second name first, then drop the first.
+  if (::link(file.c_str(), to.c_str()) != 0) return fail(os_error_text(errno));
+  ::unlink(file.c_str());
+  flush_folder(to);
+  return to;
+}
+
+void remove_orphan_temporaries(const fs::path& target) {
+  const std::string prefix = target.filename().string() + ".tmp.";
+  DIR* dir = ::opendir(folder_of(target).c_str());
+  if (!dir) return;
+  const pid_t self = ::getpid();
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc() || end == rest.data() || *end != '.') continue;
+    if (pid == self || process_running(pid)) continue;
+    ::unlinkat(::dirfd(dir), e->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace orv::platform

@@ -1,7 +1,11 @@
 #pragma once
-// Files the program owns. Writes that replace a file go through a temporary file that is flushed
-// to the disk before it is renamed over the old one, so a reader never sees half a file.
+// Files the program owns. Nothing here ever shows a reader half a file: a replaced file is
+// written whole under a temporary name of this writer's own and renamed over the old one, and a
+// file that must not replace anything is written whole first and then linked to its name.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,15 +16,74 @@ namespace orv::platform {
 namespace fs = std::filesystem;
 
 Result<std::string> read_file(const fs::path& path);
-// Writes `content` to `tmp` in full, flushes it to the disk, closes it and renames it over
-// `target`. On failure `target` is left as it was.
-Status atomic_replace(const fs::path& target, const fs::path& tmp, std::string_view content);
-// The same with `target` + ".tmp" as the temporary file.
-Status atomic_replace(const fs::path& target, std::string_view content);
 // Creates or truncates `path` and writes `content` (flushed), with the given permission bits
-// for a new file.
+// for a new file. Only for files nobody reads while they are written.
 Status write_file(const fs::path& path, std::string_view content, unsigned mode = 0644);
 Status append_file(const fs::path& path, std::string_view content);
+
+// The temporary name this process uses for its next write of `target`:
+// "{target}.tmp.{pid}.{n}". No two writers, and no two writes of one process, share one.
+fs::path temporary_name(const fs::path& target);
+
+// Writes `content` to a fresh temporary file beside `target`, flushes it, renames it over
+// `target` and flushes the folder. On failure `target` is as it was and the temporary file is
+// gone. A new `target` gets `mode` (less the process's umask).
+Status atomic_replace(const fs::path& target, std::string_view content, unsigned mode = 0644);
+
+// Publishes `content` as `path` only when no file has that name: the file is whole from the
+// moment it exists, and a file already there always wins. True when this call created it,
+// false when the name was taken.
+Result<bool> create_exclusive(const fs::path& path, std::string_view content, unsigned mode = 0644);
+
+// Makes `target` a second name of the file `existing`, replacing `target` in one step, so that
+// `target` keeps these bytes once `existing` is replaced by a rename. Where links are refused,
+// `bytes` (the file's content) are written to `target` atomically instead. The folder is not
+// flushed: the rename that follows does that.
+Status link_replace(const fs::path& existing, const fs::path& target, std::string_view bytes);
+
+// Keeps the bytes of a file that is about to be written over under the name
+// "{prefix}{ms}{suffix}" in `folder` (ms from `now_ms`), never replacing a file. When a file of
+// that pattern already holds exactly these bytes it counts as kept. Gives the kept path.
+Result<fs::path> keep_copy(const fs::path& folder, std::string_view prefix, std::string_view suffix,
+                           std::string_view bytes, std::int64_t now_ms);
+// The same for a file whose bytes cannot be read: it is moved to the new name, which must not
+// exist yet.
+Result<fs::path> keep_by_moving(const fs::path& file, const fs::path& folder, std::string_view prefix,
+                                std::string_view suffix, std::int64_t now_ms);
+
+// Bytes written whole and flushed under a temporary name beside `target`, waiting to be
+// published under the real name. The temporary file is removed when the object goes, unless it
+// was published.
+class StagedFile {
+ public:
+  // Durable: flushed to the disk before it is published, and its name flushed after. A file
+  // whose loss in a power cut costs nothing (a lock) may skip both.
+  enum class Flush { durable, none };
+  static Result<StagedFile> write(const fs::path& target, std::string_view content, unsigned mode = 0644,
+                                  Flush flush = Flush::durable);
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+  ~StagedFile();
+
+  // Renames the file over the target and flushes the folder.
+  Status publish_replace();
+  // Gives the file the target's name only when no file has it: true when published, false when
+  // the name was taken (the staged file stays, for another try).
+  Result<bool> publish_exclusive();
+  const fs::path& path() const { return path_; }
+
+ private:
+  StagedFile(fs::path target, fs::path path, unsigned mode, Flush flush)
+      : target_(std::move(target)), path_(std::move(path)), mode_(mode), flush_(flush) {}
+  fs::path target_;
+  fs::path path_;
+  unsigned mode_;
+  Flush flush_;
+};
+
+// Removes the temporary files beside `target` that processes of this machine left behind when
+// they ended in the middle of a write.
+void remove_orphan_temporaries(const fs::path& target);
 
 // `path` + suffix, as a path.
 fs::path with_suffix(const fs::path& path, std::string_view suffix);

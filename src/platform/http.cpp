@@ -7,24 +7,16 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "core/text.hpp"
+
 namespace orv::http {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
+bool iequals(std::string_view a, std::string_view b) { return eq_ignore_ascii_case(a, b); }
+std::string lower(std::string_view s) { return ascii_lowered(s); }
 
 Status global_init() {
   static std::once_flag once;

@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <string_view>
 #include <system_error>
+
+#include "platform/files.hpp"
 
 namespace orv::platform {
 
@@ -36,5 +40,74 @@ void attach_missing_std_streams() {
 }
 
 void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
+
+namespace {
+
+struct ProcStat {
+  char state = '?';
+  std::uint64_t start_ticks = 0;
+};
+
+// /proc/{pid}/stat: the command name in parentheses may hold anything, so the fields are
+// counted from the last ')'; the state is the first field after it, the start time the 20th.
+std::optional<ProcStat> read_proc_stat(pid_t pid) {
+  auto text = read_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!text) return std::nullopt;
+  const std::size_t close = text->rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::string_view rest = std::string_view(*text).substr(close + 1);
+  ProcStat out;
+  int field = 0;
+  while (!rest.empty()) {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    std::size_t end = rest.find(' ');
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view word = rest.substr(0, end);
+    if (field == 0 && !word.empty()) out.state = word.front();
+    if (field == 19) {
+      std::from_chars(word.data(), word.data() + word.size(), out.start_ticks);
+      break;
+    }
+    rest.remove_prefix(end);
+    ++field;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::uint64_t process_start_ticks(pid_t pid) {
+  auto st = read_proc_stat(pid);
+  return st ? st->start_ticks : 0;
+}
+
+const std::string& boot_id() {
+  static const std::string id = [] {
+    auto text = read_file("/proc/sys/kernel/random/boot_id");
+    std::string s = text ? *text : std::string();
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    if (s.empty()) return s;
+    // Containers share the boot but not the pids: "pid:[4026531836]" names the namespace.
+    std::error_code ec;
+    const std::string ns = std::filesystem::read_symlink("/proc/self/ns/pid", ec).string();
+    std::string digits;
+    for (char c : ns) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    if (!digits.empty()) s += "." + digits;
+    return s;
+  }();
+  return id;
+}
+
+bool process_running(pid_t pid, std::uint64_t start_ticks) {
+  if (pid <= 0) return false;
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+  auto st = read_proc_stat(pid);
+  // Without /proc the signal test is all there is: the process exists.
+  if (!st) return ::kill(pid, 0) == 0 || errno == EPERM;
+  if (st->state == 'Z' || st->state == 'X') return false;
+  return start_ticks == 0 || st->start_ticks == start_ticks;
+}
 
 }  // namespace orv::platform

@@ -1,6 +1,10 @@
 #pragma once
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace orv::platform {
 
@@ -11,5 +15,16 @@ std::optional<std::filesystem::path> working_folder();
 void attach_missing_std_streams();
 // A closed pipe on standard output gives a write error, not a signal that ends the process.
 void ignore_broken_pipe();
+
+// When a process started, in clock ticks since boot; 0 when the system does not say. Together
+// with the pid it names one process: a pid that comes round again gets another start time.
+std::uint64_t process_start_ticks(pid_t pid);
+// This boot of this machine, as the kernel names it, together with this process's pid
+// namespace: the space in which a pid means one process. Empty where the system keeps no boot
+// name.
+const std::string& boot_id();
+// Whether `pid` is a running process on this machine (a zombie counts as ended). With a start
+// time other than 0, a process that started at another time is not the one asked about.
+bool process_running(pid_t pid, std::uint64_t start_ticks = 0);
 
 }  // namespace orv::platform

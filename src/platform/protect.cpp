@@ -1,6 +1,7 @@
 #include "platform/protect.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,32 +63,38 @@ Result<Key> read_key(const std::filesystem::path& file) {
   return k;
 }
 
+// Under flock(2) on the key folder, removes a key file that is still damaged when looked at
+// again. A damaged key (left by an older version that created the file before writing it) can
+// never have protected anything, and a whole key is never damaged, so no good key is removed.
+void remove_damaged_key(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  while (::flock(dir, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  if (auto again = read_file(file); again && again->size() != Key{}.size()) ::unlink(file.c_str());
+  ::close(dir);  // drops the flock
+}
+
 Result<Key> load_or_create_key(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(fmt::format("could not create the key folder {}: {}", folder.string(), ec.message()));
   if (::chmod(folder.c_str(), 0700) != 0) return fail(fmt::format("could not secure the key folder: {}", os_error_text(errno)));
   const auto file = folder / std::string(kKeyFile);
-  Key fresh{};
-  randombytes_buf(fresh.data(), fresh.size());
-  // O_EXCL: when two processes race, one key wins and both use it.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (errno != EEXIST) return fail(fmt::format("could not create the protection key: {}", os_error_text(errno)));
-    return read_key(file);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (auto existing = read_key(file)) return existing;
+    Key fresh{};
+    randombytes_buf(fresh.data(), fresh.size());
+    // Published whole under its name, and only when no key is there: of processes that race,
+    // one key wins and every one of them uses it.
+    auto created = create_exclusive(file, std::string_view(reinterpret_cast<const char*>(fresh.data()), fresh.size()), 0600);
+    if (!created) return fail(fmt::format("could not create the protection key: {}", created.error()));
+    if (*created) return fresh;
+    auto winner = read_key(file);
+    if (winner) return winner;
+    remove_damaged_key(folder, file);
   }
-  if (auto written = write_all(fd, std::string_view(reinterpret_cast<const char*>(fresh.data()), fresh.size()));
-      !written) {
-    ::close(fd);
-    ::unlink(file.c_str());
-    return fail(fmt::format("could not write the protection key: {}", written.error()));
-  }
-  const bool synced = ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !synced) {
-    ::unlink(file.c_str());
-    return fail("could not write the protection key");
-  }
-  return fresh;
+  return fail("the protection key is damaged and could not be replaced");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "store/brain.hpp"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "core/unicode.hpp"
 
@@ -8,6 +8,7 @@ namespace orv {
 
 std::vector<std::string> note_links(std::string_view body) {
   std::vector<std::string> links;
+  std::unordered_set<std::string_view> seen;  // views into `body`
   std::size_t pos = 0;
   while (true) {
     const std::size_t open = body.find("[[", pos);
@@ -15,49 +16,70 @@ std::vector<std::string> note_links(std::string_view body) {
     const std::size_t close = body.find("]]", open + 2);
     if (close == std::string_view::npos) break;
     const std::string_view link = unicode::trim(body.substr(open + 2, close - open - 2));
-    if (!link.empty() && std::find(links.begin(), links.end(), link) == links.end()) links.emplace_back(link);
+    if (!link.empty() && seen.insert(link).second) links.emplace_back(link);
     pos = close + 2;
   }
   return links;
-}
-
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::vector<std::string> backlinks(const std::vector<Note>& notes, std::string_view title) {
   std::vector<std::string> out;
   for (const auto& note : notes) {
     if (note.stub || title_matches(note.title, title)) continue;
-    const auto links = note_links(note.body);
-    if (std::any_of(links.begin(), links.end(), [&](const std::string& l) { return title_matches(l, title); })) {
-      out.push_back(note.title);
+    for (const auto& link : note_links(note.body)) {
+      if (title_matches(link, title)) {
+        out.push_back(note.title);
+        break;
+      }
     }
   }
   return out;
 }
 
+BrainLinks::BrainLinks(const std::vector<Note>& notes) : notes_(notes) {
+  links_.reserve(notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    links_.push_back(note_links(notes[i].body));
+    first_title_.try_emplace(ascii_lowered(notes[i].title), i);
+    if (notes[i].stub) continue;  // a stub is never the source of a backlink
+    for (const auto& link : links_.back()) {
+      auto& from = sources_[ascii_lowered(link)];
+      if (from.empty() || from.back() != i) from.push_back(i);
+    }
+  }
+}
+
+std::vector<std::string> BrainLinks::backlinks_of(std::string_view title) const {
+  std::vector<std::string> out;
+  auto it = sources_.find(ascii_lowered(title));
+  if (it == sources_.end()) return out;
+  for (const std::size_t i : it->second) {
+    if (!title_matches(notes_[i].title, title)) out.push_back(notes_[i].title);
+  }
+  return out;
+}
+
+std::optional<std::size_t> BrainLinks::first_titled(std::string_view link) const {
+  auto it = first_title_.find(ascii_lowered(link));
+  if (it == first_title_.end()) return std::nullopt;
+  return it->second;
+}
+
 json::Value brain_json(const std::vector<Note>& notes) {
+  const BrainLinks index(notes);
   json::Value nodes = json::Value::array();
   json::Value edges = json::Value::array();
-  for (const auto& note : notes) {
-    const auto links = note_links(note.body);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const Note& note = notes[i];
+    const auto& links = index.links_of(i);
     nodes.push_back({{"id", note.id},
                      {"title", note.title},
                      {"stub", note.stub},
                      {"tags", note.tags},
                      {"outgoing", links},
-                     {"backlinks", backlinks(notes, note.title)}});
+                     {"backlinks", index.backlinks_of(note.title)}});
     for (const auto& link : links) {
-      auto target = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return title_matches(n.title, link); });
-      if (target != notes.end()) edges.push_back({{"source", note.id}, {"target", target->id}});
+      if (auto target = index.first_titled(link)) edges.push_back({{"source", note.id}, {"target", notes[*target].id}});
     }
   }
   return json::Value{{"edges", std::move(edges)}, {"nodes", std::move(nodes)}};

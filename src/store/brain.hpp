@@ -1,25 +1,50 @@
 #pragma once
 // Links between brain notes: a note's title between "[[" and "]]" in another note's body.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/json_write.hpp"
+#include "core/text.hpp"
 #include "store/records.hpp"
 
 namespace orv {
 
 // The links of a body, trimmed, each once (exact bytes), in order of first occurrence.
 std::vector<std::string> note_links(std::string_view body);
-// Titles of the non-stub notes (other than `title`'s own) whose bodies link to `title`.
+// Titles of the non-stub notes (other than `title`'s own) whose bodies link to `title`, in note
+// order.
 std::vector<std::string> backlinks(const std::vector<Note>& notes, std::string_view title);
-// Equal after mapping ASCII A–Z to lower case; callers compare lengths first.
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b);
 // Whether a link names a note of this title.
 inline bool title_matches(std::string_view title, std::string_view link) {
   return title.size() == link.size() && eq_ignore_ascii_case(title, link);
 }
 // {"edges": [{"source", "target"}…], "nodes": [{"backlinks", "id", "outgoing", "stub", "tags", "title"}…]}
 json::Value brain_json(const std::vector<Note>& notes);
+
+// Every note's links, read once, with the notes indexed by their titles in ASCII lower case:
+// for callers that ask about many notes at a time (the brain JSON, the Brain screen). The notes
+// must outlive it and stay unchanged.
+class BrainLinks {
+ public:
+  explicit BrainLinks(const std::vector<Note>& notes);
+  // note_links of the body of notes[i].
+  const std::vector<std::string>& links_of(std::size_t i) const { return links_[i]; }
+  // The same answer as backlinks(notes, title).
+  std::vector<std::string> backlinks_of(std::string_view title) const;
+  // The first note in stored order whose title the link names.
+  std::optional<std::size_t> first_titled(std::string_view link) const;
+
+ private:
+  const std::vector<Note>& notes_;
+  std::vector<std::vector<std::string>> links_;
+  // Folded link text → the non-stub notes that hold such a link, each once, in note order.
+  std::unordered_map<std::string, std::vector<std::size_t>> sources_;
+  // Folded title → the first note with it.
+  std::unordered_map<std::string, std::size_t> first_title_;
+};
 
 }  // namespace orv

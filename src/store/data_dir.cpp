@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/env.hpp"
+#include "platform/files.hpp"
 
 namespace orv {
 
@@ -18,7 +19,10 @@ void copy_legacy_workspace(const fs::path& folder) {
   if (!fs::exists(legacy, ec)) return;
   fs::create_directories(folder, ec);
   if (ec) return;
-  fs::copy_file(legacy, folder / "workspace.json", fs::copy_options::overwrite_existing, ec);
+  auto text = platform::read_file(legacy);
+  if (!text) return;
+  // Never over a workspace another process wrote meanwhile, and never half a file.
+  (void)platform::create_exclusive(folder / "workspace.json", *text);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/clock.hpp"
 
 namespace orv {
 
@@ -13,10 +18,19 @@ std::filesystem::path resolve_data_dir();
 
 // The data folder and the notices that loading and saving leave for the owner, oldest first.
 struct WorkspaceStore {
+  WorkspaceStore() = default;
+  explicit WorkspaceStore(std::filesystem::path data_folder, std::vector<std::string> pending = {})
+      : folder(std::move(data_folder)), notices(std::move(pending)) {}
+
   std::filesystem::path folder;
   std::vector<std::string> notices;
+  // How long a save waits for another running process that holds the workspace lock.
+  std::chrono::milliseconds lock_wait{10'000};
+  // The wall clock as Unix ms; empty means the system's. Tests set a clock of their own.
+  std::function<std::int64_t()> clock;
 
   std::filesystem::path workspace_path() const { return folder / "workspace.json"; }
+  std::int64_t now() const { return clock ? clock() : platform::now_ms(); }
 };
 
 }  // namespace orv

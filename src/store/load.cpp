@@ -1,70 +1,53 @@
 #include "store/load.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "core/unicode.hpp"
-#include "platform/clock.hpp"
-#include "platform/files.hpp"
-#include "store/save.hpp"
+#include "platform/file_lock.hpp"
 #include "store/seed.hpp"
+#include "store/workspace_file.hpp"
 #include "store/workspace_json.hpp"
 
 namespace orv {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-Workspace seed_and_write(const fs::path& folder) {
-  Workspace seed = seed_workspace(platform::now_ms());
-  (void)write_workspace_file(folder, seed);
-  return seed;
-}
-
-}  // namespace
-
 Workspace load_workspace(WorkspaceStore& store) {
   std::error_code ec;
   fs::create_directories(store.folder, ec);
-  const fs::path file = store.workspace_path();
 
-  std::string err;
-  {
-    auto text = platform::read_file(file);
-    if (!text) {
-      if (!fs::exists(file, ec) && !ec) return seed_and_write(store.folder);
-      err = text.error();
-    } else if (!unicode::is_valid_utf8(*text)) {
-      err = "stream did not contain valid UTF-8";
-    } else if (auto parsed = read_workspace_json(*text)) {
-      migrate_workspace(*parsed);
-      return std::move(*parsed);
-    } else {
-      err = parsed.error();
+  DiskCopy disk = read_disk_copy(store.folder);
+  if (disk.kind == DiskCopy::Kind::good) {
+    migrate_workspace(*disk.workspace);
+    return std::move(*disk.workspace);
+  }
+
+  // Missing or unusable: whatever is written now must not land over a save that another
+  // process makes meanwhile, so look again under the lock. Without the lock nothing is written
+  // here; the next save writes the workspace.
+  auto lock = platform::acquire_lock(workspace_lock_path(store.folder), {.max_wait = store.lock_wait});
+  if (lock) {
+    disk = read_disk_copy(store.folder);
+    if (disk.kind == DiskCopy::Kind::good) {
+      migrate_workspace(*disk.workspace);
+      return std::move(*disk.workspace);
     }
   }
 
-  // The file is there but unusable: keep the user's text under a new name before seeding.
-  const fs::path aside = store.folder / fmt::format("workspace.corrupt-{}.json", platform::now_ms());
-  bool kept = ::rename(file.c_str(), aside.c_str()) == 0;
-  if (!kept) {
-    fs::copy_file(file, aside, fs::copy_options::overwrite_existing, ec);
-    kept = !ec;
+  if (disk.kind == DiskCopy::Kind::unusable) {
+    if (!keep_unusable(store.folder, disk, store.now())) {
+      store.notices.push_back(fmt::format(
+          "workspace.json did not parse ({}); it could not be set aside, so the sample workspace was not "
+          "written over it",
+          disk.error));
+      return seed_workspace(store.now());
+    }
+    store.notices.push_back(fmt::format("workspace.json did not parse ({}); kept it at {}", disk.error, disk.kept->string()));
   }
-  if (!kept) {
-    // Writing the seed now would replace the only copy of the user's file.
-    store.notices.push_back(fmt::format(
-        "workspace.json did not parse ({}); it could not be set aside, so the sample workspace was not "
-        "written over it",
-        err));
-    return seed_workspace(platform::now_ms());
-  }
-  store.notices.push_back(fmt::format("workspace.json did not parse ({}); kept it at {}", err, aside.string()));
-  return seed_and_write(store.folder);
+  Workspace seed = seed_workspace(store.now());
+  if (lock) (void)write_workspace_over(store.folder, write_workspace_json(seed), disk, store.now());
+  return seed;
 }
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "store/note_id.hpp"
+#include "store/selection.hpp"
 
 namespace orv {
 
@@ -51,10 +52,6 @@ bool holds_id(const std::vector<T>& list, const std::string& id) {
   return std::any_of(list.begin(), list.end(), [&](const T& r) { return r.id == id; });
 }
 
-bool installs_id(const std::vector<Install>& list, const std::string& id) {
-  return std::any_of(list.begin(), list.end(), [&](const Install& r) { return r.skillId == id; });
-}
-
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
@@ -62,7 +59,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const Workspace& mine) {
-  MergeResult out{mine, false};
+  MergeResult out{mine, false, {}};
   Workspace& m = out.merged;
   m.createdAt = std::min(base.createdAt, disk.createdAt);
 
@@ -75,7 +72,7 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
     }
   }
   for (const auto& i : base.installed) {
-    if (!installs_id(mine.installed, i.skillId) || !installs_id(disk.installed, i.skillId)) installed.erase(i.skillId);
+    if (!is_installed(mine.installed, i.skillId) || !is_installed(disk.installed, i.skillId)) installed.erase(i.skillId);
   }
   m.installed.clear();
   for (const auto& [id, at] : installed) m.installed.push_back({id, at});
@@ -108,6 +105,7 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
     if (theirs && !holds_id(base.notes, n.id) && !(*theirs == n)) {
       Note renamed = n;
       renamed.id = free_note_id(all_ids, n.createdAt + 1);
+      out.renamed.push_back({n.id, renamed.id});
       all_ids.push_back(renamed);
       notes.put(renamed);
       out.changed = true;

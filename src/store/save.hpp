@@ -8,6 +8,7 @@
 
 #include "core/result.hpp"
 #include "store/data_dir.hpp"
+#include "store/merge.hpp"
 #include "store/records.hpp"
 
 namespace orv {
@@ -17,18 +18,29 @@ struct SaveOutcome {
   std::uint64_t revision = 0;
   // A merge ran and brought changes into installed cells, runs or notes.
   bool merged = false;
-  // This save held the lock file while it wrote.
+  // This save held the lock file while it wrote. A save never writes without it.
   bool locked = false;
   // The file was written; when false, `error` says why and nothing of this save reached the disk.
   bool written = false;
   std::string error;
+  // Notes of this process that the merge moved to a free id because another writer had saved a
+  // different note under the same id meanwhile. The in-memory workspace already holds them
+  // under their new ids.
+  std::vector<NoteRename> renamed;
+
+  // The id under which the note that had `id` before the save now stands.
+  std::string saved_id(std::string_view id) const;
 };
 
 // Saves `workspace` in place (merged copy, new revision, schema 2). `base` is the copy this
-// process last loaded or saved. Never fails; the outcome says what happened.
+// process last loaded or saved. Never fails; the outcome says what happened. It writes only
+// while it holds workspace.json.lock: it waits for a running holder for up to
+// `store.lock_wait`, breaks the lock of one that ended at once, and otherwise gives up with
+// `written` false and the reason in `error`. A workspace.json that does not read is kept as
+// workspace.corrupt-{ms}.json before it is written over, or the save fails.
 SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Workspace& base);
 
-// Backup copy, then temporary file, flush and rename over workspace.json.
+// Writes a workspace with its backup copy and the atomic replace, under the workspace lock.
 Status write_workspace_file(const std::filesystem::path& folder, const Workspace& workspace);
 
 Workspace clone_workspace(const Workspace& workspace);

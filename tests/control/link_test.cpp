@@ -1,4 +1,5 @@
 // Linking a hosted workspace, credentials.json, and unlinking.
+#include "support/file_size_limit.hpp"
 #include "control/link.hpp"
 
 #include <sys/stat.h>
@@ -130,6 +131,24 @@ TEST_F(LinkTest, FailedCredentialsWriteKeepsThePreviousLink) {
   EXPECT_NE(me.error().find("(os error 21)"), std::string::npos) << me.error();
   EXPECT_EQ(link.base, "https://before.example");
   EXPECT_EQ(link.token, "old-token");
+}
+
+// The link on disk survives a write that fails half way: the file is replaced whole or not at all.
+TEST_F(LinkTest, AFailedWriteKeepsTheLinkOnDisk) {
+  ASSERT_TRUE(write_credentials(data(), "old-token", "https://before.example"));
+  const std::string before = credentials();
+  {
+    orv::testing::FileSizeLimit full_disk(64);
+    EXPECT_FALSE(write_credentials(data(), "new-token", "https://after.example"));
+  }
+  EXPECT_EQ(credentials(), before);
+  EXPECT_EQ(credentials_mode(), 0600u);
+  const WorkspaceLink loaded = load_workspace_link(data());
+  EXPECT_EQ(loaded.token, "old-token");
+  EXPECT_EQ(loaded.base, "https://before.example");
+  for (const auto& e : std::filesystem::directory_iterator(data())) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
 }
 
 TEST_F(LinkTest, LoadChoosesTokenAndBase) {

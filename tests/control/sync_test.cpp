@@ -1,5 +1,6 @@
 // Sync against the stand-in: what reaches the cache and control.json, and where each failure
 // stops.
+#include "support/file_size_limit.hpp"
 #include "control/sync.hpp"
 
 #include <functional>
@@ -62,7 +63,9 @@ TEST_F(SyncTest, PullsAccountCatalogueAndTheFirstProject) {
   EXPECT_EQ(c.account.revision, 12u);
   EXPECT_TRUE(c.account.linked);
   EXPECT_EQ(c.account.base, hosted.base_url());
-  EXPECT_EQ(c.account.tokenPreview, hosted.token().substr(0, 12) + "\u2026");
+  EXPECT_EQ(c.account.tokenPreview, token_preview(hosted.token()));
+  EXPECT_EQ(hosted.token().rfind(c.account.tokenPreview.substr(0, c.account.tokenPreview.size() - 3), 0), 0u);
+  EXPECT_LT(c.account.tokenPreview.size(), hosted.token().size());
   EXPECT_GT(c.account.lastSync, 0);
   EXPECT_GE(c.updated_at, c.account.lastSync);
   EXPECT_EQ(c.projects.size(), 2u);
@@ -123,7 +126,7 @@ TEST_F(SyncTest, StopsAtTheFirstFailureAndSavesNothing) {
 }
 
 TEST_F(SyncTest, FailingSaveStillSucceeds) {
-  std::filesystem::create_directory(data() / "control.json.tmp");
+  orv::testing::FileSizeLimit full_disk(64);
   EXPECT_TRUE(sync_control(state));
   EXPECT_FALSE(state.link_error);
   ASSERT_EQ(state.notices.size(), 1u);
@@ -164,12 +167,32 @@ TEST(AccountAnswers, ApplyKeepsAChosenProject) {
   EXPECT_EQ(c.account.projectName, "One");
 }
 
+// At most 12 bytes and at most a quarter of the token, cut back to a whole character.
 TEST(AccountAnswers, TokenPreview) {
-  EXPECT_EQ(token_preview(""), "\u2026");
-  EXPECT_EQ(token_preview("123456789012"), "\u2026");
-  EXPECT_EQ(token_preview("1234567890123"), "123456789012\u2026");
-  EXPECT_EQ(token_preview("12345678901\xC3\xA9xyz"), "12345678901\u2026");
-  EXPECT_EQ(token_preview("1234567890\xE2\x82\xAC" "abc"), "1234567890\u2026");
+  const std::string digits = "0123456789";
+  auto ascii = [&](std::size_t n) {
+    std::string s;
+    while (s.size() < n) s += digits;
+    return s.substr(0, n);
+  };
+  const std::string e_acute = "\xC3\xA9", euro = "\xE2\x82\xAC";
+  const struct {
+    std::string token;
+    std::string preview;
+  } cases[] = {
+      {"", "\u2026"},
+      {ascii(3), "\u2026"},
+      {ascii(12), "\u2026"},
+      {ascii(13), "012\u2026"},                              // a quarter: 3 bytes, not 12
+      {ascii(48), "012345678901\u2026"},
+      {ascii(49), "012345678901\u2026"},
+      {ascii(200), "012345678901\u2026"},
+      {ascii(11) + e_acute + ascii(40), "01234567890\u2026"},  // byte 12 is the é's second byte
+      {ascii(3) + euro + ascii(14), "012\u2026"},               // a quarter of 20 is 5: inside the €
+      {euro + euro + euro + euro + euro + euro, euro + "\u2026"},  // 18 bytes, 4 falls in the second €
+      {ascii(10) + euro + ascii(40), "0123456789\u2026"},     // 53 bytes: 12 falls inside the €
+  };
+  for (const auto& c : cases) EXPECT_EQ(token_preview(c.token), c.preview) << c.token.size() << " bytes";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.hpp"
 #include "control/contract.hpp"
 #include "control/control_file.hpp"
 #include "mcp/control_views.hpp"
@@ -461,7 +462,8 @@ TEST_F(ControlToolsTest, AnUnparsableCacheWarnsOnlyInTheContract) {
   ASSERT_TRUE(read["warning"].is_string());
   const std::string notice = read["warning"].get<std::string>();
   EXPECT_EQ(notice.rfind("control.json did not parse (", 0), 0u) << notice;
-  EXPECT_NE(notice.find("); the hosted workspace will reload on the next sync"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("); kept it at " + (dir.path() / "control.corrupt-").string()), std::string::npos) << notice;
+  EXPECT_NE(notice.find(".json; the hosted workspace will reload on the next sync"), std::string::npos) << notice;
   EXPECT_EQ(dir.read("control.json"), broken);
 
   // Every other tool quietly works on the default record.
@@ -519,7 +521,7 @@ TEST_F(ControlToolsTest, HostedFailuresLeaveTheLocalRecord) {
 
 TEST_F(ControlToolsTest, AFailedSaveIsTheAnswer) {
   cache();
-  std::filesystem::create_directories(dir.path() / "control.json.tmp");  // the atomic write cannot open its file
+  orv::testing::FileSizeLimit full_disk(64);  // no file can be written whole
   const struct {
     const char* tool;
     const char* args;
@@ -535,6 +537,9 @@ TEST_F(ControlToolsTest, AFailedSaveIsTheAnswer) {
     EXPECT_EQ(o.text.find('{'), std::string::npos) << w.tool << ": " << o.text;  // the error alone
   }
   EXPECT_EQ(dir.read("control.json"), kCached);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(e.path().filename().string().find("control.json.tmp"), std::string::npos) << e.path();
+  }
 }
 
 // ---- the views themselves ----

@@ -3,7 +3,7 @@
 // way a client does.
 #include <gtest/gtest.h>
 
-#include "../store/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 #include "mcp/instructions.hpp"
 #include "mcp/server.hpp"
 #include "mcp/tool_frame.hpp"
@@ -45,7 +45,8 @@ class McpTest : public ::testing::Test {
   ToolOutcome call(const std::string& name, const json::Value& args = json::Value::object()) {
     const json::Value response = call_tool(server, 1, name, args);
     const auto& result = response.at("result");
-    return ToolOutcome{result.at("isError").get<bool>(), result.at("content").at(0).at("text").get<std::string>()};
+    return ToolOutcome{result.at("isError").get<bool>(), result.at("content").at(0).at("text").get<std::string>(),
+                       std::nullopt};
   }
   json::Value call_json(const std::string& name, const json::Value& args = json::Value::object()) {
     const ToolOutcome o = call(name, args);

@@ -1,6 +1,9 @@
 // Tool calls through the frame: counting, saving, and the local tools' answers.
 #include <sys/stat.h>
 
+#include "platform/file_lock.hpp"
+#include "support/children.hpp"
+#include "support/file_size_limit.hpp"
 #include "mcp_fixture.hpp"
 #include "mcp/brain_tools.hpp"
 #include "store/note_id.hpp"
@@ -147,8 +150,54 @@ TEST_F(McpTest, BrainReadSearchTagsGraph) {
   EXPECT_EQ(graph["edges"].size(), 3u);
 }
 
+// Two servers write a note in the same millisecond (a clock the test sets) and queue at the
+// lock: both notes are kept, each answer names the id its own note has on disk, and an edit by
+// that id changes that note only.
+TEST_F(McpTest, NotesOfOneMillisecondAnswerTheIdsTheyWereSavedUnder) {
+  const std::int64_t t = 1'700'000'000'000;
+  server.store.clock = [t] { return t; };
+  auto held = platform::acquire_lock(dir.path() / "workspace.json.lock");
+  ASSERT_TRUE(held);
+  std::vector<pid_t> writers;
+  for (const char* who : {"A", "B"}) {
+    writers.push_back(testing::spawn([&, who] {
+      const ToolOutcome o = call("brain_write", {{"title", std::string("From ") + who}, {"body", std::string("text ") + who}});
+      dir.write(std::string("answer-") + who, o.text);
+      return o.isError ? 1 : 0;
+    }));
+  }
+  // Both have loaded and written their note once both wait at the lock.
+  auto waiting = [&](pid_t pid) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      if (e.path().filename().string().rfind("workspace.json.lock.tmp." + std::to_string(pid), 0) == 0) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testing::eventually([&] { return waiting(writers[0]) && waiting(writers[1]); }));
+  held->release();
+  for (pid_t p : writers) ASSERT_EQ(testing::wait_child(p), 0);
+
+  const std::string id_a = json::Value::parse(dir.read("answer-A")).at("id").get<std::string>();
+  const std::string id_b = json::Value::parse(dir.read("answer-B")).at("id").get<std::string>();
+  EXPECT_NE(id_a, id_b);
+  auto note = [&](const std::string& id) {
+    for (const auto& n : disk().notes) {
+      if (n.id == id) return n;
+    }
+    return Note{};
+  };
+  EXPECT_EQ(note(id_a).title, "From A");
+  EXPECT_EQ(note(id_b).title, "From B");
+
+  const auto edited = call_json("brain_write", {{"id", id_b}, {"title", "From B"}, {"body", "edited"}});
+  EXPECT_EQ(edited.at("id"), id_b);
+  EXPECT_EQ(note(id_b).body, "edited");
+  EXPECT_EQ(note(id_a).body, "text A");
+  EXPECT_EQ(note(id_a).title, "From A");
+}
+
 TEST_F(McpTest, AChangeThatCannotBeSavedIsAnError) {
-  std::filesystem::create_directories(dir.path() / "workspace.json.tmp");  // blocks every write
+  testing::FileSizeLimit full_disk(400);  // a lock fits, the workspace does not
   const auto out = call("install_skill", {{"skillId", "cache-layer"}});
   EXPECT_TRUE(out.isError);
   EXPECT_EQ(out.text.rfind("the workspace could not be saved: ", 0), 0u) << out.text;

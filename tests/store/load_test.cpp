@@ -7,7 +7,7 @@
 #include "platform/clock.hpp"
 #include "store/seed.hpp"
 #include "store/workspace_json.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace orv {
 namespace {
@@ -24,7 +24,7 @@ std::vector<fs::path> corrupt_files(const fs::path& folder) {
 
 TEST(LoadWorkspace, EmptyFolderIsSeededAndWritten) {
   testing::TempFolder dir;
-  WorkspaceStore store{dir.path() / "nested" / "data", {}};
+  WorkspaceStore store{dir.path() / "nested" / "data"};
   Workspace w = load_workspace(store);
   EXPECT_EQ(w.name, "Orvelant Lab");
   EXPECT_EQ(w.revision, 0u);
@@ -54,10 +54,12 @@ TEST(LoadWorkspace, UnusableFilesAreSetAsideAndSeededOver) {
   };
   for (const auto& c : cases) {
     testing::TempFolder dir;
-    WorkspaceStore store{dir.path(), {}};
+    WorkspaceStore store{dir.path()};
     dir.write("workspace.json", c.text);
+    dir.write("workspace.json.bak", "last good");
     Workspace w = load_workspace(store);
     EXPECT_EQ(w.name, "Orvelant Lab");
+    EXPECT_EQ(dir.read("workspace.json.bak"), "last good");  // still the last copy that reads
     const auto aside = corrupt_files(dir.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(testing::read_text_file(aside[0]), c.text);
@@ -72,13 +74,11 @@ TEST(LoadWorkspace, UnusableFilesAreSetAsideAndSeededOver) {
 
 TEST(LoadWorkspace, AFileThatCannotBeSetAsideIsNeverWrittenOver) {
   testing::TempFolder dir;
-  WorkspaceStore store{dir.path(), {}};
+  WorkspaceStore store{dir.path()};
   dir.write("workspace.json", "not json");
-  // Folders stand where the set-aside copy would go, for every millisecond of the next seconds.
-  const std::int64_t now = platform::now_ms();
-  for (std::int64_t ms = now; ms < now + 3000; ++ms) {
-    fs::create_directory(dir.path() / ("workspace.corrupt-" + std::to_string(ms) + ".json"));
-  }
+  // A folder stands where the set-aside copy would go.
+  store.clock = [] { return std::int64_t{1'000}; };
+  fs::create_directory(dir.path() / "workspace.corrupt-1000.json");
   Workspace w = load_workspace(store);
   EXPECT_EQ(w.name, "Orvelant Lab");
   EXPECT_EQ(dir.read("workspace.json"), "not json");
@@ -86,9 +86,27 @@ TEST(LoadWorkspace, AFileThatCannotBeSetAsideIsNeverWrittenOver) {
   EXPECT_NE(store.notices[0].find("could not be set aside"), std::string::npos);
 }
 
+TEST(LoadWorkspace, AFileThatCannotBeReadIsMovedAside) {
+  testing::TempFolder dir;
+  WorkspaceStore store{dir.path()};
+  store.clock = [] { return std::int64_t{42}; };
+  fs::create_directories(dir.path() / "workspace.json" / "inside");  // read fails: a folder
+  Workspace w = load_workspace(store);
+  EXPECT_EQ(w.name, "Orvelant Lab");
+  const fs::path aside = dir.path() / "workspace.corrupt-42.json";
+  EXPECT_TRUE(fs::exists(aside / "inside"));
+  ASSERT_EQ(store.notices.size(), 1u);
+  EXPECT_EQ(store.notices[0].rfind("workspace.json did not parse (Is a directory (os error 21)); kept it at " +
+                                       aside.string(),
+                                   0),
+            0u)
+      << store.notices[0];
+  EXPECT_TRUE(read_workspace_json(dir.read("workspace.json")));
+}
+
 TEST(LoadWorkspace, OldFilesAreMigratedInMemoryOnly) {
   testing::TempFolder dir;
-  WorkspaceStore store{dir.path(), {}};
+  WorkspaceStore store{dir.path()};
   const std::string old =
       R"({"schemaVersion": 1, "revision": 3, "name": "", "createdAt": 9, "installed": [], "runs": [], "notes": []})";
   dir.write("workspace.json", old);

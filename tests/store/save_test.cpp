@@ -9,14 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.hpp"
+#include <set>
+
+#include "platform/file_lock.hpp"
+#include "platform/process.hpp"
 #include "store/load.hpp"
 #include "store/note_id.hpp"
-
-#include <set>
 #include "store/seed.hpp"
 #include "store/workspace_json.hpp"
-#include "temp_folder.hpp"
+#include "support/children.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/temp_folder.hpp"
 
 namespace orv {
 namespace {
@@ -26,12 +29,13 @@ namespace fs = std::filesystem;
 class SaveTest : public ::testing::Test {
  protected:
   testing::TempFolder dir;
-  WorkspaceStore store{dir.path(), {}};
+  WorkspaceStore store{dir.path()};
 
   fs::path lock() const { return dir.path() / "workspace.json.lock"; }
-  // A lock file whose modification time lies `age_s` seconds in the past (negative: the future).
-  void leave_lock(double age_s) {
-    dir.write("workspace.json.lock", "4242");
+  // A lock file with this text whose modification time lies `age_s` seconds in the past
+  // (negative: the future).
+  void leave_lock_dated(const std::string& text, double age_s) {
+    dir.write("workspace.json.lock", text);
     const auto t = std::chrono::system_clock::now() - std::chrono::duration<double>(age_s);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
     struct timespec times[2] = {{ns / 1'000'000'000, ns % 1'000'000'000}, {ns / 1'000'000'000, ns % 1'000'000'000}};
@@ -67,35 +71,94 @@ TEST_F(SaveTest, NoFileYetMeansNoBackup) {
   EXPECT_FALSE(fs::exists(dir.path() / "workspace.json.bak"));
 }
 
-TEST_F(SaveTest, YoungLockIsWaitedForThenSkipped) {
-  Workspace w = seed_workspace(1);
-  for (double age : {4.0, -60.0}) {
-    store.notices.clear();
-    leave_lock(age);
-    const auto t0 = std::chrono::steady_clock::now();
-    SaveOutcome out = save_workspace(store, w, w);
-    const auto waited = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE(waited, std::chrono::milliseconds(790));
+// A running holder is never written past: the save waits for it, and when it keeps the lock
+// beyond the store's wait the save fails and leaves the file, the lock and the revision alone.
+TEST_F(SaveTest, RunningHolderIsWaitedForNeverWrittenPast) {
+  Workspace w = load_workspace(store);
+  const std::string before = dir.read("workspace.json");
+  {
+    auto held = platform::acquire_lock(lock());  // this process is the running holder
+    ASSERT_TRUE(held);
+    const std::string record = dir.read("workspace.json.lock");
+    store.lock_wait = std::chrono::milliseconds(200);
+    w.name = "Renamed";
+    SaveOutcome out = save_workspace(store, w, clone_workspace(w));
+    EXPECT_FALSE(out.written);
     EXPECT_FALSE(out.locked);
-    EXPECT_TRUE(out.written);
-    ASSERT_EQ(store.notices.size(), 1u);
-    EXPECT_EQ(store.notices[0], "the workspace lock was busy; the disk copy was reconciled but this save was not serialised");
-    EXPECT_EQ(dir.read("workspace.json.lock"), "4242");
+    EXPECT_NE(out.error.find("held by process " + std::to_string(::getpid())), std::string::npos) << out.error;
+    EXPECT_EQ(out.revision, 0u);
+    EXPECT_EQ(dir.read("workspace.json"), before);
+    EXPECT_EQ(dir.read("workspace.json.lock"), record);
+    EXPECT_TRUE(store.notices.empty());
+    EXPECT_TRUE(held->release());
   }
+
+  // A holder in another process: the save waits for it (a generous wait) and writes once it
+  // is released; the holder's lock was still its own when it let go.
+  int to_child[2], from_child[2];
+  ASSERT_EQ(::pipe(to_child), 0);
+  ASSERT_EQ(::pipe(from_child), 0);
+  const pid_t holder = testing::spawn([&] {
+    auto held = platform::acquire_lock(lock());
+    char c = held ? 'y' : 'n';
+    (void)!::write(from_child[1], &c, 1);
+    (void)!::read(to_child[0], &c, 1);
+    return held && held->release() ? 0 : 1;
+  });
+  char c = 0;
+  ASSERT_EQ(::read(from_child[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const pid_t saver = testing::spawn([&] {
+    WorkspaceStore own{dir.path()};
+    own.lock_wait = std::chrono::seconds(60);
+    Workspace mine = load_workspace(own);
+    mine.name = "Waited";
+    SaveOutcome out = save_workspace(own, mine, clone_workspace(mine));
+    return out.written && out.locked ? 0 : 1;
+  });
+  // Its staged lock record beside the lock says that the saver is waiting.
+  ASSERT_TRUE(testing::eventually([&] {
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      if (e.path().filename().string().rfind("workspace.json.lock.tmp." + std::to_string(saver), 0) == 0) return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(disk().name, "Orvelant Lab");
+  c = 'x';
+  ASSERT_EQ(::write(to_child[1], &c, 1), 1);
+  EXPECT_EQ(testing::wait_child(holder), 0);
+  EXPECT_EQ(testing::wait_child(saver), 0);
+  EXPECT_EQ(disk().name, "Waited");
 }
 
-TEST_F(SaveTest, AbandonedLockIsBrokenAtOnce) {
+// The lock of a holder that ended is broken on its record alone: dated in the future, it could
+// never pass for old.
+TEST_F(SaveTest, LockOfAnEndedHolderIsBroken) {
+  if (platform::boot_id().empty()) GTEST_SKIP() << "this system names no boot, so no lock record can be checked";
   Workspace w = seed_workspace(1);
-  leave_lock(6);
-  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(testing::leave_abandoned_lock([&] { return platform::acquire_lock(lock()); }), 0);
+  const std::string record = dir.read("workspace.json.lock");
+  ASSERT_FALSE(record.empty());
+  leave_lock_dated(record, -3600);
+  store.lock_wait = std::chrono::seconds(60);
   SaveOutcome out = save_workspace(store, w, w);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+  EXPECT_TRUE(out.written);
   EXPECT_TRUE(out.locked);
   EXPECT_TRUE(store.notices.empty());
   EXPECT_FALSE(fs::exists(lock()));
-  for (const auto& e : fs::directory_iterator(dir.path())) {
-    EXPECT_EQ(e.path().filename().string().find(".stale"), std::string::npos) << e.path();
-  }
+}
+
+// Only an existing lock is busy: a lock that cannot be created is the save's error at once.
+TEST_F(SaveTest, LockThatCannotBeCreatedFailsTheSave) {
+  dir.write("plain-file", "");
+  WorkspaceStore bad{dir.path() / "plain-file"};
+  bad.lock_wait = std::chrono::seconds(60);
+  Workspace w = seed_workspace(1);
+  SaveOutcome out = save_workspace(bad, w, w);
+  EXPECT_FALSE(out.written);
+  EXPECT_FALSE(out.locked);
+  EXPECT_NE(out.error.find("could not create workspace.json.lock"), std::string::npos) << out.error;
+  EXPECT_TRUE(bad.notices.empty());
 }
 
 TEST_F(SaveTest, EqualRevisionsOverwriteWithoutMerging) {
@@ -150,49 +213,83 @@ TEST_F(SaveTest, RevisionsAreNeverReusedAfterAMerge) {
 
 TEST_F(SaveTest, FailedWriteRestoresTheRevisionAndSaysWhy) {
   Workspace w = seed_workspace(1);
-  fs::create_directories(dir.path() / "workspace.json.tmp");  // the temporary file cannot be created
-  SaveOutcome out = save_workspace(store, w, w);
+  SaveOutcome out;
+  {
+    testing::FileSizeLimit full_disk(400);  // a lock fits, the workspace does not
+    out = save_workspace(store, w, w);
+  }
   EXPECT_FALSE(out.written);
   EXPECT_FALSE(out.error.empty());
   EXPECT_EQ(out.revision, 1u);
   EXPECT_EQ(w.revision, 1u);
   EXPECT_EQ(w.schemaVersion, 2u);
   EXPECT_TRUE(store.notices.empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "workspace.json"));
+  EXPECT_FALSE(fs::exists(lock()));
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
+  }
 }
 
-TEST_F(SaveTest, FourWritersAtOnceLoseNothing) {
-  Workspace start = load_workspace(store);
-  constexpr int kWriters = 4, kNotes = 6;
-  std::vector<pid_t> children;
-  for (int k = 0; k < kWriters; ++k) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      WorkspaceStore own{dir.path(), {}};
-      for (int i = 0; i < kNotes; ++i) {
-        Workspace w = load_workspace(own);
-        Workspace base = clone_workspace(w);
-        // Every writer makes its notes with the same times, so their ids collide across writers.
-        Note n = seed_note(free_note_id(w.notes, 1'700'000'000'000 + i), "w" + std::to_string(k) + "-" + std::to_string(i), "", {}, false,
-                           1'700'000'000'000 + i);
-        w.notes.push_back(n);
-        w.installed.push_back({"cell-" + std::to_string(k) + "-" + std::to_string(i), 1});
-        if (!save_workspace(own, w, base).written) ::_exit(2);
-      }
-      ::_exit(0);
+// Two writers make a note in the same millisecond: the second to save keeps both notes, its
+// own under the next free id, and says so.
+TEST_F(SaveTest, SameMillisecondNotesAreBothKeptAndTheRenameIsReported) {
+  load_workspace(store);
+  Workspace a = load_workspace(store), a_base = clone_workspace(a);
+  Workspace b = load_workspace(store), b_base = clone_workspace(b);
+  const std::int64_t t = 1'700'000'000'000;
+  const std::string id = make_note_id(t);
+  a.notes.push_back(seed_note(id, "From A", "a", {}, false, t));
+  b.notes.push_back(seed_note(id, "From B", "b", {}, false, t));
+  ASSERT_TRUE(save_workspace(store, a, a_base).written);
+  SaveOutcome out = save_workspace(store, b, b_base);
+  ASSERT_TRUE(out.written);
+  ASSERT_EQ(out.renamed.size(), 1u);
+  EXPECT_EQ(out.renamed[0].from, id);
+  const std::string moved = out.saved_id(id);
+  EXPECT_NE(moved, id);
+  EXPECT_EQ(out.saved_id("note_other"), "note_other");
+  auto title_of = [&](const Workspace& w, const std::string& note_id) {
+    for (const auto& n : w.notes) {
+      if (n.id == note_id) return n.title;
     }
-    children.push_back(pid);
+    return std::string("(none)");
+  };
+  const Workspace on_disk = disk();
+  EXPECT_EQ(title_of(on_disk, id), "From A");
+  EXPECT_EQ(title_of(on_disk, moved), "From B");
+  EXPECT_EQ(title_of(b, moved), "From B");  // the in-memory copy holds the new id too
+}
+
+// A workspace.json that does not read and cannot be kept aside is never written over: the load
+// keeps the sample in memory only, and every save after it fails with its reason.
+TEST_F(SaveTest, UnreadableFileThatCannotBeKeptSurvivesSaves) {
+  const std::string broken = "{\"schemaVersion\": 2, \"revision\": 7, \"name\": \"Mine\",";
+  dir.write("workspace.json", broken);
+  dir.write("workspace.json.bak", "last good");
+  const std::int64_t t = 1'700'000'000'000;
+  store.clock = [t] { return t; };
+  fs::create_directories(dir.path() / ("workspace.corrupt-" + std::to_string(t) + ".json") / "taken");
+  Workspace w = load_workspace(store);
+  ASSERT_EQ(store.notices.size(), 1u);
+  EXPECT_NE(store.notices[0].find("could not be set aside"), std::string::npos);
+  for (int save = 0; save < 2; ++save) {
+    Workspace base = clone_workspace(w);
+    w.name = "Edited " + std::to_string(save);
+    SaveOutcome out = save_workspace(store, w, base);
+    EXPECT_FALSE(out.written);
+    EXPECT_TRUE(out.locked);
+    EXPECT_NE(out.error.find("could not be kept aside"), std::string::npos) << out.error;
+    EXPECT_EQ(dir.read("workspace.json"), broken);
+    EXPECT_EQ(dir.read("workspace.json.bak"), "last good");
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  const Workspace end = disk();
-  EXPECT_EQ(end.notes.size(), start.notes.size() + kWriters * kNotes);
-  EXPECT_EQ(end.installed.size(), start.installed.size() + kWriters * kNotes);
-  std::set<std::string> ids;
-  for (const auto& n : end.notes) ids.insert(n.id);
-  EXPECT_EQ(ids.size(), end.notes.size());
+  // Once the name is free again the file is kept first, and then the save goes through.
+  fs::remove_all(dir.path() / ("workspace.corrupt-" + std::to_string(t) + ".json"));
+  Workspace base = clone_workspace(w);
+  ASSERT_TRUE(save_workspace(store, w, base).written);
+  EXPECT_EQ(dir.read("workspace.corrupt-" + std::to_string(t) + ".json"), broken);
+  EXPECT_EQ(dir.read("workspace.json.bak"), "last good");
+  EXPECT_EQ(disk().name, "Edited 1");
 }
 
 TEST(AccentName, ComparesColourValues) {

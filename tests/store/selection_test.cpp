@@ -18,6 +18,24 @@ TEST(IsSelectedCell, InstalledOrUnmutedPreset) {
   EXPECT_FALSE(is_selected_cell({}, Workspace{}, "p"));
 }
 
+TEST(Membership, InstallOnceRemoveEveryRow) {
+  Workspace w;
+  EXPECT_TRUE(install_cell(w, "a", 5));
+  EXPECT_FALSE(install_cell(w, "a", 6));
+  ASSERT_EQ(w.installed.size(), 1u);
+  EXPECT_EQ(w.installed[0].installedAt, 5);
+  EXPECT_FALSE(is_installed(w, "A"));
+  w.installed.push_back({"a", 7});  // a file may hold a cell twice
+  EXPECT_TRUE(uninstall_cell(w, "a"));
+  EXPECT_TRUE(w.installed.empty());
+  EXPECT_FALSE(uninstall_cell(w, "a"));
+  w.mutedPresets = {"m"};
+  EXPECT_TRUE(is_muted(w, "m"));
+  EXPECT_FALSE(is_muted(w, "M"));
+  EXPECT_TRUE(is_preset({"p", "q"}, "q"));
+  EXPECT_FALSE(is_preset({"p"}, "p "));
+}
+
 TEST(ListOrderings, ByFamilyAndStatus) {
   const json::Value design = {{"family", "design"}}, data = {{"family", "data"}};
   EXPECT_FALSE(order_by_family(design, data));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/seed.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace orv {
 namespace {

@@ -11,10 +11,14 @@ namespace orv::testing {
 
 class TempFolder {
  public:
-  TempFolder() {
+  // On the disk the system's temporary folder is on, or (in_memory) in a memory file system
+  // where there is one, for tests that make thousands of flushed writes.
+  enum class Where { temp, in_memory };
+  explicit TempFolder(Where where = Where::temp) {
     static std::atomic<int> n{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("orv-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    if (where == Where::in_memory && ::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+    path_ = base / ("orv-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

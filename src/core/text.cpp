@@ -1,0 +1,23 @@
+#include "core/text.hpp"
+
+#include "core/unicode.hpp"
+
+namespace orv {
+
+std::string ascii_lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+bool eq_ignore_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool is_blank(std::string_view s) { return unicode::trim(s).empty(); }
+
+}  // namespace orv

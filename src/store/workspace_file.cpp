@@ -1,0 +1,87 @@
+#include "store/workspace_file.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "core/unicode.hpp"
+#include "platform/files.hpp"
+#include "store/workspace_json.hpp"
+
+namespace orv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kCorruptPrefix = "workspace.corrupt-";
+constexpr std::string_view kCorruptSuffix = ".json";
+
+}  // namespace
+
+fs::path workspace_lock_path(const fs::path& folder) { return folder / "workspace.json.lock"; }
+
+DiskCopy read_disk_copy(const fs::path& folder) {
+  const fs::path file = folder / "workspace.json";
+  DiskCopy disk;
+  auto text = platform::read_file(file);
+  if (!text) {
+    struct stat st {};
+    const bool absent = ::lstat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    if (absent) return disk;
+    disk.kind = DiskCopy::Kind::unusable;
+    disk.error = text.error();
+    return disk;
+  }
+  disk.readable = true;
+  disk.text = std::move(*text);
+  if (!unicode::is_valid_utf8(disk.text)) {
+    disk.kind = DiskCopy::Kind::unusable;
+    disk.error = "stream did not contain valid UTF-8";
+    return disk;
+  }
+  auto parsed = read_workspace_json(disk.text);
+  if (!parsed) {
+    disk.kind = DiskCopy::Kind::unusable;
+    disk.error = parsed.error();
+    return disk;
+  }
+  disk.kind = DiskCopy::Kind::good;
+  disk.workspace = std::move(*parsed);
+  return disk;
+}
+
+Status keep_unusable(const fs::path& folder, DiskCopy& disk, std::int64_t now_ms) {
+  if (disk.kept) return {};
+  auto kept = disk.readable
+                  ? platform::keep_copy(folder, kCorruptPrefix, kCorruptSuffix, disk.text, now_ms)
+                  : platform::keep_by_moving(folder / "workspace.json", folder, kCorruptPrefix, kCorruptSuffix, now_ms);
+  if (!kept) return std::move(kept).take_error();
+  disk.kept = std::move(*kept);
+  return {};
+}
+
+Status write_workspace_over(const fs::path& folder, std::string_view text, DiskCopy& disk, std::int64_t now_ms) {
+  const fs::path file = folder / "workspace.json";
+  switch (disk.kind) {
+    case DiskCopy::Kind::missing:
+      break;
+    case DiskCopy::Kind::good:
+      // The backup is a second name for the file about to be replaced; a failure only costs it.
+      (void)platform::link_replace(file, folder / "workspace.json.bak", disk.text);
+      break;
+    case DiskCopy::Kind::unusable:
+      // The previous backup stays: it is the last copy that reads.
+      if (auto kept = keep_unusable(folder, disk, now_ms); !kept) {
+        return fail(fmt::format(
+            "workspace.json does not read ({}) and could not be kept aside ({}), so it was not written over",
+            disk.error, kept.error()));
+      }
+      break;
+  }
+  return platform::atomic_replace(file, text);
+}
+
+}  // namespace orv

@@ -1,0 +1,43 @@
+#pragma once
+// workspace.json on disk, for the load and the save: what the file holds at one moment, keeping
+// a copy that does not read before anything writes over it, and the write with its backup.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "store/records.hpp"
+
+namespace orv {
+
+struct DiskCopy {
+  enum class Kind { missing, good, unusable };
+  Kind kind = Kind::missing;
+  // The bytes as read (good, and unusable when they could be read).
+  std::string text;
+  bool readable = false;
+  // Why an unusable file does not read.
+  std::string error;
+  // A good file's record, as read (not yet migrated).
+  std::optional<Workspace> workspace;
+  // Where an unusable file's bytes are kept, once they are.
+  std::optional<std::filesystem::path> kept;
+};
+
+std::filesystem::path workspace_lock_path(const std::filesystem::path& folder);
+
+// Reads workspace.json once and judges it.
+DiskCopy read_disk_copy(const std::filesystem::path& folder);
+
+// Keeps an unusable file under "workspace.corrupt-{ms}.json" (a copy of its bytes, or the file
+// itself moved when they cannot be read); sets `kept`.
+Status keep_unusable(const std::filesystem::path& folder, DiskCopy& disk, std::int64_t now_ms);
+
+// Writes `text` over the file that `disk` describes: a good file becomes workspace.json.bak
+// first; an unusable one must be kept first, or nothing is written. Then the atomic replace.
+Status write_workspace_over(const std::filesystem::path& folder, std::string_view text, DiskCopy& disk,
+                            std::int64_t now_ms);
+
+}  // namespace orv

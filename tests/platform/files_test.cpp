@@ -1,0 +1,148 @@
+#include "platform/files.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "support/children.hpp"
+#include "support/temp_folder.hpp"
+
+namespace orv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using orv::testing::TempFolder;
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+  return out;
+}
+
+TEST(TemporaryName, IsTheWritersOwnAndNeverRepeats) {
+  const fs::path target = "/data/workspace.json";
+  const auto a = temporary_name(target).filename().string();
+  const auto b = temporary_name(target).filename().string();
+  const std::string own = "workspace.json.tmp." + std::to_string(::getpid()) + ".";
+  EXPECT_EQ(a.rfind(own, 0), 0u) << a;
+  EXPECT_NE(a, b);
+}
+
+TEST(AtomicReplace, WritesWholeFileAndLeavesNoTemporary) {
+  TempFolder dir;
+  const fs::path target = dir.path() / "control.json";
+  ASSERT_TRUE(atomic_replace(target, "first", 0600));
+  ASSERT_TRUE(atomic_replace(target, "second"));
+  EXPECT_EQ(dir.read("control.json"), "second");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"control.json"});
+
+  ASSERT_TRUE(atomic_replace(dir.path() / "secret", "s", 0600));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "secret").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(AtomicReplace, FailureLeavesTargetAndRemovesTemporary) {
+  TempFolder dir;
+  fs::create_directories(dir.path() / "control.json" / "inside");  // a folder cannot be replaced
+  EXPECT_FALSE(atomic_replace(dir.path() / "control.json", "x"));
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"control.json"});
+  EXPECT_FALSE(atomic_replace(dir.path() / "missing" / "control.json", "x"));
+}
+
+// Four writers replace one file while a reader watches it: no write fails for want of a
+// temporary file another writer took, and the reader only ever sees one writer's whole text.
+TEST(AtomicReplace, ConcurrentWritersAndReaderSeeOnlyWholeFiles) {
+  TempFolder dir;
+  const fs::path target = dir.path() / "control.json";
+  auto text_of = [](int k) { return std::string(200'000, static_cast<char>('a' + k)); };
+  ASSERT_TRUE(atomic_replace(target, text_of(0)));
+  orv::testing::StartGate gate;
+  std::vector<pid_t> writers;
+  for (int k = 0; k < 4; ++k) {
+    writers.push_back(orv::testing::spawn([&, k] {
+      gate.wait();
+      for (int i = 0; i < 40; ++i) {
+        if (!atomic_replace(target, text_of(k))) return 1;
+      }
+      return 0;
+    }));
+  }
+  const pid_t reader = orv::testing::spawn([&] {
+    gate.wait();
+    for (int i = 0; i < 200; ++i) {
+      auto text = read_file(target);
+      if (!text) return 2;
+      if (text->size() != 200'000 || text->find_first_not_of(text->front()) != std::string::npos) return 3;
+    }
+    return 0;
+  });
+  gate.open();
+  for (pid_t p : writers) EXPECT_EQ(orv::testing::wait_child(p), 0);
+  EXPECT_EQ(orv::testing::wait_child(reader), 0);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"control.json"});
+}
+
+TEST(CreateExclusive, FirstWriterWinsAndLaterOnesLeaveItAlone) {
+  TempFolder dir;
+  const fs::path path = dir.path() / "token.key";
+  auto first = create_exclusive(path, "one", 0600);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(*first);
+  auto second = create_exclusive(path, "two", 0600);
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(*second);
+  EXPECT_EQ(dir.read("token.key"), "one");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"token.key"});
+  EXPECT_FALSE(create_exclusive(dir.path() / "no" / "such" / "folder", "x"));
+}
+
+TEST(KeepCopy, KeepsBytesOnceAndNeverReplaces) {
+  TempFolder dir;
+  auto kept = keep_copy(dir.path(), "workspace.corrupt-", ".json", "{broken", 1000);
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(kept->filename(), "workspace.corrupt-1000.json");
+  EXPECT_EQ(dir.read("workspace.corrupt-1000.json"), "{broken");
+  // The same bytes a moment later: already kept, no second copy.
+  auto again = keep_copy(dir.path(), "workspace.corrupt-", ".json", "{broken", 2000);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *kept);
+  EXPECT_FALSE(fs::exists(dir.path() / "workspace.corrupt-2000.json"));
+  // Other bytes under a name that is taken: refused, and the taken name keeps what it had.
+  fs::create_directories(dir.path() / "workspace.corrupt-3000.json");
+  auto refused = keep_copy(dir.path(), "workspace.corrupt-", ".json", "other", 3000);
+  EXPECT_FALSE(refused);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "workspace.corrupt-3000.json"));
+}
+
+TEST(KeepByMoving, MovesWithoutReplacing) {
+  TempFolder dir;
+  dir.write("workspace.json", "x");
+  dir.write("workspace.corrupt-5.json", "older");
+  EXPECT_FALSE(keep_by_moving(dir.path() / "workspace.json", dir.path(), "workspace.corrupt-", ".json", 5));
+  EXPECT_EQ(dir.read("workspace.corrupt-5.json"), "older");
+  auto moved = keep_by_moving(dir.path() / "workspace.json", dir.path(), "workspace.corrupt-", ".json", 6);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(dir.read("workspace.corrupt-6.json"), "x");
+  EXPECT_FALSE(fs::exists(dir.path() / "workspace.json"));
+}
+
+TEST(OrphanTemporaries, OnlyThoseOfEndedProcessesGo) {
+  TempFolder dir;
+  const pid_t ended = orv::testing::ended_pid();
+  const std::string dead = "workspace.json.tmp." + std::to_string(ended) + ".0";
+  const std::string mine = "workspace.json.tmp." + std::to_string(::getpid()) + ".7";
+  const std::string running = "workspace.json.tmp." + std::to_string(::getppid()) + ".1";
+  for (const auto& n : {dead, mine, running, std::string("workspace.json.tmp"), std::string("control.json.tmp.1.1")}) {
+    dir.write(n, "partial");
+  }
+  remove_orphan_temporaries(dir.path() / "workspace.json");
+  EXPECT_EQ(names_in(dir.path()),
+            (std::set<std::string>{mine, running, "workspace.json.tmp", "control.json.tmp.1.1"}));
+}
+
+}  // namespace
+}  // namespace orv::platform
