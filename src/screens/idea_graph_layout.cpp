@@ -103,13 +103,33 @@ GraphLayout layout_graph(const GraphKey& key) {
   return out;
 }
 
+bool GraphLayoutCache::same_texts(const std::vector<Note>& notes) const {
+  if (notes.size() != titles_.size()) return false;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (notes[i].stub != key_->notes[i].stub || notes[i].title != titles_[i] || notes[i].body != bodies_[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void GraphLayoutCache::keep_texts(const std::vector<Note>& notes) {
+  titles_.resize(notes.size());
+  bodies_.resize(notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    titles_[i] = notes[i].title;
+    bodies_[i] = notes[i].body;
+  }
+}
+
 const GraphLayout& GraphLayoutCache::layout(const std::vector<Note>& notes, GraphArea area, bool reduce_motion) {
+  hit_ = key_ && key_->area == area && key_->reduce_motion == reduce_motion && same_texts(notes);
+  if (hit_) return layout_;
   GraphKey key = graph_key(notes, area, reduce_motion);
   hit_ = key_ && *key_ == key;
-  if (!hit_) {
-    layout_ = layout_graph(key);
-    key_ = std::move(key);
-  }
+  if (!hit_) layout_ = layout_graph(key);
+  key_ = std::move(key);
+  keep_texts(notes);
   return layout_;
 }
 

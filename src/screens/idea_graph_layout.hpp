@@ -67,7 +67,13 @@ class GraphLayoutCache {
   bool last_was_hit() const { return hit_; }
 
  private:
+  // The texts the key was last taken from: while they are unchanged the key is too, and taking
+  // it again (links of every body, lower case of every title) is most of a hit's cost.
+  bool same_texts(const std::vector<Note>& notes) const;
+  void keep_texts(const std::vector<Note>& notes);
+
   std::optional<GraphKey> key_;
+  std::vector<std::string> titles_, bodies_;
   GraphLayout layout_;
   bool hit_ = false;
 };
