@@ -3,6 +3,7 @@
 // what must outlive a pass lives here. The control-plane part (store, control, link, notices and
 // the two control-plane message slots) is the base record the control plane works on.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 namespace orv {
 
 class Shell;
+class GraphLayoutCache;
 
 struct AppState : ControlWindowState {
   AppState() = default;
@@ -132,6 +134,13 @@ struct AppState : ControlWindowState {
   std::optional<std::string> last_test_result;
 
   // Screens add their own fields below, one grouped block per screen.
+
+  // Brain and Settings.
+  // The idea graph's last layout, reused while nothing it reads changes; made on first use.
+  std::shared_ptr<GraphLayoutCache> graph_cache;
+  // The theme that was active when the theme editor opened: while a draft is previewed, saves
+  // store this one, since the draft is in no stored list yet.
+  std::optional<ThemeDef> theme_before_draft;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,
