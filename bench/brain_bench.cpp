@@ -1,11 +1,16 @@
 // The idea graph: a fresh layout of a large brain (what every pass paid before the layout was
-// kept) against a pass that finds the kept layout still valid.
+// kept) against a pass that finds the kept layout still valid; and the whole Brain screen's pass
+// through the headless driver, both ways.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "screens/idea_graph_layout.hpp"
+#include "shell/frame.hpp"
+#include "store/seed.hpp"
+#include "store/workspace_json.hpp"
+#include "ui_driver.hpp"
 
 namespace {
 
@@ -52,6 +57,29 @@ void BM_GraphCacheHit(benchmark::State& state) {
   if (!cache.last_was_hit()) state.SkipWithError("the kept layout was not reused");
 }
 BENCHMARK(BM_GraphCacheHit)->Unit(benchmark::kMicrosecond);
+
+// The Brain screen's pass over the large brain, wide layout. `fresh` drops the kept layout
+// before every pass, as a pass without the cache would compute it.
+void brain_passes(benchmark::State& state, bool fresh) {
+  testing::UiDriver d;
+  Workspace w = seed_workspace(1'700'000'000'000);
+  w.notes = large_brain();
+  d.write_file("workspace.json", write_workspace_json(w));
+  d.start();
+  navigate(d.state(), Screen::Brain);
+  d.pass(2);
+  for (auto _ : state) {
+    if (fresh) d.state().graph_cache.reset();
+    d.pass();
+  }
+  if (!fresh && !d.state().graph_cache->last_was_hit()) state.SkipWithError("the kept layout was not reused");
+  state.counters["shapes"] = static_cast<double>(d.shapes().size());
+}
+
+void BM_BrainPassCacheHit(benchmark::State& state) { brain_passes(state, false); }
+void BM_BrainPassFreshLayout(benchmark::State& state) { brain_passes(state, true); }
+BENCHMARK(BM_BrainPassCacheHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrainPassFreshLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "mcp/brain_tools.hpp"
 #include "screens/idea_graph_layout.hpp"
 #include "screens/note_rows.hpp"
+#include "screens/pieces.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
@@ -69,7 +70,7 @@ void note_list_row(AppState& state, Ui& ui, const Note& note) {
   const TitleBudget budget = note_title_budget(w, right);
   const Rect title_clip = Rect{r.rect.x0, r.rect.y0, r.rect.x0 + budget.clip_width, r.rect.y1}.intersect(p.clip());
   p.with_clip(title_clip)
-      .text(r.rect.left_center(), Align2::left_center(), shorten_title(note.title, budget.max_chars),
+      .text(r.rect.left_center(), Align2::left_center(), screens::truncate_chars(note.title, budget.max_chars),
             FontId::prop(12.5f), note.stub ? pc(Slot::Faint) : pc(Slot::Text));
   p.text(r.rect.right_center(), Align2::right_center(), right, FontId::mono(8.5f), pc(Slot::Faint));
   if (r.clicked) open_note(state, note);

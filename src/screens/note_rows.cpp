@@ -49,22 +49,6 @@ std::size_t count_chars(std::string_view text) {
   return n;
 }
 
-std::string shorten_title(std::string_view title, std::size_t max_chars) {
-  if (count_chars(title) <= max_chars) return std::string(title);
-  std::size_t i = 0;
-  for (std::size_t n = 0; n + 1 < max_chars && i < title.size(); ++n) unicode::next_code_point(title, i);
-  std::string out(title.substr(0, i));
-  while (!out.empty()) {
-    std::size_t last = out.size() - 1;
-    while (last > 0 && (static_cast<unsigned char>(out[last]) & 0xC0) == 0x80) --last;
-    std::size_t at = last;
-    const char32_t cp = unicode::next_code_point(out, at);
-    if (!unicode::is_white_space(cp)) break;
-    out.resize(last);
-  }
-  return out + "\xE2\x80\xA6";
-}
-
 TitleBudget note_title_budget(float row_width, std::string_view right_text) {
   const auto c = static_cast<float>(count_chars(right_text));
   const float b = std::max(row_width - std::min(5.4f * c + 8.0f, 150.0f) - 12.0f, 40.0f);

@@ -28,8 +28,5 @@ TitleBudget note_title_budget(float row_width, std::string_view right_text);
 float note_list_max_height(std::size_t notes);
 
 std::size_t count_chars(std::string_view text);
-// The whole title when it has at most `max_chars` characters, else its first max − 1 characters,
-// trailing white space removed, and "…".
-std::string shorten_title(std::string_view title, std::size_t max_chars);
 
 }  // namespace orv

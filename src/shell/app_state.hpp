@@ -10,6 +10,7 @@
 
 #include "catalog/catalogue.hpp"
 #include "catalog/ovix_settings.hpp"
+#include "catalog/search_cache.hpp"
 #include "control/records.hpp"
 #include "control/window_state.hpp"
 #include "shell/screen.hpp"
@@ -134,6 +135,11 @@ struct AppState : ControlWindowState {
   std::optional<std::string> last_test_result;
 
   // Screens add their own fields below, one grouped block per screen.
+
+  // Catalogue screens: what outlives a pass so that idle passes do not redo the catalogue's work.
+  SearchPageCache hub_page_cache;               // the Skill Hub's page while its inputs hold
+  std::vector<std::uint32_t> family_totals;     // cells per family, counted once
+  bool family_totals_ready = false;
 
   // Brain and Settings.
   // The idea graph's last layout, reused while nothing it reads changes; made on first use.

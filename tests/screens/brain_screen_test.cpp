@@ -3,6 +3,8 @@
 #include "screen_fixture.hpp"
 #include "screens/idea_graph_layout.hpp"
 #include "shell/frame.hpp"
+#include "store/seed.hpp"
+#include "store/workspace_json.hpp"
 
 namespace orv {
 namespace {
@@ -119,6 +121,23 @@ TEST_F(BrainScreen, AGraphNodeClickOpensItsNoteInTheSamePass) {
   EXPECT_NE(d.find_text(letter_spaced("backlinks")), nullptr);
   // Opening a note changes nothing in the file.
   EXPECT_EQ(saved(d).notes.size(), 6u);
+  EXPECT_TRUE(d.state().graph_cache->last_was_hit());
+}
+
+// A thousand nodes put more than 65,536 vertices into one draw list.
+TEST(BrainScreenLarge, ABrainOfAThousandNotesDrawsAndKeepsItsLayout) {
+  UiDriver d;
+  Workspace w = seed_workspace(1'700'000'000'000);
+  w.notes.clear();
+  for (int i = 0; i < 1000; ++i) {
+    w.notes.push_back(Note{"n" + std::to_string(i), "Note " + std::to_string(i),
+                           "see [[Note " + std::to_string((i * 7 + 1) % 1000) + "]]", {}, false, "", 1, 1});
+  }
+  d.write_file("workspace.json", write_workspace_json(w));
+  d.start();
+  navigate(d.state(), Screen::Brain);
+  d.pass(3);
+  EXPECT_NE(d.find_text("1000 nodes \xC2\xB7 1000 edges \xC2\xB7 0 open stubs"), nullptr);
   EXPECT_TRUE(d.state().graph_cache->last_was_hit());
 }
 
