@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screen_fixture.hpp"
+#include "screens/brain.hpp"
 #include "screens/idea_graph_layout.hpp"
 #include "shell/frame.hpp"
 #include "store/seed.hpp"
@@ -151,6 +152,27 @@ TEST(BrainScreenNarrow, StacksTheEditorUnderTheGraph) {
   ASSERT_TRUE(graph && notes);
   EXPECT_GE(notes->rect.y0, graph->rect.y0 + 452);
   EXPECT_EQ(graph->rect.x0, notes->rect.x0);
+}
+
+TEST(BrainScreenWidth, SevenHundredTwentyIsNarrowAndOneMoreIsWide) {
+  for (const float width : {720.0f, 721.0f}) {
+    UiDriver d(testing::DriverOptions::drawing([width](AppState& s, Ui& ui) {
+      const Vec2 at = ui.cursor();
+      Ui region = ui.child(Rect{at.x, at.y, at.x + width, at.y + 4000});
+      brain_page(s, region);
+    }));
+    d.start().pass(2);
+    const Shape* graph = d.find_text(letter_spaced("idea graph"));
+    const Shape* notes = d.find_text(letter_spaced("notes"));
+    ASSERT_TRUE(graph && notes);
+    if (width == 720.0f) {
+      EXPECT_EQ(graph->rect.x0, notes->rect.x0);
+      EXPECT_GT(notes->rect.y0, graph->rect.y0 + 452);
+    } else {
+      EXPECT_EQ(graph->rect.y0, notes->rect.y0);
+      EXPECT_GT(notes->rect.x0, graph->rect.x0 + 0.48f * 721);
+    }
+  }
 }
 
 }  // namespace
