@@ -87,6 +87,17 @@ TEST_F(SettingsScreen, ChoosingACardStoresTheThemeAndADensityClickIsSaved) {
   EXPECT_TRUE(d.font_misses().empty());
 }
 
+TEST_F(SettingsScreen, ReducedMotionIsSavedAtTheEndOfThePassAndSaveAppearanceAlwaysSaves) {
+  const Shape* label = d.find_text("Reduce motion");
+  ASSERT_NE(label, nullptr);
+  d.click({label->rect.x0 - kItemSpacingX - 17, label->rect.center().y});  // the switch left of its label
+  EXPECT_TRUE(d.state().theme_state.reduce_motion);
+  EXPECT_TRUE(saved(d).appearance.reduceMotion);
+  const std::uint64_t revision = saved(d).revision;
+  d.click_text("Save appearance");
+  EXPECT_EQ(saved(d).revision, revision + 1);
+}
+
 TEST_F(SettingsScreen, CopyManifestCopiesThePreviewAndOpenConnectNavigates) {
   const std::string manifest = build_workspace_manifest(d.state().catalogue, d.state().workspace);
   ASSERT_NE(d.find_text(manifest), nullptr);
