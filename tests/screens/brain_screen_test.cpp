@@ -143,7 +143,7 @@ TEST(BrainScreenLarge, ABrainOfAThousandNotesDrawsAndKeepsItsLayout) {
 }
 
 TEST(BrainScreenNarrow, StacksTheEditorUnderTheGraph) {
-  UiDriver d(testing::DriverOptions{{760, 1400}});
+  UiDriver d(testing::sized({760, 1400}));
   d.start();
   navigate(d.state(), Screen::Brain);
   d.pass(2);

@@ -10,6 +10,12 @@
 
 namespace orv::testing {
 
+inline DriverOptions sized(Vec2 size) {
+  DriverOptions o;
+  o.size = size;
+  return o;
+}
+
 inline Workspace saved(UiDriver& d) {
   auto w = read_workspace_json(d.read_file("workspace.json"));
   EXPECT_TRUE(w) << w.error();

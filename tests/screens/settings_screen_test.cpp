@@ -17,7 +17,7 @@ using testing::saved;
 using testing::UiDriver;
 
 // Tall enough that the whole Settings screen is on screen.
-testing::DriverOptions tall() { return testing::DriverOptions{{1440, 3000}}; }
+testing::DriverOptions tall() { return testing::sized({1440, 3000}); }
 
 void open_settings(UiDriver& d) {
   d.start();
