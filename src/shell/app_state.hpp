@@ -3,6 +3,7 @@
 // what must outlive a pass lives here. The control-plane part (store, control, link, notices and
 // the two control-plane message slots) is the base record the control plane works on.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 namespace orv {
 
 class Shell;
+class GraphLayoutCache;
 
 struct AppState : ControlWindowState {
   AppState() = default;
@@ -141,6 +143,13 @@ struct AppState : ControlWindowState {
   SearchPageCache hub_page_cache;               // the Skill Hub's page while its inputs hold
   std::vector<std::uint32_t> family_totals;     // cells per family, counted once
   bool family_totals_ready = false;
+
+  // Brain and Settings.
+  // The idea graph's last layout, reused while nothing it reads changes; made on first use.
+  std::shared_ptr<GraphLayoutCache> graph_cache;
+  // The theme that was active when the theme editor opened: while a draft is previewed, saves
+  // store this one, since the draft is in no stored list yet.
+  std::optional<ThemeDef> theme_before_draft;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,

@@ -20,11 +20,16 @@ void move_store_notices(AppState& state) {
 
 }  // namespace
 
+const ThemeDef& theme_to_store(const AppState& state) {
+  if (state.theme_draft && state.theme_before_draft) return *state.theme_before_draft;
+  return state.theme_state.active_theme;
+}
+
 void save_all(AppState& state) {
   const ThemeState& t = state.theme_state;
-  const Rgba accent = t.palette.accent();
+  const Rgba accent = palette_from_theme(theme_to_store(state)).accent();
   const std::string accent_text = fmt::format("#{:02X}{:02X}{:02X}", accent.r, accent.g, accent.b);
-  apply_window_appearance(state.workspace, t.active_theme.id, accent_text, t.compact, t.reduce_motion);
+  apply_window_appearance(state.workspace, theme_to_store(state).id, accent_text, t.compact, t.reduce_motion);
 
   const SaveOutcome out = save_workspace(state.store, state.workspace, state.merge_base);
   if (out.written) {

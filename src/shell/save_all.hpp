@@ -9,4 +9,8 @@ namespace orv {
 // its notice once (until a save succeeds again) and leaves the retry to a later pass.
 void save_all(AppState& state);
 
+// The theme a save stores: the active one, except while a theme draft is previewed, when it is
+// the theme that was active before the draft opened (the draft reaches the file only when saved).
+const ThemeDef& theme_to_store(const AppState& state);
+
 }  // namespace orv

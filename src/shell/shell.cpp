@@ -27,6 +27,10 @@ Shell::Shell(std::shared_ptr<FontRegistry> fonts, std::unique_ptr<WindowHost> ho
   // The window keeps nothing of the toolkit's own between runs.
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
+  // A large screen (a brain of a thousand notes) passes 65,536 vertices in one draw list; with
+  // vertex offsets the renderer draws it in pieces instead of the toolkit stopping the process.
+  // A headless pass renders nothing, and the OpenGL 3 renderer offers the same itself.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   io.KeyMap[ImGuiKey_Tab] = static_cast<int>(Key::Tab);
   io.KeyMap[ImGuiKey_LeftArrow] = static_cast<int>(Key::Left);
   io.KeyMap[ImGuiKey_RightArrow] = static_cast<int>(Key::Right);

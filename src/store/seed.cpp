@@ -13,6 +13,12 @@ Note seed_note(std::string id, std::string title, std::string body, std::vector<
   return Note{std::move(id), std::move(title), std::move(body), std::move(tags), stub, "seed", at, at};
 }
 
+Workspace reset_to_sample(const Workspace& current, std::int64_t now) {
+  Workspace w = seed_workspace(now);
+  w.appearance.customThemes = current.appearance.customThemes;
+  return w;
+}
+
 Workspace seed_workspace(std::int64_t now) {
   constexpr std::int64_t hour = 3'600'000;
   Workspace w;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.hpp"
+#include "store/save.hpp"
 #include "store/seed.hpp"
 #include "store/workspace_json.hpp"
 #include "support/temp_folder.hpp"
@@ -126,6 +127,37 @@ TEST(SeedWorkspace, IsDatedFromNow) {
   const std::size_t lengths[] = {284, 392, 331, 333, 245, 0};
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(w.notes[i].body.size(), lengths[i]) << w.notes[i].id;
   for (std::size_t i = 1; i < w.runs.size(); ++i) EXPECT_LT(w.runs[i].createdAt, w.runs[i - 1].createdAt);
+}
+
+// A reset keeps the user's themes: the warning names only installs, runs, notes and packs, and the
+// active theme must still be there after the next start.
+TEST(SeedWorkspace, ResetKeepsCustomThemesAndNothingElse) {
+  testing::TempFolder dir;
+  WorkspaceStore store{dir.path(), {}};
+  Workspace old = load_workspace(store);
+  ThemeDef dusk = builtin_themes()[2];
+  dusk.id = "ice-custom-1";
+  dusk.name = "Dusk";
+  dusk.accent = "#abc";
+  old.appearance.customThemes = {dusk, builtin_themes()[0]};
+  old.appearance.theme = "ice-custom-1";
+  old.installed.push_back({"extra", 1});
+  old.notes.push_back(seed_note("n9", "Mine", "", {}, true, 1));
+  old.customPacks.push_back({"p", "P", "", {}, 1, 0, true});
+  old.mcpCalls = 7;
+
+  Workspace reset = reset_to_sample(old, 5'000);
+  Workspace expected = seed_workspace(5'000);
+  EXPECT_EQ(reset.appearance.customThemes, old.appearance.customThemes);
+  expected.appearance.customThemes = old.appearance.customThemes;
+  EXPECT_EQ(reset, expected);
+
+  const Workspace base = old;
+  save_workspace(store, reset, base);
+  const Workspace reloaded = load_workspace(store);
+  EXPECT_EQ(reloaded.appearance.customThemes, old.appearance.customThemes);
+  EXPECT_EQ(reloaded.notes, expected.notes);
+  EXPECT_EQ(reloaded.installed, expected.installed);
 }
 
 }  // namespace

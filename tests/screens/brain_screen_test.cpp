@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "screen_fixture.hpp"
+#include "screens/brain.hpp"
+#include "screens/idea_graph_layout.hpp"
+#include "shell/frame.hpp"
+#include "store/seed.hpp"
+#include "store/workspace_json.hpp"
+
+namespace orv {
+namespace {
+
+using testing::find_note;
+using testing::saved;
+using testing::UiDriver;
+
+class BrainScreen : public ::testing::Test {
+ protected:
+  UiDriver d;
+  void SetUp() override {
+    d.start();
+    navigate(d.state(), Screen::Brain);
+    d.pass(2);
+  }
+  void fill(std::string_view hint, std::string_view text) {
+    d.click_text(hint);
+    d.type(text);
+  }
+};
+
+TEST_F(BrainScreen, SeededBrainShowsItsGraphAndANewNoteEditor) {
+  EXPECT_NE(d.find_text("6 nodes \xC2\xB7 3 edges \xC2\xB7 1 open stubs"), nullptr);
+  EXPECT_NE(d.find_text(letter_spaced("new note")), nullptr);
+  EXPECT_NE(d.find_text("Write note"), nullptr);
+  EXPECT_EQ(d.find_text("Delete"), nullptr);
+  EXPECT_NE(d.find_text("stub"), nullptr);  // "Signal & Noise" in the list
+  // Wide: the editor card sits beside the graph card, both from the row's top.
+  const Shape* graph = d.find_text(letter_spaced("idea graph"));
+  const Shape* notes = d.find_text(letter_spaced("notes"));
+  ASSERT_TRUE(graph && notes);
+  EXPECT_EQ(graph->rect.y0, notes->rect.y0);
+  EXPECT_LT(graph->rect.x0, notes->rect.x0);
+  EXPECT_TRUE(d.font_misses().empty());
+}
+
+TEST_F(BrainScreen, ABlankTitleWritesNothing) {
+  const std::string before = d.read_file("workspace.json");
+  d.click_text("Write note");
+  fill("Title", "   ");
+  fill("Write the idea. [[A title]] draws an edge.", "body without a title");
+  d.click_text("Write note");
+  EXPECT_EQ(d.read_file("workspace.json"), before);
+  EXPECT_FALSE(d.state().selected_note);
+  EXPECT_EQ(d.state().workspace.notes.size(), 6u);
+}
+
+TEST_F(BrainScreen, WritingALinkAddsTheNoteAndAStub) {
+  fill("Title", "Roadmap");
+  fill("Write the idea. [[A title]] draws an edge.", "We need a [[Plan]].");
+  fill("tags, comma separated", "a,, b ,a");
+  d.click_text("Write note");
+
+  const Workspace w = saved(d);
+  ASSERT_EQ(w.notes.size(), 8u);
+  const Note* roadmap = find_note(w, "Roadmap");
+  const Note* plan = find_note(w, "Plan");
+  ASSERT_TRUE(roadmap && plan);
+  EXPECT_EQ(roadmap->body, "We need a [[Plan]].");
+  EXPECT_EQ(roadmap->tags, (std::vector<std::string>{"a", "b", "a"}));
+  EXPECT_TRUE(plan->stub);
+  EXPECT_EQ(d.state().selected_note, roadmap->id);
+  // The written note is open: its other buttons show from the same pass.
+  EXPECT_NE(d.find_text("New"), nullptr);
+  EXPECT_NE(d.find_text("Delete"), nullptr);
+  d.pass();
+  EXPECT_NE(d.find_text("Save note"), nullptr);
+  EXPECT_NE(d.find_text("8 nodes \xC2\xB7 4 edges \xC2\xB7 2 open stubs"), nullptr);
+}
+
+TEST_F(BrainScreen, ATitleMatchingIgnoringCaseUpdatesTheNoteAndDeleteRemovesIt) {
+  fill("Title", "idea");
+  fill("Write the idea. [[A title]] draws an edge.", "first");
+  d.click_text("Write note");
+  ASSERT_TRUE(d.state().selected_note);
+  const std::string id = *d.state().selected_note;
+  d.click_text("New").pass();
+  EXPECT_FALSE(d.state().selected_note);
+  EXPECT_TRUE(d.state().note_title.empty() && d.state().note_body.empty());
+
+  fill("Title", " Idea ");
+  fill("Write the idea. [[A title]] draws an edge.", "second");
+  d.click_text("Write note");
+  Workspace w = saved(d);
+  ASSERT_EQ(w.notes.size(), 7u);
+  const Note* idea = find_note(w, "Idea");
+  ASSERT_NE(idea, nullptr);
+  EXPECT_EQ(idea->id, id);
+  EXPECT_EQ(idea->body, "second");
+  EXPECT_EQ(d.state().note_title, " Idea ");  // the fields stay as typed
+
+  d.click_text("Delete").pass();
+  w = saved(d);
+  EXPECT_EQ(w.notes.size(), 6u);
+  EXPECT_EQ(find_note(w, "Idea"), nullptr);
+  EXPECT_FALSE(d.state().selected_note);
+  EXPECT_TRUE(d.state().note_title.empty());
+  EXPECT_NE(d.find_text(letter_spaced("new note")), nullptr);
+}
+
+TEST_F(BrainScreen, AGraphNodeClickOpensItsNoteInTheSamePass) {
+  // "Doctrine" is note 4: an even node, its label 16 below its centre.
+  const Shape* label = d.find_text("Doctrine");  // the graph draws before the list
+  ASSERT_NE(label, nullptr);
+  d.click({label->rect.center().x, label->rect.center().y - 16});
+  EXPECT_EQ(d.state().selected_note, "note_seed_5");
+  EXPECT_EQ(d.state().note_title, "Doctrine");
+  EXPECT_EQ(d.state().note_tags, "modes");
+  // The release pass already drew the open note.
+  EXPECT_NE(d.find_text(letter_spaced("edit note")), nullptr);
+  EXPECT_NE(d.find_text("Save note"), nullptr);
+  EXPECT_NE(d.find_text("Reasoning cells"), nullptr);
+  EXPECT_NE(d.find_text(letter_spaced("backlinks")), nullptr);
+  // Opening a note changes nothing in the file.
+  EXPECT_EQ(saved(d).notes.size(), 6u);
+  EXPECT_TRUE(d.state().graph_cache->last_was_hit());
+}
+
+// A thousand nodes put more than 65,536 vertices into one draw list.
+TEST(BrainScreenLarge, ABrainOfAThousandNotesDrawsAndKeepsItsLayout) {
+  UiDriver d;
+  Workspace w = seed_workspace(1'700'000'000'000);
+  w.notes.clear();
+  for (int i = 0; i < 1000; ++i) {
+    w.notes.push_back(Note{"n" + std::to_string(i), "Note " + std::to_string(i),
+                           "see [[Note " + std::to_string((i * 7 + 1) % 1000) + "]]", {}, false, "", 1, 1});
+  }
+  d.write_file("workspace.json", write_workspace_json(w));
+  d.start();
+  navigate(d.state(), Screen::Brain);
+  d.pass(3);
+  EXPECT_NE(d.find_text("1000 nodes \xC2\xB7 1000 edges \xC2\xB7 0 open stubs"), nullptr);
+  EXPECT_TRUE(d.state().graph_cache->last_was_hit());
+}
+
+TEST(BrainScreenNarrow, StacksTheEditorUnderTheGraph) {
+  UiDriver d(testing::sized({760, 1400}));
+  d.start();
+  navigate(d.state(), Screen::Brain);
+  d.pass(2);
+  const Shape* graph = d.find_text(letter_spaced("idea graph"));
+  const Shape* notes = d.find_text(letter_spaced("notes"));
+  ASSERT_TRUE(graph && notes);
+  EXPECT_GE(notes->rect.y0, graph->rect.y0 + 452);
+  EXPECT_EQ(graph->rect.x0, notes->rect.x0);
+}
+
+TEST(BrainScreenWidth, SevenHundredTwentyIsNarrowAndOneMoreIsWide) {
+  for (const float width : {720.0f, 721.0f}) {
+    UiDriver d(testing::DriverOptions::drawing([width](AppState& s, Ui& ui) {
+      const Vec2 at = ui.cursor();
+      Ui region = ui.child(Rect{at.x, at.y, at.x + width, at.y + 4000});
+      brain_page(s, region);
+    }));
+    d.start().pass(2);
+    const Shape* graph = d.find_text(letter_spaced("idea graph"));
+    const Shape* notes = d.find_text(letter_spaced("notes"));
+    ASSERT_TRUE(graph && notes);
+    if (width == 720.0f) {
+      EXPECT_EQ(graph->rect.x0, notes->rect.x0);
+      EXPECT_GT(notes->rect.y0, graph->rect.y0 + 452);
+    } else {
+      EXPECT_EQ(graph->rect.y0, notes->rect.y0);
+      EXPECT_GT(notes->rect.x0, graph->rect.x0 + 0.48f * 721);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv
