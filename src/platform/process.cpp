@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 
 namespace orv::platform {
@@ -13,7 +14,17 @@ std::optional<std::filesystem::path> executable_path() {
   std::error_code ec;
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
-  return p;
+  return strip_deleted_mark(p);
+}
+
+std::filesystem::path strip_deleted_mark(const std::filesystem::path& link_target) {
+  static constexpr std::string_view kMark = " (deleted)";
+  const std::string& text = link_target.native();
+  if (text.size() <= kMark.size() || !std::string_view(text).ends_with(kMark)) return link_target;
+  std::error_code ec;
+  if (std::filesystem::symlink_status(link_target, ec).type() != std::filesystem::file_type::not_found)
+    return link_target;
+  return std::filesystem::path(text.substr(0, text.size() - kMark.size()));
 }
 
 std::optional<std::filesystem::path> working_folder() {

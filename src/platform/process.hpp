@@ -4,7 +4,12 @@
 
 namespace orv::platform {
 
+// The running executable's path. A binary replaced or removed while it runs still reads as its
+// old path, without the " (deleted)" mark the system appends, unless a file of that marked name
+// really exists.
 std::optional<std::filesystem::path> executable_path();
+// The same correction applied to the text read from the executable link.
+std::filesystem::path strip_deleted_mark(const std::filesystem::path& link_target);
 std::optional<std::filesystem::path> working_folder();
 // Standard streams that the starter left closed are pointed at the null device, so that writing
 // to them is dropped without error and no file the program opens takes their place.

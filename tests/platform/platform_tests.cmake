@@ -6,3 +6,7 @@ endif()
 orv_test(platform_tests
   SOURCES platform/http_test.cpp
   LIBS orv_platform orv_standin_http)
+
+orv_test(platform_process_tests
+  SOURCES platform/executable_path_test.cpp
+  LIBS orv_platform)
