@@ -34,5 +34,22 @@ TEST(ExecutablePath, DropsTheDeletedMarkOfAReplacedBinary) {
   EXPECT_EQ(strip_deleted_mark(" (deleted)"), " (deleted)");
 }
 
+TEST(FindOnPath, TakesTheFirstExecutableMatch) {
+  orv::testing::TempFolder folder;
+  const auto a = folder.path() / "a";
+  const auto b = folder.path() / "b";
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b);
+  std::ofstream(a / "tool") << "not executable";
+  std::ofstream(b / "tool") << "#!/bin/sh\n";
+  std::filesystem::permissions(b / "tool", std::filesystem::perms::owner_all);
+  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (a.string() + ":" + b.string()).c_str(), 1);
+  EXPECT_EQ(find_on_path("tool"), b / "tool");
+  EXPECT_EQ(find_on_path("missing"), std::nullopt);
+  EXPECT_EQ(find_on_path("b/tool"), std::nullopt);  // a name with a slash is a path, not a name
+  ::setenv("PATH", saved.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace orv::platform

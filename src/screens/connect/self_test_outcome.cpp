@@ -40,6 +40,11 @@ std::string self_test_outcome(const SelfTestFacts& facts, std::size_t tool_count
                      string_at(*answer, {"result", "protocolVersion"}), tool_count);
 }
 
+bool handshake_succeeded(const SelfTestFacts& facts) {
+  return facts.step == SelfTestStep::Answered && unicode::is_valid_utf8(facts.answer) &&
+         json::parse_value(facts.answer).ok();
+}
+
 std::size_t embedded_tool_count() {
   auto tools = json::parse_value(tool_definitions_text());
   return tools && tools->is_array() ? tools->size() : 0;

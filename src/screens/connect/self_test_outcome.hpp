@@ -32,6 +32,9 @@ struct SelfTestFacts {
 // definitions; the child is not asked for it.
 std::string self_test_outcome(const SelfTestFacts& facts, std::size_t tool_count);
 
+// The child answered with a JSON value: the one road on which the test ends the child itself.
+bool handshake_succeeded(const SelfTestFacts& facts);
+
 // The number of elements of the embedded tool-definition array, or 0 when it is not one.
 std::size_t embedded_tool_count();
 
