@@ -8,7 +8,7 @@
 #include "store/merge.hpp"
 #include "store/save.hpp"
 
-namespace orv {
+namespace orv::screens {
 namespace {
 
 using orv::testing::catalogue_of;
@@ -134,4 +134,4 @@ TEST(DryPass, TwoPassesInOneMillisecondBothSurviveASave) {
 }
 
 }  // namespace
-}  // namespace orv
+}  // namespace orv::screens

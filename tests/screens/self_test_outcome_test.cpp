@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orv {
+namespace orv::screens {
 namespace {
 
 TEST(SelfTestOutcome, InitializeLineIsTheDocumentedRequest) {
@@ -49,4 +49,4 @@ TEST(SelfTestOutcome, EveryRoadHasItsText) {
 TEST(SelfTestOutcome, CountsTheEmbeddedTools) { EXPECT_EQ(embedded_tool_count(), 29u); }
 
 }  // namespace
-}  // namespace orv
+}  // namespace orv::screens

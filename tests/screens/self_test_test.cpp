@@ -11,7 +11,7 @@
 
 #include "../store/temp_folder.hpp"
 
-namespace orv {
+namespace orv::screens {
 namespace {
 
 using namespace std::chrono_literals;
@@ -133,4 +133,4 @@ TEST(SelfTest, CommandIsThisExecutable) {
 }
 
 }  // namespace
-}  // namespace orv
+}  // namespace orv::screens

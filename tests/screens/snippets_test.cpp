@@ -13,7 +13,7 @@
 #include "core/json_cursor.hpp"
 #include "../store/temp_folder.hpp"
 
-namespace orv {
+namespace orv::screens {
 namespace {
 
 using orv::testing::TempFolder;
@@ -162,4 +162,4 @@ TEST(ExecutableText, ElidesBeyondFortyFourCharacters) {
 }
 
 }  // namespace
-}  // namespace orv
+}  // namespace orv::screens

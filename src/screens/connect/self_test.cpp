@@ -3,7 +3,7 @@
 #include "platform/process.hpp"
 #include "screens/connect/snippets.hpp"
 
-namespace orv {
+namespace orv::screens {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::optional<int> SelfTest::child_pid() const {
   return child_->pid();
 }
 
-}  // namespace orv
+}  // namespace orv::screens

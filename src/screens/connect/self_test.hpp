@@ -10,7 +10,7 @@
 #include "platform/child_process.hpp"
 #include "screens/connect/self_test_outcome.hpp"
 
-namespace orv {
+namespace orv::screens {
 
 // The program the self-test starts: this executable's own path as bytes, or the bare command
 // name looked up on PATH when that path is unknown. Empty when neither can be had.
@@ -58,4 +58,4 @@ class SelfTest {
   std::optional<std::string> ready_;
 };
 
-}  // namespace orv
+}  // namespace orv::screens

@@ -4,9 +4,9 @@
 
 #include "core/json_cursor.hpp"
 #include "core/unicode.hpp"
-#include "mcp/server.hpp"
+#include "screens/connect/tool_entries.hpp"
 
-namespace orv {
+namespace orv::screens {
 
 namespace {
 
@@ -45,9 +45,6 @@ bool handshake_succeeded(const SelfTestFacts& facts) {
          json::parse_value(facts.answer).ok();
 }
 
-std::size_t embedded_tool_count() {
-  auto tools = json::parse_value(tool_definitions_text());
-  return tools && tools->is_array() ? tools->size() : 0;
-}
+std::size_t embedded_tool_count() { return embedded_tool_entries().size(); }
 
-}  // namespace orv
+}  // namespace orv::screens

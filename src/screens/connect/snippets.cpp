@@ -5,7 +5,7 @@
 #include "core/json_write.hpp"
 #include "core/unicode.hpp"
 
-namespace orv {
+namespace orv::screens {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::string codex_toml(std::string_view path) {
   return out;
 }
 
-}  // namespace orv
+}  // namespace orv::screens

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace orv {
+namespace orv::screens {
 
 // The program's bare command name, used when the executable's path cannot be had.
 inline constexpr std::string_view kBareCommandName = "orvelant-native";
@@ -40,4 +40,4 @@ inline constexpr std::array<ClientConfig, 4> kClientConfigs = {{
     {"Codex", "~/.codex/config.toml", codex_toml},
 }};
 
-}  // namespace orv
+}  // namespace orv::screens

@@ -9,7 +9,7 @@
 #include "core/unicode.hpp"
 #include "platform/clock.hpp"
 
-namespace orv {
+namespace orv::screens {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::optional<std::vector<std::string>> perform_dry_pass(Workspace& workspace, c
   return lines;
 }
 
-}  // namespace orv
+}  // namespace orv::screens

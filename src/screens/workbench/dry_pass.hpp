@@ -11,7 +11,7 @@
 #include "catalog/catalogue.hpp"
 #include "store/records.hpp"
 
-namespace orv {
+namespace orv::screens {
 
 struct DryRunPass {
   int number;
@@ -50,4 +50,4 @@ std::optional<std::vector<std::string>> perform_dry_pass(Workspace& workspace, c
                                                          std::string_view cell_id, std::string_view prompt,
                                                          const DryPassClock& clock);
 
-}  // namespace orv
+}  // namespace orv::screens
