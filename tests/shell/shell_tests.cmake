@@ -1,0 +1,16 @@
+# The headless UI driver, a static library any test program links (see orv_ui_test).
+add_library(orv_ui_driver STATIC ${CMAKE_CURRENT_LIST_DIR}/ui_driver.cpp)
+target_include_directories(orv_ui_driver PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(orv_ui_driver PUBLIC orv_screens orv_shell)
+
+# A test program that drives the window headlessly: orv_ui_test(name SOURCES a.cpp b.cpp [LIBS ...]).
+function(orv_ui_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  orv_test(${name} SOURCES ${T_SOURCES} LIBS orv_ui_driver ${T_LIBS})
+endfunction()
+
+orv_ui_test(shell_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/widgets_test.cpp
+)
