@@ -11,6 +11,7 @@
 #include "catalog/ovix_settings.hpp"
 #include "control/records.hpp"
 #include "control/window_state.hpp"
+#include "mcp/self_test.hpp"
 #include "shell/screen.hpp"
 #include "shell/theme.hpp"
 #include "store/records.hpp"
@@ -132,6 +133,10 @@ struct AppState : ControlWindowState {
   std::optional<std::string> last_test_result;
 
   // Screens add their own fields below, one grouped block per screen.
+
+  // Connect: the connection self-test under way, polled by the screen's passes. Dropping the
+  // state kills and reaps a child that is still running.
+  SelfTest self_test;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,

@@ -1,11 +1,7 @@
-# Included from tests/CMakeLists.txt.
+# Screen logic that needs no window.
 orv_test(screens_tests
   SOURCES
-    screens/dry_pass_test.cpp
-    screens/self_test_outcome_test.cpp
-    screens/self_test_test.cpp
-    screens/snippets_test.cpp
-    screens/tool_entries_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dry_pass_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/snippets_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tool_entries_test.cpp
   LIBS orv_screens orv_catalog)
-target_compile_definitions(screens_tests PRIVATE ORV_NATIVE_BINARY="$<TARGET_FILE:orvelant-native>")
-add_dependencies(screens_tests orvelant-native)

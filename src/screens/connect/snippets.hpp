@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace orv::screens {
+#include "mcp/self_test.hpp"
 
-// The program's bare command name, used when the executable's path cannot be had.
-inline constexpr std::string_view kBareCommandName = "orvelant-native";
+namespace orv::screens {
 
 // The path as UTF-8 text, each byte that is not part of valid UTF-8 replaced by U+FFFD; the
 // bare command name when there is no path.

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "platform/child_process.hpp"
-#include "screens/connect/self_test_outcome.hpp"
+#include "mcp/self_test_outcome.hpp"
 
-namespace orv::screens {
+namespace orv {
+
+// The program's bare command name, for when the executable's own path cannot be had.
+inline constexpr std::string_view kBareCommandName = "orvelant-native";
 
 // The program the self-test starts: this executable's own path as bytes, or the bare command
 // name looked up on PATH when that path is unknown. Empty when neither can be had.
@@ -58,4 +61,4 @@ class SelfTest {
   std::optional<std::string> ready_;
 };
 
-}  // namespace orv::screens
+}  // namespace orv

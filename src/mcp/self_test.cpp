@@ -1,9 +1,8 @@
-#include "screens/connect/self_test.hpp"
+#include "mcp/self_test.hpp"
 
 #include "platform/process.hpp"
-#include "screens/connect/snippets.hpp"
 
-namespace orv::screens {
+namespace orv {
 
 namespace {
 
@@ -125,4 +124,4 @@ std::optional<int> SelfTest::child_pid() const {
   return child_->pid();
 }
 
-}  // namespace orv::screens
+}  // namespace orv

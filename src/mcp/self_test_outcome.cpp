@@ -1,12 +1,12 @@
-#include "screens/connect/self_test_outcome.hpp"
+#include "mcp/self_test_outcome.hpp"
 
 #include <fmt/format.h>
 
 #include "core/json_cursor.hpp"
 #include "core/unicode.hpp"
-#include "screens/connect/tool_entries.hpp"
+#include "mcp/server.hpp"
 
-namespace orv::screens {
+namespace orv {
 
 namespace {
 
@@ -45,6 +45,9 @@ bool handshake_succeeded(const SelfTestFacts& facts) {
          json::parse_value(facts.answer).ok();
 }
 
-std::size_t embedded_tool_count() { return embedded_tool_entries().size(); }
+std::size_t embedded_tool_count() {
+  auto tools = json::parse_value(tool_definitions_text());
+  return tools && tools->is_array() ? tools->size() : 0;
+}
 
-}  // namespace orv::screens
+}  // namespace orv

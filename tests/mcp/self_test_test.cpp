@@ -1,5 +1,5 @@
 // The self-test against real children: this program's own MCP mode and scripted fakes.
-#include "screens/connect/self_test.hpp"
+#include "mcp/self_test.hpp"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,13 +11,13 @@
 
 #include "../store/temp_folder.hpp"
 
-namespace orv::screens {
+namespace orv {
 namespace {
 
 using namespace std::chrono_literals;
 
 std::vector<std::string> fake(const std::string& script) {
-  return {"/bin/sh", std::string(ORV_TEST_SOURCE_DIR) + "/screens/fake_children/" + script};
+  return {"/bin/sh", std::string(ORV_TEST_SOURCE_DIR) + "/mcp/fake_children/" + script};
 }
 
 struct Polled {
@@ -133,4 +133,4 @@ TEST(SelfTest, CommandIsThisExecutable) {
 }
 
 }  // namespace
-}  // namespace orv::screens
+}  // namespace orv

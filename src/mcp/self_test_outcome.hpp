@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orv::screens {
+namespace orv {
 
 // The initialize request written to the child, without its line feed.
 inline constexpr std::string_view kInitializeLine =
@@ -38,4 +38,4 @@ bool handshake_succeeded(const SelfTestFacts& facts);
 // The number of elements of the embedded tool-definition array, or 0 when it is not one.
 std::size_t embedded_tool_count();
 
-}  // namespace orv::screens
+}  // namespace orv

@@ -1,8 +1,8 @@
-#include "screens/connect/self_test_outcome.hpp"
+#include "mcp/self_test_outcome.hpp"
 
 #include <gtest/gtest.h>
 
-namespace orv::screens {
+namespace orv {
 namespace {
 
 TEST(SelfTestOutcome, InitializeLineIsTheDocumentedRequest) {
@@ -49,4 +49,4 @@ TEST(SelfTestOutcome, EveryRoadHasItsText) {
 TEST(SelfTestOutcome, CountsTheEmbeddedTools) { EXPECT_EQ(embedded_tool_count(), 29u); }
 
 }  // namespace
-}  // namespace orv::screens
+}  // namespace orv
