@@ -137,6 +137,9 @@ struct AppState : ControlWindowState {
   // Connect: the connection self-test under way, polled by the screen's passes. Dropping the
   // state kills and reaps a child that is still running.
   SelfTest self_test;
+  // The program the self-test starts; empty means this executable with --mcp (tests point it
+  // at stand-ins).
+  std::vector<std::string> self_test_argv;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,
