@@ -1,7 +1,11 @@
-# Screen logic that needs no window.
-orv_test(screens_tests
+# Screen logic tests. Included from tests/CMakeLists.txt, which defines orv_test.
+orv_test(screens_model_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/dry_pass_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/snippets_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tool_entries_test.cpp
-  LIBS orv_screens orv_catalog)
+    screens/pieces_test.cpp
+    screens/hub_model_test.cpp
+    screens/cell_model_test.cpp
+    screens/runs_model_test.cpp
+    screens/collections_model_test.cpp
+    screens/overview_model_test.cpp
+  LIBS orv_screens)
+target_include_directories(screens_model_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -1,0 +1,4 @@
+# The Workbench's dry pass without a window.
+orv_test(workbench_logic_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dry_pass_test.cpp
+  LIBS orv_screens)
