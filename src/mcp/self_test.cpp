@@ -28,25 +28,29 @@ bool SelfTest::start(const std::vector<std::string>& argv, std::size_t tool_coun
   tool_count_ = tool_count;
   deadline_ = platform::Clock::now() + answer_deadline_;
   phase_ = Phase::Waiting;
+  if (auto failed = launch(argv)) finish({*failed, {}});
+  return true;
+}
 
-  if (argv.empty()) return finish({SelfTestStep::LaunchFailed, {}}), true;
+std::optional<SelfTestStep> SelfTest::launch(const std::vector<std::string>& argv) {
+  if (argv.empty()) return SelfTestStep::LaunchFailed;
   platform::ChildOptions options;
   options.argv = argv;
   options.in = platform::Stdio::Pipe;
   options.out = platform::Stdio::Pipe;
   options.err = platform::Stdio::Null;
   auto started = platform::ChildProcess::start(options);
-  if (!started) return finish({SelfTestStep::LaunchFailed, {}}), true;
+  if (!started) return SelfTestStep::LaunchFailed;
   child_.emplace(std::move(*started));
 
-  if (child_->stdin_fd() < 0) return finish({SelfTestStep::NoStdin, {}}), true;
+  if (child_->stdin_fd() < 0) return SelfTestStep::NoStdin;
   // The pipe holds far more than the request, so these writes finish at once or fail.
   const platform::Deadline write_deadline = platform::deadline_in(std::chrono::seconds(2));
   if (!platform::write_within(child_->stdin_fd(), kInitializeLine, write_deadline) ||
       !platform::write_within(child_->stdin_fd(), "\n", write_deadline))
-    return finish({SelfTestStep::WriteFailed, {}}), true;
-  if (child_->stdout_fd() < 0) return finish({SelfTestStep::NoStdout, {}}), true;
-  return true;
+    return SelfTestStep::WriteFailed;
+  if (child_->stdout_fd() < 0) return SelfTestStep::NoStdout;
+  return std::nullopt;
 }
 
 std::optional<std::string> SelfTest::poll() {

@@ -2,9 +2,9 @@
 // The connection self-test: starts this program in MCP mode, writes the initialize request and
 // waits for the answer line beside the window's passes, never blocking one of them.
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/child_process.hpp"
@@ -48,6 +48,8 @@ class SelfTest {
  private:
   enum class Phase { Idle, Waiting, Closing };
 
+  // Starts the child and writes the request; the step that failed, if one did.
+  std::optional<SelfTestStep> launch(const std::vector<std::string>& argv);
   void finish(SelfTestFacts facts);
   void reap_if_done();
 

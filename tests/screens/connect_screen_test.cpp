@@ -154,6 +154,12 @@ TEST(ConnectScreen, ASilentChildTimesOutWhilePassesGoOnAndTheNextTestReplacesIt)
   ASSERT_TRUE(d.state().self_test.running());
   const int pid = *d.state().self_test.child_pid();
   const auto passes_before = d.shell().passes();
+  // Passes are asked for sooner while the test waits for its child.
+  d.host().commands.clear();
+  d.pass();
+  bool sooner = false;
+  for (const auto& c : d.host().commands) sooner = sooner || (c.kind == HostCommand::Kind::RepaintAfter && c.ms < 120);
+  EXPECT_TRUE(sooner);
   // A second click while the test runs starts nothing new.
   d.click_text("Test connection");
   EXPECT_EQ(d.state().self_test.child_pid(), pid);
