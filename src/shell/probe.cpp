@@ -46,9 +46,9 @@ std::string fixed(float v, int decimals) {
   return s;
 }
 
-// The probe's own folder: created owner-only; a left-behind one is reused only when it is a
-// real folder of this user (not a link, not someone else's).
-Status prepare_folder(const fs::path& folder) {
+}  // namespace
+
+Status prepare_probe_folder(const fs::path& folder) {
   if (::mkdir(folder.c_str(), 0700) == 0) return {};
   if (errno != EEXIST) return {};  // loading and saving report what follows
   struct stat st {};
@@ -60,8 +60,6 @@ Status prepare_folder(const fs::path& folder) {
   }
   return {};
 }
-
-}  // namespace
 
 std::string probe_shape_line(const Shape& s) {
   const Rect& r = s.rect;
@@ -87,7 +85,7 @@ Status run_probe_ui(const ScreenDrawer& draw_screen) {
   const fs::path tmp = fs::temp_directory_path(ec);
   if (ec || tmp.empty()) return fail(fmt::format("no temporary folder: {}", ec ? ec.message() : "empty path"));
   const fs::path folder = tmp / fmt::format("orvelant-probe-{}", ::getpid());
-  ORV_TRY(prepare_folder(folder));
+  ORV_TRY(prepare_probe_folder(folder));
 
   std::vector<std::string> lines;
   {

@@ -13,4 +13,14 @@ orv_ui_test(shell_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/widgets_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/probe_listing_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/app_state_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/save_all_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/theme_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
 )
+
+add_test(NAME shell.probe_ui
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/probe_test.sh $<TARGET_FILE:orvelant-native>
+          ${CMAKE_CURRENT_LIST_DIR}/golden/probe_ui.txt)
