@@ -26,9 +26,6 @@ constexpr std::string_view kPathNote =
     "The Connect screen prints the absolute path, because a client cannot resolve a bare command name for a "
     "build run straight from build/src.";
 
-// While a self-test waits for its child, passes come this often so its answer shows at once.
-constexpr int kSelfTestRepaintMs = 16;
-
 constexpr std::string_view kResources[] = {"orvelant://manifest", "orvelant://presets", "orvelant://guide",
                                            "orvelant://brain"};
 
@@ -122,17 +119,14 @@ void tool_row(Ui& row, std::string_view name, const ThemeState& theme, std::stri
 }
 
 void test_connection(AppState& state, Ui& row) {
+  // The frame pass polls a test under way; a click starts one only when none runs.
   SelfTest& test = state.self_test;
-  if (test.running()) {
-    if (auto outcome = test.poll()) state.last_test_result = std::move(*outcome);
-  }
   if (action_button(row, state.theme_state, "Test connection", true).clicked && !test.running()) {
     test.start(state.self_test_argv.empty() ? self_test_command() : state.self_test_argv, embedded_tool_count());
     // A test that could not even start has its outcome now.
     if (auto outcome = test.poll()) state.last_test_result = std::move(*outcome);
   }
   if (action_button(row, state.theme_state, "Open Ovix", false).clicked) navigate(state, Screen::Ovix);
-  if (test.running()) row.shell().host().request_repaint_after_ms(kSelfTestRepaintMs);
 }
 
 }  // namespace orv

@@ -140,7 +140,7 @@ struct AppState : ControlWindowState {
   std::vector<std::uint32_t> family_totals;     // cells per family, counted once
   bool family_totals_ready = false;
 
-  // Connect: the connection self-test under way, polled by the screen's passes. Dropping the
+  // Connect: the connection self-test under way, polled by every pass. Dropping the
   // state kills and reaps a child that is still running.
   SelfTest self_test;
   // The program the self-test starts; empty means this executable with --mcp (tests point it

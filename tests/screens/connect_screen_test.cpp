@@ -157,9 +157,11 @@ TEST(ConnectScreen, ASilentChildTimesOutWhilePassesGoOnAndTheNextTestReplacesIt)
   // Passes are asked for sooner while the test waits for its child.
   d.host().commands.clear();
   d.pass();
-  bool sooner = false;
-  for (const auto& c : d.host().commands) sooner = sooner || (c.kind == HostCommand::Kind::RepaintAfter && c.ms < 120);
-  EXPECT_TRUE(sooner);
+  ASSERT_FALSE(d.host().commands.empty());
+  EXPECT_EQ(d.host().commands.back().kind, HostCommand::Kind::RepaintAfter);
+  EXPECT_LT(d.host().commands.back().ms, 120);
+  // The test goes on while another screen is shown.
+  navigate(d.state(), Screen::Runs);
   // A second click while the test runs starts nothing new.
   d.click_text("Test connection");
   EXPECT_EQ(d.state().self_test.child_pid(), pid);
@@ -167,7 +169,11 @@ TEST(ConnectScreen, ASilentChildTimesOutWhilePassesGoOnAndTheNextTestReplacesIt)
   EXPECT_GT(d.shell().passes() - passes_before, 3u);
   EXPECT_EQ(d.state().last_test_result, "no answer to initialize");
   EXPECT_TRUE(reaped(pid));
+  EXPECT_EQ(d.host().commands.back().ms, 120);
 
+  navigate(d.state(), Screen::Connect);
+  d.pass();
+  EXPECT_NE(d.find_text("no answer to initialize"), nullptr);
   d.state().self_test_argv = fake("error_object.sh");
   d.click_text("Test connection");
   pass_until_tested(d);
