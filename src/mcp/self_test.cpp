@@ -1,5 +1,7 @@
 #include "mcp/self_test.hpp"
 
+#include <utility>
+
 #include "platform/process.hpp"
 
 namespace orv {
