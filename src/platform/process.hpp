@@ -6,10 +6,19 @@
 #include <optional>
 #include <string>
 
+#include <string_view>
+
 namespace orv::platform {
 
+// The running executable's path. A binary replaced or removed while it runs still reads as its
+// old path, without the " (deleted)" mark the system appends, unless a file of that marked name
+// really exists.
 std::optional<std::filesystem::path> executable_path();
+// The same correction applied to the text read from the executable link.
+std::filesystem::path strip_deleted_mark(const std::filesystem::path& link_target);
 std::optional<std::filesystem::path> working_folder();
+// The first executable regular file called `name` in a folder of PATH, as a shell would find it.
+std::optional<std::filesystem::path> find_on_path(std::string_view name);
 // Standard streams that the starter left closed are pointed at the null device, so that writing
 // to them is dropped without error and no file the program opens takes their place.
 void attach_missing_std_streams();

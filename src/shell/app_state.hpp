@@ -14,6 +14,7 @@
 #include "catalog/search_cache.hpp"
 #include "control/records.hpp"
 #include "control/window_state.hpp"
+#include "mcp/self_test.hpp"
 #include "shell/screen.hpp"
 #include "shell/theme.hpp"
 #include "store/records.hpp"
@@ -150,6 +151,13 @@ struct AppState : ControlWindowState {
   // The theme that was active when the theme editor opened: while a draft is previewed, saves
   // store this one, since the draft is in no stored list yet.
   std::optional<ThemeDef> theme_before_draft;
+
+  // Connect: the connection self-test under way, polled by every pass. Dropping the
+  // state kills and reaps a child that is still running.
+  SelfTest self_test;
+  // The program the self-test starts; empty means this executable with --mcp (tests point it
+  // at stand-ins).
+  std::vector<std::string> self_test_argv;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,

@@ -33,6 +33,8 @@ constexpr std::array<ScreenInfo, 14> kScreens = {{
 }};
 
 constexpr int kRepaintMs = 120;
+// While a self-test waits for its child, passes come this often so its answer shows at once.
+constexpr int kSelfTestRepaintMs = 16;
 // A failed save is tried again this many passes later (about a second at the idle rate).
 constexpr std::uint64_t kSaveRetryPasses = 8;
 
@@ -146,6 +148,10 @@ void app_ui(AppState& state, Ui& root, const ScreenDrawer& draw_screen) {
   // running, with one notice saying how it ended.
   if (auto ended = reap_exited_sidecar(state.sidecar)) state.notices.push_back(sidecar_exit_notice(*ended));
 
+  // 0. A connection self-test under way advances on every pass, whichever screen is shown, so
+  // its deadline holds and its child is reaped even when the user has moved on.
+  if (auto outcome = state.self_test.poll()) state.last_test_result = std::move(*outcome);
+
   // 1. Background.
   root.painter().with_clip(w).rect_filled(w, Rounding{}, palette_color(Slot::Background));
   // 2. First-frame sizing.
@@ -160,7 +166,7 @@ void app_ui(AppState& state, Ui& root, const ScreenDrawer& draw_screen) {
   // 9. Save what the pass left unsaved (a failed save waits for its retry pass).
   if (state.dirty && state.pass_count >= state.save_retry_pass) save_all(state);
   // 10. Repaint.
-  shell.host().request_repaint_after_ms(kRepaintMs);
+  shell.host().request_repaint_after_ms(state.self_test.running() ? kSelfTestRepaintMs : kRepaintMs);
 }
 
 std::size_t agent_calls_last_day(const AppState& state, std::int64_t now_ms) {

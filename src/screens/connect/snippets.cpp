@@ -1,0 +1,123 @@
+#include "screens/connect/snippets.hpp"
+
+#include <vector>
+
+#include "core/json_write.hpp"
+#include "core/unicode.hpp"
+
+namespace orv::screens {
+
+namespace {
+
+constexpr std::size_t kShownChars = 44;
+
+void append_hex_escape(std::string& out, unsigned char c, bool upper) {
+  const char* hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  out += "\\u00";
+  out.push_back(hex[c >> 4]);
+  out.push_back(hex[c & 15]);
+}
+
+// Inside double quotes a shell still expands $ and backquotes, treats \ as an escape, ends the
+// word at " and, interactively, expands history on !.
+bool needs_single_quotes(std::string_view path) {
+  return path.find_first_of("\"$`\\!") != std::string_view::npos;
+}
+
+std::string single_quoted(std::string_view path) {
+  std::string out = "'";
+  for (char c : path) {
+    if (c == '\'') out += "'\\''";
+    else out.push_back(c);
+  }
+  out.push_back('\'');
+  return out;
+}
+
+// A JSON string body. DEL is escaped as well, so no control character reaches the snippet raw.
+std::string json_string(std::string_view s) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i < s.size() && s[i] != '\x7f') continue;
+    std::string quoted;
+    json::append_quoted(quoted, s.substr(start, i - start));
+    out.append(quoted, 1, quoted.size() - 2);
+    if (i < s.size()) append_hex_escape(out, 0x7f, false);
+    start = i + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string executable_text(const std::optional<std::filesystem::path>& path) {
+  if (!path || path->empty()) return std::string(kBareCommandName);
+  const std::string& bytes = path->native();
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) unicode::append_utf8(out, unicode::next_code_point(bytes, i));
+  return out;
+}
+
+std::string elide_executable_text(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size();) {
+    starts.push_back(i);
+    unicode::next_code_point(text, i);
+  }
+  if (starts.size() <= kShownChars) return std::string(text);
+  return "…" + std::string(text.substr(starts[starts.size() - (kShownChars - 1)]));
+}
+
+std::string claude_code_command(std::string_view path) {
+  std::string out = "claude mcp add --transport stdio orvelant -- ";
+  if (needs_single_quotes(path)) {
+    out += single_quoted(path);
+  } else {
+    out.push_back('"');
+    out += path;
+    out.push_back('"');
+  }
+  out += " --mcp";
+  return out;
+}
+
+std::string mcp_servers_json(std::string_view path) {
+  std::string out =
+      "{\n"
+      "  \"mcpServers\": {\n"
+      "    \"orvelant\": {\n"
+      "      \"command\": \"";
+  out += json_string(path);
+  out +=
+      "\",\n"
+      "      \"args\": [\"--mcp\"]\n"
+      "    }\n"
+      "  }\n"
+      "}";
+  return out;
+}
+
+std::string codex_toml(std::string_view path) {
+  std::string out = "[mcp_servers.orvelant]\ncommand = \"";
+  for (char ch : path) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) append_hex_escape(out, c, true);
+        else out.push_back(ch);
+    }
+  }
+  out += "\"\nargs = [\"--mcp\"]";
+  return out;
+}
+
+}  // namespace orv::screens

@@ -1,0 +1,3 @@
+# Takes the request and ends without a word.
+read -r request
+exit 0

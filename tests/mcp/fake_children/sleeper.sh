@@ -1,0 +1,2 @@
+# Neither answers nor ends.
+exec sleep 600

@@ -1,0 +1,136 @@
+// The self-test against real children: this program's own MCP mode and scripted fakes.
+#include "mcp/self_test.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "../store/temp_folder.hpp"
+
+namespace orv {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> fake(const std::string& script) {
+  return {"/bin/sh", std::string(ORV_TEST_SOURCE_DIR) + "/mcp/fake_children/" + script};
+}
+
+struct Polled {
+  std::optional<std::string> outcome;
+  int passes = 0;
+};
+
+// Polls as the window's passes would, until the test has ended and its child is reaped.
+Polled run_to_end(SelfTest& test) {
+  Polled p;
+  for (int i = 0; i < 20'000 && test.running(); ++i) {
+    ++p.passes;
+    if (auto outcome = test.poll()) p.outcome = outcome;
+    std::this_thread::sleep_for(5ms);
+  }
+  if (auto outcome = test.poll()) p.outcome = outcome;
+  return p;
+}
+
+// A reaped child is no longer this process's child: no zombie is left behind.
+bool reaped(int pid) {
+  errno = 0;
+  return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+TEST(SelfTest, AgainstThisProgramsOwnMcpMode) {
+  orv::testing::TempFolder home;
+  ::setenv("ORVELANT_HOME", home.path().c_str(), 1);
+  SelfTest test(120s);
+  ASSERT_TRUE(test.start({ORV_NATIVE_BINARY, "--mcp"}, embedded_tool_count()));
+  const int pid = *test.child_pid();
+  auto polled = run_to_end(test);
+  EXPECT_EQ(polled.outcome, "handshake ok · 0.1.0 · protocol 2024-11-05 · 29 tools · 7 resources");
+  EXPECT_TRUE(reaped(pid));
+  ::unsetenv("ORVELANT_HOME");
+}
+
+TEST(SelfTest, FakeChildrenGiveTheirOutcomes) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::string outcome;
+  };
+  const std::vector<Case> cases = {
+      {{"/nonexistent/orvelant-native", "--mcp"}, "could not launch the executable"},
+      {{}, "could not launch the executable"},
+      {fake("silent.sh"), "initialize did not return JSON"},
+      {fake("banner.sh"), "initialize did not return JSON"},
+      {fake("error_object.sh"), "handshake ok · ? · protocol ? · 29 tools · 7 resources"},
+      {fake("not_utf8.sh"), "no answer to initialize"},
+      {fake("long_line.sh"),
+       "handshake ok · " + std::string(20'000, '0') + " · protocol 2024-11-05 · 29 tools · 7 resources"},
+  };
+  for (const auto& c : cases) {
+    SelfTest test;
+    ASSERT_TRUE(test.start(c.argv, 29));
+    const auto pid = test.child_pid();
+    auto polled = run_to_end(test);
+    EXPECT_EQ(polled.outcome, c.outcome) << (c.argv.empty() ? "" : c.argv.back());
+    EXPECT_FALSE(test.running());
+    if (pid) {
+      EXPECT_TRUE(reaped(*pid)) << c.argv.back();
+    }
+  }
+}
+
+TEST(SelfTest, ASilentChildMeetsTheDeadlineWhilePassesGoOn) {
+  SelfTest test(300ms, 200ms);
+  ASSERT_TRUE(test.start(fake("sleeper.sh"), 29));
+  const int pid = *test.child_pid();
+  EXPECT_FALSE(test.start(fake("silent.sh"), 29)) << "a second test started while one runs";
+  auto polled = run_to_end(test);
+  EXPECT_EQ(polled.outcome, "no answer to initialize");
+  EXPECT_GT(polled.passes, 1) << "a poll waited for the child";
+  EXPECT_TRUE(reaped(pid));
+}
+
+TEST(SelfTest, AChildThatOutlivesAFailedTestIsKilledAfterTheGrace) {
+  SelfTest test(30s, 200ms);
+  ASSERT_TRUE(test.start(fake("stays_after_answer_fails.sh"), 29));
+  const int pid = *test.child_pid();
+  auto polled = run_to_end(test);
+  EXPECT_EQ(polled.outcome, "initialize did not return JSON");
+  EXPECT_TRUE(reaped(pid));
+}
+
+TEST(SelfTest, TheOutcomeIsReportedOnceAndTheNextTestReplacesIt) {
+  SelfTest test;
+  ASSERT_TRUE(test.start(fake("error_object.sh"), 29));
+  auto first = run_to_end(test);
+  EXPECT_EQ(test.poll(), std::nullopt);
+  ASSERT_TRUE(test.start(fake("banner.sh"), 29));
+  auto second = run_to_end(test);
+  EXPECT_EQ(first.outcome, "handshake ok · ? · protocol ? · 29 tools · 7 resources");
+  EXPECT_EQ(second.outcome, "initialize did not return JSON");
+}
+
+TEST(SelfTest, DroppingARunningTestEndsItsChild) {
+  int pid = 0;
+  {
+    SelfTest test;
+    ASSERT_TRUE(test.start(fake("sleeper.sh"), 29));
+    pid = *test.child_pid();
+    EXPECT_FALSE(test.poll().has_value());
+  }
+  EXPECT_TRUE(reaped(pid));
+}
+
+TEST(SelfTest, CommandIsThisExecutable) {
+  auto argv = self_test_command();
+  ASSERT_EQ(argv.size(), 2u);
+  EXPECT_EQ(argv[1], "--mcp");
+  EXPECT_TRUE(std::filesystem::exists(argv[0]));
+}
+
+}  // namespace
+}  // namespace orv
