@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/records.hpp"
+#include "shell/pipeline_fields.hpp"
 
 namespace orv {
 
@@ -24,22 +25,6 @@ std::span<const BuiltinStepKind> builtin_step_kinds();
 // The label of a built-in key (compared exactly), or none.
 std::optional<std::string_view> builtin_step_label(std::string_view key);
 bool is_builtin_step_kind(std::string_view key);
-
-// The ten texts of the step form. They belong to no particular step: loading overwrites all of
-// them, applying reads those of the step's kind.
-struct StepForm {
-  std::string step_checks;
-  std::string step_url;
-  std::string step_expect_status = "200";
-  std::string step_contains;
-  std::string step_checklist;
-  std::string step_skill;
-  std::string step_target;  // shared by the approval and deliver kinds
-  std::string step_action;
-  std::string step_webhook;
-  std::string step_risk = "high";
-  friend bool operator==(const StepForm&, const StepForm&) = default;
-};
 
 // Wall clock in Unix milliseconds (0 before 1970); tests pass their own.
 using WallClock = std::function<std::int64_t()>;

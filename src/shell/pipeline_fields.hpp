@@ -1,14 +1,29 @@
 #pragma once
-// The window state the Pipelines screen owns: the draft, its error line, the selected run and
-// step, the step form and the schedule form. Never stored.
+// The window state the Pipelines screen owns, a base of AppState: the draft, its error line, the
+// selected run and step, the step form and the schedule form. Never stored.
 #include <cstddef>
 #include <optional>
 #include <string>
 
 #include "control/records.hpp"
-#include "screens/pipelines/step_model.hpp"
 
 namespace orv {
+
+// The ten texts of the step form. They belong to no particular step: loading overwrites all of
+// them, applying reads those of the step's kind.
+struct StepForm {
+  std::string step_checks;
+  std::string step_url;
+  std::string step_expect_status = "200";
+  std::string step_contains;
+  std::string step_checklist;
+  std::string step_skill;
+  std::string step_target;  // shared by the approval and deliver kinds
+  std::string step_action;
+  std::string step_webhook;
+  std::string step_risk = "high";
+  friend bool operator==(const StepForm&, const StepForm&) = default;
+};
 
 struct PipelineFields : StepForm {
   std::optional<Pipeline> pipeline_draft;     // the pipeline open in the builder; empty id: never saved
