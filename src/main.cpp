@@ -14,6 +14,7 @@
 #include "mcp/server.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "screens/dispatcher.hpp"
 #include "shell/window.hpp"
 #include "store/data_dir.hpp"
 
@@ -36,7 +37,7 @@ int print_lines(const std::vector<std::string>& lines) {
 
 int run_window_mode(orv::Screen start) {
   orv::install_crash_log_hook(orv::resolve_data_dir() / "crash.log");
-  auto result = orv::run_window(start);
+  auto result = orv::run_window(start, orv::draw_screen);
   if (result) return 0;
   const auto crash_log = orv::resolve_data_dir() / "crash.log";
   const int fd = ::open(crash_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     case orv::Mode::ProbeUi: {
-      auto probed = orv::run_probe_ui();
+      auto probed = orv::run_probe_ui(orv::draw_screen);
       if (!probed) {
         print_err(fmt::format("orvelant: window failed: {}\n", probed.error()));
         return 1;

@@ -37,14 +37,16 @@ OvixSettings& OvixSettings::operator=(OvixSettings&& other) noexcept {
 
 OvixSettings::~OvixSettings() { stop_sidecar(*this); }
 
-OvixSettings read_ovix_settings() {
+OvixSettings read_ovix_settings() { return read_ovix_settings(resolve_data_dir()); }
+
+OvixSettings read_ovix_settings(const std::filesystem::path& data_folder) {
   OvixSettings s;
   s.baseUrl = env_var("ORVELANT_OVIX_URL", "WENDIMOOR_OVIX_URL").value_or(std::string(kDefaultBaseUrl));
   while (!s.baseUrl.empty() && s.baseUrl.back() == '/') s.baseUrl.pop_back();
   if (auto v = env_var("ORVELANT_OVIX_AUTOSTART", "WENDIMOOR_OVIX_AUTOSTART")) {
     s.autostart = !(is_ascii_false(*v) || *v == "0");
   }
-  s.logPath = resolve_data_dir() / "ovix.log";
+  s.logPath = data_folder / "ovix.log";
   return s;
 }
 

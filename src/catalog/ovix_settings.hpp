@@ -31,7 +31,9 @@ struct OvixSettings {
   ~OvixSettings();
 };
 
-// Read once from the environment; never fails.
+// Read once from the environment, with the log in `data_folder`; never fails.
+OvixSettings read_ovix_settings(const std::filesystem::path& data_folder);
+// The same with the resolved data folder.
 OvixSettings read_ovix_settings();
 
 // Takes the process out of the slot, ends it and waits for it. An empty slot: nothing happens.

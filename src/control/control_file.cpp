@@ -39,9 +39,12 @@ Status write_control_file(const std::filesystem::path& data_folder, const Contro
 }
 
 void save_control(ControlWindowState& state) {
+  if (state.control_on_disk && *state.control_on_disk == state.control) return;
   if (auto st = write_control_file(state.store.folder, state.control); !st) {
     state.notices.push_back(fmt::format("could not save the control plane: {}", st.error()));
+    return;
   }
+  state.control_on_disk = state.control;
 }
 
 }  // namespace orv

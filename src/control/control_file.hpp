@@ -25,7 +25,8 @@ LoadedControl load_control(const std::filesystem::path& data_folder);
 // Replaces control.json atomically (control.json.tmp, flushed, renamed over it).
 Status write_control_file(const std::filesystem::path& data_folder, const Control& control);
 
-// Writes the window's record; a failure becomes a notice.
+// Writes the window's record when it differs from what the window last loaded or wrote; a
+// failure becomes a notice (and the next call tries again).
 void save_control(ControlWindowState& state);
 
 }  // namespace orv

@@ -19,6 +19,9 @@ struct ControlWindowState {
   std::vector<std::string> notices;           // appended to, never pruned here
   std::optional<std::string> link_error;      // the Workspace screen's error slot
   std::optional<std::string> control_notice;  // shown under the control-plane headers
+  // The record as the window last loaded or wrote it: control.json is written only when
+  // `control` differs, so a save that changed nothing leaves another writer's file alone.
+  std::optional<Control> control_on_disk;
 };
 
 }  // namespace orv

@@ -1,13 +1,16 @@
 #pragma once
 #include "core/result.hpp"
 #include "shell/screen.hpp"
+#include "shell/shell.hpp"
 
 namespace orv {
 
 // Opens the window on `start` (or its default screen for Screen::None) and returns when it
 // closes, or with the reason it could not run.
-Status run_window(Screen start);
-// The headless one-pass check of the window's screens; prints its report to standard output.
-Status run_probe_ui();
+Status run_window(Screen start, const ScreenDrawer& draw_screen);
+
+// One headless pass of the window's interface at 1440 x 900 on a throw-away data folder under
+// the temporary folder; prints the painted shapes to standard output.
+Status run_probe_ui(const ScreenDrawer& draw_screen);
 
 }  // namespace orv

@@ -1,0 +1,77 @@
+#include "screens/dispatcher.hpp"
+
+#include <string>
+
+#include "screens/approvals.hpp"
+#include "screens/brain.hpp"
+#include "screens/collections.hpp"
+#include "screens/connect.hpp"
+#include "screens/contract.hpp"
+#include "screens/integrations.hpp"
+#include "screens/ovix.hpp"
+#include "screens/overview.hpp"
+#include "screens/pipelines.hpp"
+#include "screens/runs.hpp"
+#include "screens/settings.hpp"
+#include "screens/skill_hub.hpp"
+#include "screens/workbench.hpp"
+#include "screens/workspace.hpp"
+#include "shell/app_state.hpp"
+
+namespace orv {
+
+void draw_screen(AppState& state, Ui& ui) {
+  switch (state.screen) {
+    case Screen::Overview:
+      overview_screen(state, ui);
+      break;
+    case Screen::Workspace:
+      workspace_screen(state, ui);
+      break;
+    case Screen::Contract:
+      contract_screen(state, ui);
+      break;
+    case Screen::Integrations:
+      integrations_screen(state, ui);
+      break;
+    case Screen::Pipelines:
+      pipelines_screen(state, ui);
+      break;
+    case Screen::Approvals:
+      approvals_screen(state, ui);
+      break;
+    case Screen::SkillHub:
+      if (state.selected_cell) {
+        const std::string id = *state.selected_cell;
+        cell_detail(state, ui, id);
+      } else {
+        skill_hub_list(state, ui);
+      }
+      break;
+    case Screen::Brain:
+      brain_page(state, ui);
+      break;
+    case Screen::Collections:
+      collections_page(state, ui);
+      break;
+    case Screen::Workbench:
+      workbench_screen(state, ui);
+      break;
+    case Screen::Runs:
+      runs_page(state, ui);
+      break;
+    case Screen::Settings:
+      settings_screen(state, ui);
+      break;
+    case Screen::Connect:
+      connect_page(state, ui);
+      break;
+    case Screen::Ovix:
+      ovix_screen(state, ui);
+      break;
+    case Screen::None:
+      break;
+  }
+}
+
+}  // namespace orv

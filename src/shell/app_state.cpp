@@ -1,0 +1,77 @@
+#include "shell/app_state.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "control/control_file.hpp"
+#include "control/link.hpp"
+#include "shell/save_all.hpp"
+#include "shell/shell.hpp"
+#include "store/load.hpp"
+#include "store/save.hpp"
+
+namespace orv {
+
+AppState new_app_state(Shell& shell, WorkspaceStore store) {
+  return new_app_state(shell, std::move(store), build_catalogue());
+}
+
+AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalogue) {
+  AppState s;
+  // Nothing is drawn in the toolkit's own colours before the workspace's theme is known.
+  apply_palette(shell.context(), active_palette());
+
+  s.store = std::move(store);
+  s.workspace = load_workspace(s.store);
+  LoadedControl loaded = load_control(s.store.folder);
+  s.control = std::move(loaded.control);
+  s.control_on_disk = s.control;
+  s.link = load_workspace_link(s.store.folder);
+  s.url_entry = s.control.account.base;
+
+  std::move(s.store.notices.begin(), s.store.notices.end(), std::back_inserter(s.notices));
+  s.store.notices.clear();
+  if (loaded.notice) s.notices.push_back(std::move(*loaded.notice));
+
+  const Appearance& look = s.workspace.appearance;
+  ThemeDef theme = resolve_theme(look.theme, look.accent, look.customThemes);
+  s.theme_state.palette = palette_from_theme(theme);
+  s.theme_state.active_theme = std::move(theme);
+  s.theme_state.compact = look.density == "compact";
+  s.theme_state.reduce_motion = look.reduceMotion;
+  set_palette(s.theme_state.palette);
+  apply_palette(shell.context(), s.theme_state.palette);
+
+  s.catalogue = std::move(catalogue);
+  // The fonts bake every glyph the catalogue's texts use, so they are baked once it is known.
+  shell.fonts().build(glyph_code_points(&s.catalogue));
+  ImGui::SetCurrentContext(shell.context());
+  ImGui::GetIO().FontDefault = shell.fonts().get(FontId::prop(13.5f));
+
+  s.merge_base = clone_workspace(s.workspace);
+  s.sidecar = read_ovix_settings(s.store.folder);
+  return s;
+}
+
+void switch_theme(AppState& state, const ThemeDef& theme, Shell& shell) {
+  state.theme_state.active_theme = clone_theme_def(theme);
+  state.theme_state.palette = palette_from_theme(theme);
+  set_palette(state.theme_state.palette);
+  apply_palette(shell.context(), state.theme_state.palette);
+}
+
+void delete_custom_theme(AppState& state, std::string_view theme_id, Shell& shell) {
+  auto& custom = state.workspace.appearance.customThemes;
+  custom.erase(std::remove_if(custom.begin(), custom.end(), [&](const ThemeDef& t) { return t.id == theme_id; }),
+               custom.end());
+  if (state.theme_state.active_theme.id == theme_id) {
+    switch_theme(state, resolve_theme(std::nullopt, "phosphor", {}), shell);
+  }
+  state.dirty = true;
+  save_all(state);
+  if (state.theme_draft && state.theme_draft->id == theme_id) state.theme_draft.reset();
+}
+
+}  // namespace orv

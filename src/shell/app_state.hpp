@@ -1,0 +1,150 @@
+#pragma once
+// The window's one state record. Every pass and every screen gets it by exclusive reference;
+// what must outlive a pass lives here. The control-plane part (store, control, link, notices and
+// the two control-plane message slots) is the base record the control plane works on.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/catalogue.hpp"
+#include "catalog/ovix_settings.hpp"
+#include "control/records.hpp"
+#include "control/window_state.hpp"
+#include "shell/screen.hpp"
+#include "shell/theme.hpp"
+#include "store/records.hpp"
+
+namespace orv {
+
+class Shell;
+
+struct AppState : ControlWindowState {
+  AppState() = default;
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+  AppState(AppState&&) = default;
+  AppState& operator=(AppState&&) = default;
+
+  // Inherited: store, control, link, notices, link_error, control_notice.
+
+  Workspace workspace;
+  Workspace merge_base;  // the workspace as last loaded or saved: the base of the save's merge
+  CellCatalogue catalogue;
+  OvixSettings sidecar;
+  ThemeState theme_state;
+
+  // Navigation (changed through `navigate` and the history keys only).
+  Screen screen = Screen::Overview;
+  std::vector<Screen> history{Screen::Overview};
+  std::uint64_t history_cursor = 0;
+
+  // Frame flags.
+  bool command_bar_open = false;
+  bool palette_open = false;
+  bool shortcuts_open = false;
+  bool focus_search = false;
+  bool g_prefix = false;
+  bool window_sized = false;
+  bool dirty = false;
+  std::string palette_query;
+  std::optional<std::int64_t> bar_hover_since;  // monotonic nanoseconds
+  std::optional<std::int64_t> bar_left_since;   // monotonic nanoseconds
+
+  // Saving: a failed save keeps `dirty` and is tried again from `save_retry_pass` on; its notice
+  // is pushed once until a save succeeds.
+  std::uint64_t pass_count = 0;
+  std::uint64_t save_retry_pass = 0;
+  bool save_failure_reported = false;
+
+  // Skill Hub, cell detail.
+  std::string hub_query;
+  std::optional<std::string> selected_cell;
+  std::optional<std::string> family_filter;
+  std::uint64_t list_index = 0;
+  bool active_only = false;
+  std::uint8_t hub_sort = 0;  // 0 name, 1 family, 2 status
+
+  // Collections.
+  std::string pack_name;
+  std::vector<std::string> pack_selection;
+
+  // Workbench.
+  std::string workbench_prompt;
+  std::optional<std::string> workbench_cell;
+  std::vector<std::string> last_dry_pass;
+
+  // Workspace screen.
+  std::string token_entry;
+  std::string url_entry;  // the cached account's base at start-up
+  std::string new_project_name;
+
+  // Contract screen.
+  std::optional<std::string> contract_error;
+  std::string new_rule;
+  std::string new_question;
+  std::string new_decision_question;
+  std::string new_decision_answer;
+
+  // Integrations screen.
+  std::optional<std::string> reviewing_integration;
+  std::vector<std::string> review_scopes;
+  std::string review_note;
+  std::optional<std::string> integration_error;
+
+  // Pipelines screen, builder and schedules.
+  std::optional<Pipeline> pipeline_draft;
+  std::optional<std::string> pipeline_error;
+  std::optional<std::string> selected_run;
+  std::optional<std::uint64_t> selected_step;
+  std::string new_step_kind = "validate";
+  std::string step_checks;
+  std::string step_url;
+  std::string step_expect_status = "200";
+  std::string step_contains;
+  std::string step_checklist;
+  std::string step_skill;
+  std::string step_target;
+  std::string step_action;
+  std::string step_webhook;
+  std::string step_risk = "high";
+  std::string schedule_pipeline_id;
+  std::string schedule_cron = "0 9 * * *";
+
+  // Approvals screen.
+  std::string approval_note;
+  std::optional<std::string> approval_error;
+
+  // Brain.
+  std::string note_title;
+  std::string note_body;
+  std::string note_tags;
+  std::optional<std::string> selected_note;
+
+  // Settings.
+  bool confirm_reset = false;
+  bool confirm_clear_runs = false;
+  std::optional<ThemeDef> theme_draft;
+  std::optional<std::string> theme_error;
+  std::optional<std::string> theme_delete_pending;
+
+  // Connect.
+  std::optional<std::string> last_test_result;
+
+  // Screens add their own fields below, one grouped block per screen.
+};
+
+// Builds the record from the data folder: fonts, workspace, control plane, link, theme,
+// catalogue, merge base, sidecar settings. Never fails.
+AppState new_app_state(Shell& shell, WorkspaceStore store);
+// The same over a catalogue built elsewhere (the UI driver builds it once per test program).
+AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalogue);
+
+// Removes a custom theme; when it was the active one the window falls back to phosphor. Saves at
+// once and closes the theme editor when it held that theme.
+void delete_custom_theme(AppState& state, std::string_view theme_id, Shell& shell);
+
+// Makes `theme` the active theme (palette, toolkit style), keeping density and reduced motion.
+void switch_theme(AppState& state, const ThemeDef& theme, Shell& shell);
+
+}  // namespace orv

@@ -1,0 +1,468 @@
+#include "shell/layout.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "shell/shell.hpp"
+#include "shell/theme.hpp"
+
+namespace orv {
+
+namespace {
+
+constexpr float kUnbounded = 1.0e7f;
+
+ImVec2 iv(Vec2 v) { return ImVec2(v.x, v.y); }
+ImVec4 v4(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
+
+}  // namespace
+
+Ui::Ui(Shell& shell, Rect max_rect, Painter painter, Flow flow)
+    : shell_(&shell), max_(max_rect), painter_(painter), flow_(flow) {
+  start_ = flow == Flow::RightToLeft ? Vec2{max_.x1, max_.y0} : Vec2{max_.x0, max_.y0};
+  cursor_ = start_;
+  line_bottom_ = max_.y0;
+}
+
+float Ui::available_width() const {
+  switch (flow_) {
+    case Flow::TopDown:
+      return std::max(0.0f, max_.width());
+    case Flow::LeftToRight:
+      return std::max(0.0f, max_.x1 - cursor_.x);
+    case Flow::RightToLeft:
+      return std::max(0.0f, cursor_.x - max_.x0);
+  }
+  return 0;
+}
+
+float Ui::available_height() const { return std::max(0.0f, max_.y1 - cursor_.y); }
+
+void Ui::set_width(float w) {
+  max_.x1 = max_.x0 + w;
+  if (flow_ == Flow::RightToLeft) start_.x = cursor_.x = max_.x1;
+}
+
+void Ui::grow_content(const Rect& r) {
+  // The toolkit sizes a scroll area's content from the furthest point placed in its window.
+  if (ImGuiWindow* w = ImGui::GetCurrentWindow()) {
+    w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, r.x1);
+    w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, r.y1);
+  }
+}
+
+Rect Ui::allocate_rect(Vec2 size) {
+  size.x = std::max(0.0f, size.x);
+  size.y = std::max(0.0f, size.y);
+  Rect r;
+  if (flow_ == Flow::TopDown) {
+    r = Rect::from_min_size({max_.x0, cursor_.y}, size);
+    cursor_.y = r.y1 + kItemSpacingY;
+  } else {
+    if (wrap_ && flow_ == Flow::LeftToRight && cursor_.x > max_.x0 && cursor_.x + size.x > max_.x1) {
+      cursor_.y = line_bottom_ + kItemSpacingY;
+      cursor_.x = max_.x0;
+      row_height_ = initial_row_height_;
+    }
+    float y = cursor_.y;
+    if (centre_ && size.y <= row_height_) y += (row_height_ - size.y) / 2;
+    row_height_ = std::max(row_height_, size.y);
+    if (flow_ == Flow::LeftToRight) {
+      r = Rect::from_min_size({cursor_.x, y}, size);
+      cursor_.x = r.x1 + kItemSpacingX;
+    } else {
+      r = Rect{cursor_.x - size.x, y, cursor_.x, y + size.y};
+      cursor_.x = r.x0 - kItemSpacingX;
+    }
+    line_bottom_ = std::max(line_bottom_, cursor_.y + row_height_);
+  }
+  used_ = used_ ? used_->unite(r) : r;
+  grow_content(r);
+  return r;
+}
+
+void Ui::claim(Rect used) {
+  if (flow_ == Flow::TopDown) {
+    used.x1 = std::max(used.x1, used.x0);
+    const Rect r{used.x0, used.y0, used.x1, std::max(used.y1, used.y0)};
+    cursor_.y = std::max(cursor_.y, r.y1 + kItemSpacingY);
+    used_ = used_ ? used_->unite(r) : r;
+    grow_content(r);
+    return;
+  }
+  // In a row, the child's rectangle is placed at the cursor as one item.
+  const Rect placed = allocate_rect(used.size());
+  (void)placed;
+}
+
+void Ui::space(float amount) {
+  switch (flow_) {
+    case Flow::TopDown:
+      cursor_.y += amount;
+      break;
+    case Flow::LeftToRight:
+      cursor_.x += amount;
+      break;
+    case Flow::RightToLeft:
+      cursor_.x -= amount;
+      break;
+  }
+}
+
+WidgetId Ui::make_id(std::string_view source) const {
+  // An empty source would give the window's own id.
+  if (source.empty()) return ImGui::GetID("##empty");
+  return ImGui::GetID(source.data(), source.data() + source.size());
+}
+
+WidgetId Ui::make_id(int n) const { return ImGui::GetID(reinterpret_cast<const void*>(static_cast<std::intptr_t>(n))); }
+
+Response Ui::interact(Rect rect, WidgetId id, Sense sense) {
+  Response resp;
+  resp.rect = rect;
+  resp.id = id;
+  const ImRect bb(iv(rect.min()), iv(rect.max()));
+  if (!ImGui::ItemAdd(bb, id)) return resp;
+  if (sense == Sense::Hover) {
+    resp.hovered = ImGui::ItemHoverable(bb, id);
+    return resp;
+  }
+  ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight;
+  if (sense == Sense::Drag || sense == Sense::ClickAndDrag) flags |= ImGuiButtonFlags_PressedOnClickRelease;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held, flags);
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  resp.hovered = hovered;
+  resp.held = held;
+  if (pressed) {
+    if (g.ActiveIdMouseButton == 1 || (!held && ImGui::IsMouseReleased(1))) {
+      resp.secondary_clicked = true;
+    } else {
+      resp.clicked = sense != Sense::Drag;
+    }
+  }
+  resp.double_clicked = sense != Sense::Drag && hovered && ImGui::IsMouseDoubleClicked(0);
+  if (sense == Sense::Drag || sense == Sense::ClickAndDrag) {
+    resp.drag_started = held && g.ActiveId == id && g.ActiveIdIsJustActivated;
+    resp.dragged = held && g.ActiveId == id;
+    if (resp.dragged) resp.drag_delta = {g.IO.MouseDelta.x, g.IO.MouseDelta.y};
+  }
+  return resp;
+}
+
+Response Ui::allocate(Vec2 size, Sense sense, WidgetId id) { return interact(allocate_rect(size), id, sense); }
+
+Response Ui::label(std::string_view text, FontId font, Rgba color) {
+  if (flow_ == Flow::TopDown || wrap_) return label_wrapped(text, font, color);
+  return label_nowrap(text, font, color);
+}
+
+Response Ui::label_wrapped(std::string_view text, FontId font, Rgba color) {
+  const float wrap = std::max(1.0f, available_width());
+  const TextLayout l = painter_.layout_text(text, font, wrap);
+  Response r;
+  r.rect = allocate_rect(l.size);
+  painter_.text_block(r.rect.min(), wrap, text, font, color);
+  return r;
+}
+
+Response Ui::label_nowrap(std::string_view text, FontId font, Rgba color) {
+  const TextLayout l = painter_.layout_text(text, font);
+  Response r;
+  r.rect = allocate_rect(l.size);
+  painter_.text_block(r.rect.min(), 0, text, font, color);
+  return r;
+}
+
+Response Ui::sized_label(Vec2 size, std::string_view text, FontId font, Rgba color) {
+  Response r;
+  r.rect = allocate_rect(size);
+  painter_.text(r.rect.center(), Align2::center(), text, font, color);
+  return r;
+}
+
+Ui Ui::child(Rect rect, Flow flow) const { return Ui(*shell_, rect, painter_, flow); }
+
+Ui Ui::child_clipped(Rect rect, Flow flow) const {
+  return Ui(*shell_, rect, painter_.with_clip(painter_.clip().intersect(rect)), flow);
+}
+
+Ui Ui::row_region(Flow flow, bool wrap, bool centred) {
+  Rect r;
+  if (flow_ == Flow::TopDown) {
+    r = Rect{max_.x0, cursor_.y, max_.x1, max_.y1};
+  } else if (flow_ == Flow::LeftToRight) {
+    r = Rect{cursor_.x, cursor_.y, max_.x1, max_.y1};
+  } else {
+    r = Rect{max_.x0, cursor_.y, cursor_.x, max_.y1};
+  }
+  Ui row(*shell_, r, painter_, flow);
+  row.wrap_ = wrap;
+  row.centre_ = centred;
+  row.initial_row_height_ = row.row_height_ = centred ? kInteractionHeight : 0;
+  return row;
+}
+
+Ui Ui::column_region() {
+  Rect r;
+  if (flow_ == Flow::TopDown) {
+    r = Rect{max_.x0, cursor_.y, max_.x1, max_.y1};
+  } else if (flow_ == Flow::LeftToRight) {
+    r = Rect{cursor_.x, cursor_.y, max_.x1, max_.y1};
+  } else {
+    r = Rect{max_.x0, cursor_.y, cursor_.x, max_.y1};
+  }
+  return Ui(*shell_, r, painter_, Flow::TopDown);
+}
+
+Rect Ui::claimed_rect() const {
+  Rect r = min_rect();
+  if (flow_ != Flow::TopDown && initial_row_height_ > 0) {
+    r.y0 = std::min(r.y0, start_.y);
+    r.y1 = std::max(r.y1, start_.y + initial_row_height_);
+  }
+  if (!used_) {
+    // An empty row or column still marks its place without size.
+    r = Rect{start_.x, start_.y, start_.x, start_.y + (flow_ == Flow::TopDown ? 0 : initial_row_height_)};
+  }
+  return r;
+}
+
+std::vector<Ui> Ui::column_regions(int n) {
+  n = std::max(n, 1);
+  const float left = flow_ == Flow::LeftToRight ? cursor_.x : max_.x0;
+  const float avail = available_width();
+  const float w = (avail - kItemSpacingX * static_cast<float>(n - 1)) / static_cast<float>(n);
+  std::vector<Ui> cols;
+  cols.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const float x0 = left + static_cast<float>(i) * (w + kItemSpacingX);
+    cols.emplace_back(*shell_, Rect{x0, cursor_.y, x0 + w, max_.y1}, painter_, Flow::TopDown);
+  }
+  return cols;
+}
+
+void Ui::claim_columns(const std::vector<Ui>& cols) {
+  if (cols.empty()) return;
+  Rect r{cols.front().max_.x0, cursor_.y, cols.back().max_.x1, cursor_.y};
+  for (const Ui& c : cols) r.y1 = std::max(r.y1, c.min_rect().y1);
+  claim(r);
+}
+
+std::optional<Ui> Ui::begin_scroll_area(std::string_view id, Rect rect) {
+  ImGui::SetCursorScreenPos(iv(rect.min()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  const std::string name(id);
+  const bool open = ImGui::BeginChild(name.c_str(), ImVec2(rect.width(), rect.height()), false, ImGuiWindowFlags_NoNavInputs);
+  if (!open) return std::nullopt;
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const Rect content{w->DC.CursorStartPos.x, w->DC.CursorStartPos.y, w->WorkRect.Max.x, w->DC.CursorStartPos.y + kUnbounded};
+  Painter p(w->DrawList, painter_.clip().intersect(rect), painter_.recorder(), painter_.fonts());
+  return Ui(*shell_, content, p, Flow::TopDown);
+}
+
+void Ui::end_scroll_area(std::optional<Ui>&) {
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+}
+
+void Ui::record_widget(Rect frame, std::string_view label, Vec2 label_pos, FontId font, Rgba color) {
+  if (ShapeRecorder* rec = painter_.recorder()) {
+    rec->add(Shape{ShapeKind::Rect, frame, painter_.clip(), {}, palette_color(Slot::Surface1)});
+    if (!label.empty()) {
+      const TextLayout l = painter_.layout_text(label, font);
+      rec->add(Shape{ShapeKind::Text, Rect::from_min_size(label_pos, l.size), painter_.clip(), std::string(label), color});
+    }
+  }
+}
+
+Response Ui::text_edit(std::string& text, const TextEditOptions& o) {
+  ImFont* font = shell_->fonts().get(o.font);
+  const float h = font->FontSize + (o.frame ? 2 * kButtonPaddingY : 0.0f);
+  const float w = o.width > 0 ? o.width : available_width();
+  const Rect r = allocate_rect({w, h});
+  const std::string_view id_src = o.id.empty() ? o.hint : o.id;
+  const std::string label = "##" + std::string(id_src);
+  const Rgba text_color = o.text_color.value_or(palette_color(Slot::Text));
+  const Rgba hint_color = o.hint_color.value_or(palette_color(Slot::Faint));
+
+  ImGui::SetCursorScreenPos(iv(r.min()));
+  ImGui::PushFont(font);
+  ImGui::PushStyleColor(ImGuiCol_Text, v4(text_color));
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, v4(hint_color));
+  if (!o.frame) {
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
+  }
+  ImGui::SetNextItemWidth(w);
+  if (o.request_focus || shell_->take_focus_request(ImGui::GetID(label.c_str()))) ImGui::SetKeyboardFocusHere();
+  ImGuiInputTextFlags flags = o.password ? ImGuiInputTextFlags_Password : 0;
+  const std::string hint(o.hint);
+  Response resp;
+  resp.rect = r;
+  resp.changed = ImGui::InputTextWithHint(label.c_str(), hint.c_str(), &text, flags);
+  resp.id = ImGui::GetItemID();
+  resp.has_focus = ImGui::IsItemActive();
+  resp.hovered = ImGui::IsItemHovered();
+  resp.clicked = ImGui::IsItemClicked(0);
+  resp.lost_focus = ImGui::IsItemDeactivated();
+  if (!o.frame) {
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+  }
+  ImGui::PopStyleColor(2);
+  ImGui::PopFont();
+
+  const Vec2 text_pos{r.x0 + (o.frame ? kButtonPaddingX : 0.0f), r.y0 + (o.frame ? kButtonPaddingY : 0.0f)};
+  const bool show_hint = text.empty() && !resp.has_focus;
+  std::string shown = o.password ? std::string(text.size(), '*') : text;
+  record_widget(r, show_hint ? std::string_view(o.hint) : std::string_view(shown), text_pos, o.font,
+                show_hint ? hint_color : text_color);
+  return resp;
+}
+
+Response Ui::text_edit_multiline(std::string& text, const TextEditOptions& o) {
+  ImFont* font = shell_->fonts().get(o.font);
+  const float w = o.width > 0 ? o.width : available_width();
+  const float h = o.height > 0 ? o.height : font->FontSize * 4 + 2 * kButtonPaddingY;
+  const Rect r = allocate_rect({w, h});
+  const std::string label = "##" + std::string(o.id.empty() ? o.hint : o.id);
+  const Rgba text_color = o.text_color.value_or(palette_color(Slot::Text));
+
+  ImGui::SetCursorScreenPos(iv(r.min()));
+  ImGui::PushFont(font);
+  ImGui::PushStyleColor(ImGuiCol_Text, v4(text_color));
+  if (o.request_focus || shell_->take_focus_request(ImGui::GetID(label.c_str()))) ImGui::SetKeyboardFocusHere();
+  Response resp;
+  resp.rect = r;
+  resp.changed = ImGui::InputTextMultiline(label.c_str(), &text, ImVec2(w, h));
+  resp.id = ImGui::GetItemID();
+  resp.has_focus = ImGui::IsItemActive();
+  resp.hovered = ImGui::IsItemHovered();
+  resp.clicked = ImGui::IsItemClicked(0);
+  resp.lost_focus = ImGui::IsItemDeactivated();
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+  record_widget(r, text, {r.x0 + kButtonPaddingX, r.y0 + kButtonPaddingY}, o.font, text_color);
+  return resp;
+}
+
+Response Ui::checkbox(bool& value, std::string_view label) {
+  const FontId font = FontId::prop(13.5f);
+  const TextLayout l = painter_.layout_text(label, font);
+  const float box = kInteractionHeight;
+  const Rect r = allocate_rect({box + (label.empty() ? 0 : kItemSpacingX + l.size.x), box});
+  ImGui::SetCursorScreenPos(iv(r.min()));
+  const std::string id = std::string(label) + "##cb";
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2((box - ImGui::GetFontSize()) / 2, (box - ImGui::GetFontSize()) / 2));
+  Response resp;
+  resp.rect = r;
+  resp.changed = resp.clicked = ImGui::Checkbox(id.c_str(), &value);
+  resp.id = ImGui::GetItemID();
+  resp.hovered = ImGui::IsItemHovered();
+  ImGui::PopStyleVar();
+  record_widget(Rect::from_min_size(r.min(), {box, box}), label, {r.x0 + box + kItemSpacingX, r.y0 + (box - l.size.y) / 2},
+                font, palette_color(Slot::Text));
+  return resp;
+}
+
+Response Ui::selectable(bool selected, std::string_view label, Vec2 size) {
+  const FontId font = FontId::prop(13.5f);
+  const TextLayout l = painter_.layout_text(label, font);
+  const Vec2 s{size.x > 0 ? size.x : std::max(l.size.x, available_width()), size.y > 0 ? size.y : l.size.y};
+  const Rect r = allocate_rect(s);
+  ImGui::SetCursorScreenPos(iv(r.min()));
+  const std::string id(label);
+  Response resp;
+  resp.rect = r;
+  resp.clicked = ImGui::Selectable(id.c_str(), selected, 0, ImVec2(s.x, s.y));
+  resp.id = ImGui::GetItemID();
+  resp.hovered = ImGui::IsItemHovered();
+  record_widget(r, label, r.min(), font, palette_color(Slot::Text));
+  return resp;
+}
+
+Response Ui::small_button(std::string_view label) {
+  const FontId font = FontId::prop(13.5f);
+  const TextLayout l = painter_.layout_text(label, font);
+  const Rect r = allocate_rect({l.size.x + 2 * ImGui::GetStyle().FramePadding.x, l.size.y});
+  ImGui::SetCursorScreenPos(iv(r.min()));
+  const std::string id(label);
+  Response resp;
+  resp.rect = r;
+  resp.clicked = ImGui::SmallButton(id.c_str());
+  resp.id = ImGui::GetItemID();
+  resp.hovered = ImGui::IsItemHovered();
+  record_widget(r, label, {r.x0 + ImGui::GetStyle().FramePadding.x, r.y0}, font, palette_color(Slot::Text));
+  return resp;
+}
+
+bool Ui::begin_combo(std::string_view id, std::string_view preview, float width) {
+  const FontId font = FontId::prop(13.5f);
+  ImFont* f = shell_->fonts().get(font);
+  const float w = width > 0 ? width : available_width();
+  const Rect r = allocate_rect({w, f->FontSize + 2 * kButtonPaddingY});
+  ImGui::SetCursorScreenPos(iv(r.min()));
+  ImGui::SetNextItemWidth(w);
+  const std::string label = "##" + std::string(id);
+  const std::string shown(preview);
+  record_widget(r, preview, {r.x0 + kButtonPaddingX, r.y0 + kButtonPaddingY}, font, palette_color(Slot::Text));
+  return ImGui::BeginCombo(label.c_str(), shown.c_str());
+}
+
+void Ui::end_combo() { ImGui::EndCombo(); }
+
+IdScope::IdScope(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
+IdScope::IdScope(int id) { ImGui::PushID(id); }
+IdScope::IdScope(const void* id) { ImGui::PushID(id); }
+IdScope::~IdScope() { ImGui::PopID(); }
+
+ClipScope::ClipScope(Rect clip, bool intersect) { ImGui::PushClipRect(iv(clip.min()), iv(clip.max()), intersect); }
+ClipScope::~ClipScope() { ImGui::PopClipRect(); }
+
+FontScope::FontScope(Shell& shell, FontId font) { ImGui::PushFont(shell.fonts().get(font)); }
+FontScope::~FontScope() { ImGui::PopFont(); }
+
+StyleColorScope::StyleColorScope(int c, Rgba color) { ImGui::PushStyleColor(c, v4(color)); }
+StyleColorScope::~StyleColorScope() { ImGui::PopStyleColor(); }
+
+StyleVarScope::StyleVarScope(int var, float value) { ImGui::PushStyleVar(var, value); }
+StyleVarScope::StyleVarScope(int var, Vec2 value) { ImGui::PushStyleVar(var, iv(value)); }
+StyleVarScope::~StyleVarScope() { ImGui::PopStyleVar(); }
+
+BackgroundSlot::BackgroundSlot(const Painter& painter) : painter_(painter), splitter_(nullptr) {
+  if (ShapeRecorder* rec = painter_.recorder()) slot_ = rec->reserve_slot();
+  if (ImDrawList* list = painter_.draw_list()) {
+    auto* s = new ImDrawListSplitter();
+    s->Split(list, 2);
+    s->SetCurrentChannel(list, 1);
+    splitter_ = s;
+  }
+}
+
+void BackgroundSlot::begin_fill() {
+  if (auto* s = static_cast<ImDrawListSplitter*>(splitter_)) s->SetCurrentChannel(painter_.draw_list(), 0);
+}
+
+void BackgroundSlot::end_fill(ShapeRecorder& local) {
+  done_ = true;
+  if (auto* s = static_cast<ImDrawListSplitter*>(splitter_)) {
+    s->Merge(painter_.draw_list());
+    delete s;
+    splitter_ = nullptr;
+  }
+  if (ShapeRecorder* rec = painter_.recorder()) rec->fill_slot(slot_, local.shapes());
+}
+
+BackgroundSlot::~BackgroundSlot() {
+  if (!done_) {
+    ShapeRecorder none;
+    end_fill(none);
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,151 @@
+#include "shell/painter.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cfloat>
+
+namespace orv {
+
+void ShapeRecorder::fill_slot(std::size_t slot, std::vector<Shape> shapes) {
+  if (slot >= shapes_.size() || shapes_[slot].kind != ShapeKind::Slot) return;
+  shapes_.erase(shapes_.begin() + static_cast<std::ptrdiff_t>(slot));
+  shapes_.insert(shapes_.begin() + static_cast<std::ptrdiff_t>(slot), std::make_move_iterator(shapes.begin()),
+                 std::make_move_iterator(shapes.end()));
+}
+
+namespace {
+
+ImU32 col(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+ImVec2 iv(Vec2 v) { return ImVec2(v.x, v.y); }
+
+ImDrawFlags corner_flags(Rounding r, float& radius) {
+  radius = std::max({r.nw, r.ne, r.sw, r.se});
+  if (radius <= 0) return ImDrawFlags_RoundCornersNone;
+  ImDrawFlags f = 0;
+  if (r.nw > 0) f |= ImDrawFlags_RoundCornersTopLeft;
+  if (r.ne > 0) f |= ImDrawFlags_RoundCornersTopRight;
+  if (r.sw > 0) f |= ImDrawFlags_RoundCornersBottomLeft;
+  if (r.se > 0) f |= ImDrawFlags_RoundCornersBottomRight;
+  return f;
+}
+
+}  // namespace
+
+// Draws with the painter's clip narrowed to the draw list's own (a scroll area's clip leaves its
+// scroll bar strip clear). A layer that paints over the whole window widens its draw list's clip
+// when it opens.
+class DrawClip {
+ public:
+  explicit DrawClip(const Painter& p) : list_(p.list_) {
+    if (!list_) return;
+    const ImVec4 cur = list_->_ClipRectStack.Size ? list_->_ClipRectStack.back() : list_->_Data->ClipRectFullscreen;
+    const Rect want = p.clip_;
+    if (want.x0 <= cur.x && want.y0 <= cur.y && want.x1 >= cur.z && want.y1 >= cur.w) return;
+    list_->PushClipRect(ImVec2(want.x0, want.y0), ImVec2(want.x1, want.y1), true);
+    pushed_ = true;
+  }
+  ~DrawClip() {
+    if (pushed_) list_->PopClipRect();
+  }
+  DrawClip(const DrawClip&) = delete;
+  DrawClip& operator=(const DrawClip&) = delete;
+  ImDrawList* list() const { return list_; }
+
+ private:
+  ImDrawList* list_;
+  bool pushed_ = false;
+};
+
+void Painter::record(ShapeKind kind, Rect r, Rgba c, std::string_view text) const {
+  if (recorder_) recorder_->add(Shape{kind, r, clip_, std::string(text), c});
+}
+
+void Painter::rect_filled(Rect r, Rounding rounding, Rgba fill) const {
+  record(ShapeKind::Rect, r, fill);
+  DrawClip dc(*this);
+  if (!dc.list() || fill.a == 0) return;
+  float radius = 0;
+  const ImDrawFlags f = corner_flags(rounding, radius);
+  dc.list()->AddRectFilled(iv(r.min()), iv(r.max()), col(fill), radius, f);
+}
+
+void Painter::rect_stroke(Rect r, Rounding rounding, float width, Rgba color) const {
+  record(ShapeKind::Rect, r, color);
+  DrawClip dc(*this);
+  if (!dc.list() || color.a == 0) return;
+  float radius = 0;
+  const ImDrawFlags f = corner_flags(rounding, radius);
+  // The toolkit centres a stroke half a point inside the edge; a wider one moves in further.
+  const float in = (width - 1.0f) / 2;
+  dc.list()->AddRect(ImVec2(r.x0 + in, r.y0 + in), ImVec2(r.x1 - in, r.y1 - in), col(color),
+                     std::max(0.0f, radius - in), f, width);
+}
+
+void Painter::line(Vec2 a, Vec2 b, float width, Rgba color) const {
+  const float h = width / 2;
+  record(ShapeKind::Line, Rect{std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::max(a.x, b.x) + h,
+                               std::max(a.y, b.y) + h},
+         color);
+  DrawClip dc(*this);
+  if (!dc.list() || color.a == 0) return;
+  dc.list()->AddLine(iv(a), iv(b), col(color), width);
+}
+
+void Painter::circle_filled(Vec2 c, float r, Rgba fill) const {
+  record(ShapeKind::Circle, Rect{c.x - r, c.y - r, c.x + r, c.y + r}, fill);
+  DrawClip dc(*this);
+  if (!dc.list() || fill.a == 0) return;
+  dc.list()->AddCircleFilled(iv(c), r, col(fill), 0);
+}
+
+void Painter::circle_stroke(Vec2 c, float r, float width, Rgba color) const {
+  const float e = r + width / 2;
+  record(ShapeKind::Circle, Rect{c.x - e, c.y - e, c.x + e, c.y + e}, color);
+  DrawClip dc(*this);
+  if (!dc.list() || color.a == 0) return;
+  dc.list()->AddCircle(iv(c), r, col(color), 0, width);
+}
+
+void Painter::path(std::span<const Vec2> points, bool closed, float width, Rgba color) const {
+  if (points.empty()) return;
+  Rect box{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (Vec2 p : points) box = box.unite(Rect{p.x, p.y, p.x, p.y});
+  record(ShapeKind::Path, box.expand(width / 2), color);
+  DrawClip dc(*this);
+  if (!dc.list() || color.a == 0) return;
+  for (Vec2 p : points) dc.list()->PathLineTo(iv(p));
+  dc.list()->PathStroke(col(color), closed ? ImDrawFlags_Closed : ImDrawFlags_None, width);
+}
+
+TextLayout Painter::layout_text(std::string_view text, FontId font, float wrap_width) const {
+  ImFont* f = fonts_ ? fonts_->get(font) : nullptr;
+  if (!f) return {};
+  const char* b = text.data();
+  const char* e = text.data() + text.size();
+  const ImVec2 s = f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap_width > 0 ? wrap_width : 0.0f, b, e);
+  const int lines = f->FontSize > 0 ? std::max(1, static_cast<int>(s.y / f->FontSize + 0.5f)) : 1;
+  return {Vec2{s.x, std::max(s.y, f->FontSize)}, lines};
+}
+
+Rect Painter::text(Vec2 pos, Align2 anchor, std::string_view text, FontId font, Rgba color) const {
+  const TextLayout l = layout_text(text, font);
+  const Vec2 tl{pos.x - l.size.x * anchor.x, pos.y - l.size.y * anchor.y};
+  return text_block(tl, 0, text, font, color);
+}
+
+Rect Painter::text_block(Vec2 tl, float wrap_width, std::string_view text, FontId font, Rgba color) const {
+  const TextLayout l = layout_text(text, font, wrap_width);
+  const Rect r = Rect::from_min_size(tl, l.size);
+  record(ShapeKind::Text, r, color, text);
+  DrawClip dc(*this);
+  ImFont* f = fonts_ ? fonts_->get(font) : nullptr;
+  if (!dc.list() || !f || color.a == 0 || text.empty()) return r;
+  dc.list()->AddText(f, f->FontSize, iv(tl), col(color), text.data(), text.data() + text.size(),
+                     wrap_width > 0 ? wrap_width : 0.0f);
+  return r;
+}
+
+void Painter::record_group(Rect bounds, Rgba color) const { record(ShapeKind::Vec, bounds, color); }
+
+}  // namespace orv

@@ -1,0 +1,101 @@
+#pragma once
+// Every primitive and text a screen paints goes through the Painter. It draws into the toolkit's
+// draw list and, beside that, records each shape (kind, visual rectangle, clip, text, colour) in
+// the pass's shape recorder: the probe prints it and the UI driver's tests read it.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/color.hpp"
+#include "shell/fonts.hpp"
+#include "shell/geometry.hpp"
+
+struct ImDrawList;
+
+namespace orv {
+
+enum class ShapeKind : std::uint8_t { Rect, Text, Line, Circle, Path, Vec, Other, Slot };
+
+struct Shape {
+  ShapeKind kind = ShapeKind::Other;
+  Rect rect;  // the area the shape paints
+  Rect clip;
+  std::string text;
+  Rgba color;
+};
+
+class ShapeRecorder {
+ public:
+  void clear() { shapes_.clear(); }
+  void add(Shape s) { shapes_.push_back(std::move(s)); }
+  // A place for shapes painted later but shown before what follows (a card's frame).
+  std::size_t reserve_slot() {
+    Shape slot;
+    slot.kind = ShapeKind::Slot;
+    shapes_.push_back(std::move(slot));
+    return shapes_.size() - 1;
+  }
+  void fill_slot(std::size_t slot, std::vector<Shape> shapes);
+  const std::vector<Shape>& shapes() const { return shapes_; }
+
+ private:
+  std::vector<Shape> shapes_;
+};
+
+struct Rounding {
+  float nw = 0, ne = 0, sw = 0, se = 0;
+  static constexpr Rounding same(float r) { return {r, r, r, r}; }
+  static constexpr Rounding top(float r) { return {r, r, 0, 0}; }
+  static constexpr Rounding bottom(float r) { return {0, 0, r, r}; }
+};
+
+struct TextLayout {
+  Vec2 size;
+  int lines = 1;
+};
+
+class Painter {
+ public:
+  Painter() = default;
+  Painter(ImDrawList* list, Rect clip, ShapeRecorder* recorder, FontRegistry* fonts)
+      : list_(list), clip_(clip), recorder_(recorder), fonts_(fonts) {}
+
+  const Rect& clip() const { return clip_; }
+  Painter with_clip(Rect clip) const {
+    Painter p = *this;
+    p.clip_ = clip;
+    return p;
+  }
+  ImDrawList* draw_list() const { return list_; }
+  ShapeRecorder* recorder() const { return recorder_; }
+  FontRegistry* fonts() const { return fonts_; }
+
+  void rect_filled(Rect r, Rounding rounding, Rgba fill) const;
+  // A stroke drawn inside the rectangle's edge.
+  void rect_stroke(Rect r, Rounding rounding, float width, Rgba color) const;
+  void line(Vec2 a, Vec2 b, float width, Rgba color) const;
+  void circle_filled(Vec2 center, float radius, Rgba fill) const;
+  void circle_stroke(Vec2 center, float radius, float width, Rgba color) const;
+  void path(std::span<const Vec2> points, bool closed, float width, Rgba color) const;
+  // One line of text anchored at `pos`; returns the rectangle it covers.
+  Rect text(Vec2 pos, Align2 anchor, std::string_view text, FontId font, Rgba color) const;
+  // Text wrapped at `wrap_width` (0: no wrapping) from its top-left corner.
+  Rect text_block(Vec2 top_left, float wrap_width, std::string_view text, FontId font, Rgba color) const;
+  TextLayout layout_text(std::string_view text, FontId font, float wrap_width = 0) const;
+
+  // A group of primitives recorded as one "vec" shape with the group's bounding rectangle.
+  void record_group(Rect bounds, Rgba color = {}) const;
+
+ private:
+  friend class DrawClip;
+  ImDrawList* list_ = nullptr;
+  Rect clip_;
+  ShapeRecorder* recorder_ = nullptr;
+  FontRegistry* fonts_ = nullptr;
+
+  void record(ShapeKind kind, Rect r, Rgba c, std::string_view text = {}) const;
+};
+
+}  // namespace orv

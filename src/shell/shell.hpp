@@ -1,0 +1,86 @@
+#pragma once
+// What the window keeps beside `AppState`: the toolkit context, the fonts, the window host, the
+// clocks, the pass's input table and its shape recorder. The real window, the probe and the UI
+// driver each make one.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "shell/clock.hpp"
+#include "shell/fonts.hpp"
+#include "shell/host.hpp"
+#include "shell/input.hpp"
+#include "shell/painter.hpp"
+
+struct ImGuiContext;
+
+namespace orv {
+
+struct AppState;
+class Ui;
+
+// The screen dispatcher, handed to the frame pass: the shell includes no screen.
+using ScreenDrawer = std::function<void(AppState&, Ui&)>;
+
+class Shell {
+ public:
+  // A shared font registry lets several shells (the UI driver's tests) bake the atlas once.
+  Shell(std::shared_ptr<FontRegistry> fonts, std::unique_ptr<WindowHost> host, std::unique_ptr<ShellClock> clock);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  ImGuiContext* context() const { return context_; }
+  FontRegistry& fonts() { return *fonts_; }
+  WindowHost& host() { return *host_; }
+  ShellClock& clock() { return *clock_; }
+  InputTable& input() { return input_; }
+  ShapeRecorder& recorder() { return recorder_; }
+  // Whether a text field held the keyboard when the previous pass ended.
+  bool field_focus() const { return field_focus_; }
+  std::uint64_t passes() const { return passes_; }
+
+  // Events, fed to the input table and the toolkit alike.
+  void key(Key key, bool down, std::uint8_t mods = ModNone, bool repeat = false);
+  void modifiers(std::uint8_t mods);
+  void text(std::string_view utf8);
+  void character(char32_t c);
+  void pointer(std::optional<Vec2> pos);
+  void button(int button, bool down);
+  void wheel(float dy);
+
+  // A value kept under `id` that moves linearly towards 1 (on) or 0 (off) over `seconds` of the
+  // pass clock; 0 seconds jumps at once.
+  float animate_bool(std::uint32_t id, bool on, float seconds = 1.0f / 12.0f);
+  // Asks the text edit with this id to take the keyboard when it is next drawn.
+  void request_focus(std::uint32_t id) { focus_request_ = id; }
+  bool take_focus_request(std::uint32_t id) {
+    if (focus_request_ != id || id == 0) return false;
+    focus_request_ = 0;
+    return true;
+  }
+  // Seconds between this pass and the previous one.
+  float pass_seconds() const { return pass_seconds_; }
+
+  // One pass: the toolkit's frame around `app_ui` with the root region.
+  void run_pass(AppState& state, const ScreenDrawer& draw_screen);
+
+ private:
+  std::shared_ptr<FontRegistry> fonts_;
+  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<ShellClock> clock_;
+  ImGuiContext* context_ = nullptr;
+  InputTable input_;
+  ShapeRecorder recorder_;
+  bool field_focus_ = false;
+  std::optional<std::int64_t> last_pass_ns_;
+  std::uint64_t passes_ = 0;
+  float pass_seconds_ = 1.0f / 60.0f;
+  std::uint32_t focus_request_ = 0;
+  std::unordered_map<std::uint32_t, float> animations_;
+};
+
+}  // namespace orv

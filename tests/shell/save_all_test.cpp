@@ -1,0 +1,94 @@
+// The window's saves: a blocked write that is retried, and control.json left to its other writers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "shell/save_all.hpp"
+#include "store/save.hpp"
+#include "ui_driver.hpp"
+
+namespace orv {
+namespace {
+
+using testing::UiDriver;
+
+std::size_t count_prefix(const std::vector<std::string>& notices, std::string_view prefix) {
+  return static_cast<std::size_t>(std::count_if(notices.begin(), notices.end(), [&](const std::string& n) {
+    return n.rfind(prefix, 0) == 0;
+  }));
+}
+
+TEST(SaveAll, ABlockedWriteKeepsTheChangeNotifiesOnceAndLandsWhenUnblocked) {
+  UiDriver d;
+  d.start().pass();
+  const Workspace base = d.state().merge_base;
+  // A folder where the save writes its temporary file blocks it, whoever runs the test.
+  std::filesystem::create_directory(d.folder() / "workspace.json.tmp");
+  d.state().workspace.name = "renamed while blocked";
+  d.state().dirty = true;
+  d.pass(30);  // several retries
+  EXPECT_TRUE(d.state().dirty);
+  EXPECT_EQ(d.state().merge_base, base);
+  EXPECT_EQ(count_prefix(d.state().notices, "could not save the workspace: "), 1u);
+  EXPECT_NE(status_right_text(d.state()).find("unsaved"), std::string::npos);
+  EXPECT_EQ(d.read_file("workspace.json").find("renamed while blocked"), std::string::npos);
+
+  std::filesystem::remove(d.folder() / "workspace.json.tmp");
+  d.pass(10);
+  EXPECT_FALSE(d.state().dirty);
+  EXPECT_NE(d.read_file("workspace.json").find("renamed while blocked"), std::string::npos);
+  EXPECT_EQ(d.state().merge_base, d.state().workspace);
+  EXPECT_NE(status_right_text(d.state()).find("saved"), std::string::npos);
+  EXPECT_EQ(status_right_text(d.state()).find("unsaved"), std::string::npos);
+
+  // A later failure is reported again: a success re-armed the notice.
+  std::filesystem::create_directory(d.folder() / "workspace.json.tmp");
+  d.state().workspace.name = "blocked again";
+  save_all(d.state());
+  EXPECT_EQ(count_prefix(d.state().notices, "could not save the workspace: "), 2u);
+}
+
+TEST(SaveAll, ASaveThatChangedNoControlLeavesAnotherWritersControlFileAlone) {
+  UiDriver d;
+  d.start().pass();
+  const std::string theirs = R"({"schemaVersion": 1, "account": {"linked": true, "projectName": "theirs"}})";
+  d.write_file("control.json", theirs);
+  d.state().workspace.name = "only the workspace changed";
+  d.state().dirty = true;
+  d.pass();
+  EXPECT_FALSE(d.state().dirty);
+  EXPECT_EQ(d.read_file("control.json"), theirs);
+
+  // A change of the window's own control record is written.
+  d.state().control.account.projectName = "ours";
+  save_all(d.state());
+  EXPECT_NE(d.read_file("control.json").find("\"ours\""), std::string::npos);
+  // And then not again while it stays the same.
+  d.write_file("control.json", theirs);
+  save_all(d.state());
+  EXPECT_EQ(d.read_file("control.json"), theirs);
+}
+
+TEST(SaveAll, MergesAnotherWritersChangeAndSaysSo) {
+  UiDriver d;
+  d.start().pass();
+  // Another writer installs a cell and saves a newer revision.
+  Workspace disk = d.state().workspace;
+  disk.installed.push_back({"from-the-agent", 5});
+  disk.revision += 5;
+  ASSERT_TRUE(write_workspace_file(d.folder(), disk));
+  d.state().workspace.installed.push_back({"from-the-window", 6});
+  d.state().dirty = true;
+  d.pass();
+  const auto& installed = d.state().workspace.installed;
+  auto has = [&](std::string_view id) {
+    return std::any_of(installed.begin(), installed.end(), [&](const Install& i) { return i.skillId == id; });
+  };
+  EXPECT_TRUE(has("from-the-agent"));
+  EXPECT_TRUE(has("from-the-window"));
+  EXPECT_EQ(count_prefix(d.state().notices, "another writer changed the workspace; both sides were merged"), 1u);
+  EXPECT_GT(d.state().workspace.revision, disk.revision);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,25 @@
+# The headless UI driver, a static library any test program links (see orv_ui_test).
+add_library(orv_ui_driver STATIC ${CMAKE_CURRENT_LIST_DIR}/ui_driver.cpp)
+target_include_directories(orv_ui_driver PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(orv_ui_driver PUBLIC orv_screens orv_shell)
+
+# A test program that drives the window headlessly: orv_ui_test(name SOURCES a.cpp b.cpp [LIBS ...]).
+function(orv_ui_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  orv_test(${name} SOURCES ${T_SOURCES} LIBS orv_ui_driver ${T_LIBS})
+endfunction()
+
+orv_ui_test(shell_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/widgets_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/probe_listing_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/app_state_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/save_all_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/theme_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp
+)
+
+add_test(NAME shell.probe_ui
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/probe_test.sh $<TARGET_FILE:orvelant-native>
+          ${CMAKE_CURRENT_LIST_DIR}/golden/probe_ui.txt)
