@@ -9,6 +9,7 @@
 
 #include "catalog/catalogue.hpp"
 #include "catalog/ovix_settings.hpp"
+#include "catalog/search_cache.hpp"
 #include "control/records.hpp"
 #include "control/window_state.hpp"
 #include "shell/screen.hpp"
@@ -132,6 +133,11 @@ struct AppState : ControlWindowState {
   std::optional<std::string> last_test_result;
 
   // Screens add their own fields below, one grouped block per screen.
+
+  // Catalogue screens: what outlives a pass so that idle passes do not redo the catalogue's work.
+  SearchPageCache hub_page_cache;               // the Skill Hub's page while its inputs hold
+  std::vector<std::uint32_t> family_totals;     // cells per family, counted once
+  bool family_totals_ready = false;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,

@@ -121,8 +121,11 @@ TEST(Layers, EscClosesAllThreeInOnePass) {
 TEST(Layers, SlashOnTheHubFocusesSearchElsewhereOpensThePalette) {
   UiDriver hub(DriverOptions::starting_on(Screen::SkillHub));
   hub.start().pass().type("/");
-  EXPECT_TRUE(hub.state().focus_search);
   EXPECT_FALSE(hub.state().palette_open);
+  // The list takes the request in the same pass and hands its search field the keyboard.
+  EXPECT_FALSE(hub.state().focus_search);
+  hub.pass(2);
+  EXPECT_TRUE(hub.shell().field_focus());
 
   UiDriver other;
   other.start().pass().type("/");
