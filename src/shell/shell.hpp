@@ -14,6 +14,7 @@
 #include "shell/host.hpp"
 #include "shell/input.hpp"
 #include "shell/painter.hpp"
+#include "shell/theme.hpp"
 
 struct ImGuiContext;
 
@@ -55,6 +56,11 @@ class Shell {
   // A value kept under `id` that moves linearly towards 1 (on) or 0 (off) over `seconds` of the
   // pass clock; 0 seconds jumps at once.
   float animate_bool(std::uint32_t id, bool on, float seconds = 1.0f / 12.0f);
+  // A palette change takes effect from the next pass: the active palette and the toolkit's
+  // style are swapped before that pass begins, so no pass draws in two palettes.
+  void stage_palette(const Palette& palette) { staged_palette_ = palette; }
+  const std::optional<Palette>& staged_palette() const { return staged_palette_; }
+
   // Asks the text edit with this id to take the keyboard when it is next drawn.
   void request_focus(std::uint32_t id) { focus_request_ = id; }
   bool take_focus_request(std::uint32_t id) {
@@ -80,6 +86,7 @@ class Shell {
   std::uint64_t passes_ = 0;
   float pass_seconds_ = 1.0f / 60.0f;
   std::uint32_t focus_request_ = 0;
+  std::optional<Palette> staged_palette_;
   std::unordered_map<std::uint32_t, float> animations_;
 };
 

@@ -134,8 +134,9 @@ TEST_F(CellDetail, NotFoundShowsOnlyItsBlock) {
 TEST_F(CellDetail, BackKeepsTheListAsItWas) {
   AppState& s = d.state();
   d.pass(2);
-  s.hub_query = "review";
-  s.family_filter.reset();
+  s.hub_query = "the";
+  s.family_filter = s.catalogue.families.at(0).key;
+  s.active_only = false;
   s.hub_sort = 2;
   d.pass().key(Key::J).key(Key::J).key(Key::J);
   ASSERT_EQ(s.list_index, 3u);
@@ -143,7 +144,8 @@ TEST_F(CellDetail, BackKeepsTheListAsItWas) {
   ASSERT_TRUE(s.selected_cell);
   d.pass().click_text("back").pointer_away();
   EXPECT_FALSE(s.selected_cell);
-  EXPECT_EQ(s.hub_query, "review");
+  EXPECT_EQ(s.hub_query, "the");
+  EXPECT_EQ(s.family_filter, s.catalogue.families.at(0).key);
   EXPECT_EQ(s.hub_sort, 2);
   EXPECT_EQ(s.list_index, 3u);
   EXPECT_EQ(s.screen, Screen::SkillHub);

@@ -54,7 +54,12 @@ TEST(Overview, PulseBucketsForARecentADayOldAndAFutureCall) {
   const float w = bars[0]->rect.width();
   EXPECT_NEAR(span, 24 * w + 23 * 2, 0.01);
   EXPECT_FALSE(d.find_text("No agent calls in the last 24 hours"));
-  EXPECT_TRUE(d.find_text("3")) << "all three count in the tile";
+  std::vector<std::string> figures;  // the tiles' 27-point figures
+  for (const Shape& s : d.shapes()) {
+    if (s.kind == ShapeKind::Text && s.rect.height() > 25) figures.push_back(s.text);
+  }
+  ASSERT_EQ(figures.size(), 4u);
+  EXPECT_EQ(figures[2], "3") << "all three count in the tile";
   EXPECT_TRUE(d.font_misses().empty());
 }
 

@@ -39,6 +39,10 @@ TEST(RunsScreen, SeededWorkspaceHasOnlySampleRows) {
   d.pass(2);
   EXPECT_EQ(tile_figures(d), (std::vector<std::string>{"0", "0", "0", "\xE2\x80\x94"}));
   EXPECT_TRUE(d.find_text("No runs of your own"));
+  // The caption sits 74 below a tile's top, past the 70-high region it is drawn in: unclipped.
+  const Shape* caption = d.find_text("sample rows excluded");
+  ASSERT_TRUE(caption);
+  EXPECT_GE(caption->clip.y1, caption->rect.y1);
   EXPECT_EQ(count_text(d, "success") + count_text(d, "failed"), 8u) << "eight sample rows";
   EXPECT_TRUE(d.find_text("No pipeline runs yet. Open Pipelines, pick one and choose Run pipeline."));
   EXPECT_TRUE(d.font_misses().empty());
