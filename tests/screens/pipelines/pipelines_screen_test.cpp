@@ -27,7 +27,10 @@ class PipelinesScreen : public ::testing::Test {
     ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
     ::unsetenv("ORVELANT_CLOUD");
   }
-  void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
+  void TearDown() override {
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_TRUE(d.font_misses().empty());
+  }
 
   // The window as it stands after a link and a sync on the Workspace screen.
   void start_linked(Screen screen = Screen::Pipelines) {
