@@ -308,6 +308,15 @@ TEST_F(PipelinesScreen, UnlinkedSavesStayLocalAndRunsAreRefused) {
   EXPECT_EQ(state().pipeline_error,
             "Link the workspace to run a pipeline. The run needs the hosted contract and approval record.");
   tap("Sync");
+
+  // A local deletion of the open pipeline closes the builder too.
+  click_nth("Edit", 0);
+  ASSERT_TRUE(state().pipeline_draft);
+  click_nth("Delete", 0);
+  EXPECT_FALSE(state().pipeline_draft);
+  c = saved();
+  ASSERT_EQ(c.pipelines.size(), 1u);
+  EXPECT_EQ(c.pipelines[0].id.rfind("local-", 0), 0u);
   EXPECT_EQ(sent(), std::vector<std::string>{});
 }
 
@@ -485,6 +494,32 @@ TEST_F(PipelinesScreen, IdsTravelPercentEncoded) {
   d.pass();
   tap("Delete");
   EXPECT_EQ(sent(), std::vector<std::string>{"DELETE /api/projects/team%2Fw%C3%A9b/pipelines/pl%2F1%20%C3%A9"});
+}
+
+TEST_F(PipelinesScreen, WideScreensLayThePipelinesOutInTwoColumns) {
+  hosted.edit_project("p1", [](Value& p) {
+    p["pipelines"] = Value::array({{{"id", "a"}, {"name", "Alpha"}, {"steps", Value::array()}},
+                                   {{"id", "b"}, {"name", "Beta"}, {"trigger", "schedule"}},
+                                   {{"id", "c"}, {"name", "Gamma"}}});
+  });
+  start_linked();
+  const Shape* alpha = d.find_text("Alpha");
+  const Shape* beta = d.find_text("Beta");
+  const Shape* gamma = d.find_text("Gamma");
+  ASSERT_TRUE(alpha && beta && gamma);
+  EXPECT_GT(beta->rect.x0, alpha->rect.x0 + 300);  // two cards side by side
+  EXPECT_EQ(gamma->rect.x0, alpha->rect.x0);       // the third starts a row of its own, on the left
+  EXPECT_GT(gamma->rect.y0, alpha->rect.y0);
+  EXPECT_TRUE(shows(" \u00b7 0 steps"));            // no trigger, no steps: no singular form either
+  EXPECT_EQ(d.find_text("never run")->color, state().theme_state.palette.faint());
+
+  d.resize({1000, 2400});
+  d.pass(2);
+  alpha = d.find_text("Alpha");
+  beta = d.find_text("Beta");
+  ASSERT_TRUE(alpha && beta);
+  EXPECT_EQ(beta->rect.x0, alpha->rect.x0);  // one column: every card has a row of its own
+  EXPECT_GT(beta->rect.y0, alpha->rect.y0);
 }
 
 }  // namespace
