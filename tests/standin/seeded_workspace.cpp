@@ -111,15 +111,13 @@ Value empty_snapshot(const std::string& id, const std::string& name, const std::
           {"approvals", Value::array()}};
 }
 
-Value* find_by_id(Value& list, std::string_view id, const char* key = "id") {
-  for (Value& v : list) {
+// The first object of `list` whose `key` member equals `id`, or null; const follows the list.
+template <class J>
+J* find_by_id(J& list, std::string_view id, const char* key = "id") {
+  for (J& v : list) {
     if (v.is_object() && v.contains(key) && v[key] == id) return &v;
   }
   return nullptr;
-}
-
-const Value* find_by_id(const Value& list, std::string_view id, const char* key = "id") {
-  return find_by_id(const_cast<Value&>(list), id, key);
 }
 
 void touch(Value& p) { p["project"]["updatedAt"] = now_ms(); }
