@@ -15,6 +15,7 @@
 #include "control/records.hpp"
 #include "control/window_state.hpp"
 #include "mcp/self_test.hpp"
+#include "shell/pipeline_fields.hpp"
 #include "shell/screen.hpp"
 #include "shell/theme.hpp"
 #include "store/records.hpp"
@@ -24,7 +25,7 @@ namespace orv {
 class Shell;
 class GraphLayoutCache;
 
-struct AppState : ControlWindowState {
+struct AppState : ControlWindowState, PipelineFields {
   AppState() = default;
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
@@ -97,24 +98,9 @@ struct AppState : ControlWindowState {
   std::string review_note;
   std::optional<std::string> integration_error;
 
-  // Pipelines screen, builder and schedules.
-  std::optional<Pipeline> pipeline_draft;
-  std::optional<std::string> pipeline_error;
-  std::optional<std::string> selected_run;
-  std::optional<std::uint64_t> selected_step;
-  std::string new_step_kind = "validate";
-  std::string step_checks;
-  std::string step_url;
-  std::string step_expect_status = "200";
-  std::string step_contains;
-  std::string step_checklist;
-  std::string step_skill;
-  std::string step_target;
-  std::string step_action;
-  std::string step_webhook;
-  std::string step_risk = "high";
-  std::string schedule_pipeline_id;
-  std::string schedule_cron = "0 9 * * *";
+  // Pipelines screen, builder and schedules: the PipelineFields base (pipeline_draft,
+  // pipeline_error, selected_run, selected_step, new_step_kind, the ten step_* texts,
+  // schedule_pipeline_id, schedule_cron).
 
   // Approvals screen.
   std::string approval_note;

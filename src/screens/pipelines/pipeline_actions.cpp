@@ -1,0 +1,139 @@
+#include "screens/pipelines/pipeline_actions.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "control/actions.hpp"
+#include "control/control_file.hpp"
+#include "control/sync.hpp"
+#include "control/window_state.hpp"
+#include "core/unicode.hpp"
+#include "screens/pipelines/builder_act.hpp"
+#include "screens/pipelines/run_status.hpp"
+
+namespace orv {
+
+namespace {
+
+const std::string& project_id(const ControlWindowState& state) { return state.control.account.projectId; }
+
+void delete_request(ControlWindowState& state, PipelineFields& fields, const std::string& id) {
+  fields.pipeline_error.reset();
+  if (state.link.linked()) {
+    auto snapshot = delete_pipeline(state.link, project_id(state), id);
+    if (snapshot) adopt_snapshot(state, *snapshot, "pipeline deleted");
+    else fields.pipeline_error = snapshot.error();
+  } else {
+    std::erase_if(state.control.pipelines, [&](const Pipeline& p) { return p.id == id; });
+    save_control(state);
+  }
+  // Whatever the outcome, the builder no longer edits a pipeline the user chose to delete.
+  if (fields.pipeline_draft && fields.pipeline_draft->id == id) fields.pipeline_draft.reset();
+}
+
+void run_request(ControlWindowState& state, PipelineFields& fields, const std::string& id) {
+  fields.pipeline_error.reset();
+  if (!state.link.linked()) {
+    fields.pipeline_error = kRunNeedsLinkText;
+    return;
+  }
+  auto answer = start_pipeline_run(state.link, project_id(state), id);
+  if (!answer) {
+    fields.pipeline_error = answer.error();
+    return;
+  }
+  std::optional<std::string> notice;
+  if (auto run = run_in_answer(*answer)) {
+    fields.selected_run = run->id;
+    notice = fmt::format("{} \u00b7 {}", run->pipelineName, run_status_text(run->status));
+  }
+  sync_control(state);
+  // The run's own line is what the user asked about; the sync's count would hide it.
+  if (notice) state.control_notice = std::move(notice);
+}
+
+}  // namespace
+
+void act_on_pipeline_list(ControlWindowState& state, PipelineFields& fields, const PipelineListRequests& r,
+                          const WallClock& clock) {
+  if (r.new_pipeline) {
+    fields.pipeline_draft = release_template(clock);
+    fields.selected_step.reset();
+  }
+  if (r.edit_request) {
+    const auto& list = state.control.pipelines;
+    auto it = std::find_if(list.begin(), list.end(), [&](const Pipeline& p) { return p.id == *r.edit_request; });
+    if (it != list.end()) {
+      fields.pipeline_draft = *it;
+      fields.selected_step.reset();
+      fields.pipeline_error.reset();
+    }
+  }
+  if (r.delete_request) delete_request(state, fields, *r.delete_request);
+  if (r.run_request) run_request(state, fields, *r.run_request);
+  if (r.sync_requested && state.link.linked()) sync_control(state);
+}
+
+void save_draft(ControlWindowState& state, PipelineFields& fields, Pipeline draft, std::int64_t now_ms) {
+  apply_form_before_save(fields, draft);
+  const std::string name(unicode::trim(draft.name));
+  if (name.empty()) {
+    fields.pipeline_error = kNameNeededText;
+    fields.pipeline_draft = std::move(draft);
+    return;
+  }
+  fields.pipeline_error.reset();
+  if (state.link.linked()) {
+    Pipeline sent = draft;
+    sent.name = name;
+    auto snapshot = save_pipeline(state.link, project_id(state), sent);
+    if (!snapshot) {
+      // The hosted side refused or could not be reached: nothing the user built is thrown away.
+      fields.pipeline_error = snapshot.error();
+      fields.pipeline_draft = std::move(draft);
+      return;
+    }
+    adopt_snapshot(state, *snapshot, fmt::format("{} saved", draft.name));
+  } else {
+    if (draft.id.empty()) draft.id = fmt::format("local-{}", now_ms < 0 ? 0 : now_ms);
+    auto& list = state.control.pipelines;
+    auto it = std::find_if(list.begin(), list.end(), [&](const Pipeline& p) { return p.id == draft.id; });
+    if (it != list.end()) *it = draft;
+    else list.push_back(draft);
+    save_control(state);
+    state.control_notice = "pipeline saved locally; link the workspace to run it";
+  }
+  fields.pipeline_draft.reset();
+  fields.selected_step.reset();
+}
+
+void add_schedule_now(ControlWindowState& state, PipelineFields& fields) {
+  if (!state.link.linked()) {
+    fields.pipeline_error = kSchedulesNeedLinkText;
+    return;
+  }
+  if (fields.schedule_pipeline_id.empty()) {
+    fields.pipeline_error = kChoosePipelineText;
+    return;
+  }
+  auto snapshot = add_schedule(state.link, project_id(state), fields.schedule_pipeline_id, fields.schedule_cron);
+  if (snapshot) adopt_snapshot(state, *snapshot, "schedule created");
+  else fields.pipeline_error = snapshot.error();
+}
+
+void act_on_schedules(ControlWindowState& state, PipelineFields& fields, const ScheduleRequests& r) {
+  if (!state.link.linked()) return;
+  if (r.toggle) {
+    auto snapshot = set_schedule_enabled(state.link, project_id(state), r.toggle->first, r.toggle->second);
+    if (snapshot) adopt_snapshot(state, *snapshot);
+    else fields.pipeline_error = snapshot.error();
+  }
+  if (r.remove) {
+    auto snapshot = delete_schedule(state.link, project_id(state), *r.remove);
+    if (snapshot) adopt_snapshot(state, *snapshot);
+    else fields.pipeline_error = snapshot.error();
+  }
+}
+
+}  // namespace orv

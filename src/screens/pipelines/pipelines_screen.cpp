@@ -1,0 +1,113 @@
+// The Pipelines screen: the pipeline grid, the builder of the open draft, the run detail and the
+// schedules card. It draws first and acts after, in the same pass.
+#include "screens/pipelines.hpp"
+
+#include "screens/pieces.hpp"
+#include "screens/pipelines/pipeline_parts.hpp"
+#include "shell/app_state.hpp"
+#include "shell/frame.hpp"
+#include "shell/widgets.hpp"
+
+namespace orv {
+
+void pipeline_list_header(Ui& ui, const ThemeState& theme, const WorkspaceLink& link, bool& new_pipeline,
+                          bool& sync_requested) {
+  ui.horizontal([&](Ui& row) {
+    if (action_button(row, theme, "New pipeline", true).clicked) new_pipeline = true;
+    if (action_button(row, theme, "Sync", false).clicked) sync_requested = true;
+    if (!link.linked()) {
+      row.label_nowrap("cached definitions \u00b7 link the workspace to run", FontId::mono(9), theme.palette.faint());
+    }
+  });
+}
+
+namespace {
+
+void pipeline_grid(Ui& ui, AppState& state, PipelineListRequests& requests) {
+  const std::vector<Pipeline>& pipelines = state.control.pipelines;
+  const int columns = ui.available_width() > 980 ? 2 : 1;
+  for (std::size_t first = 0; first < pipelines.size(); first += columns) {
+    ui.columns(columns, [&](std::span<Ui> cols) {
+      for (int c = 0; c < columns && first + c < pipelines.size(); ++c) {
+        IdScope id(static_cast<int>(first + c));
+        pipeline_card(cols[c], state, pipelines[first + c], requests);
+      }
+    });
+    ui.space(4);
+  }
+}
+
+void builder_part(AppState& state, Ui& ui, const WallClock& clock) {
+  // The draft is held here while the builder draws; nothing may read `pipeline_draft` meanwhile.
+  Pipeline draft = std::move(*state.pipeline_draft);
+  state.pipeline_draft.reset();
+  BuilderRequests requests;
+  card(ui, state.theme_state, "pipeline builder", [&](Ui& c) {
+    pipeline_builder(state, c, draft.name, draft.trigger, draft.steps, requests);
+  });
+  builder_act(state, draft.steps, requests, state.control.catalog.stepKinds, clock());
+  if (requests.cancel_draft) {
+    state.selected_step.reset();
+  } else if (requests.save_pipeline) {
+    save_draft(state, state, std::move(draft), clock());
+  } else {
+    state.pipeline_draft = std::move(draft);
+  }
+}
+
+void run_part(AppState& state, Ui& ui) {
+  const PipelineRun* found = nullptr;
+  for (const PipelineRun& run : state.control.runs) {
+    if (run.id == *state.selected_run) {
+      found = &run;
+      break;
+    }
+  }
+  if (!found) {
+    state.selected_run.reset();
+    return;
+  }
+  const PipelineRun run = *found;
+  bool close_run = false;
+  bool open_approvals = false;
+  run_detail(ui, state, run, close_run, open_approvals);
+  if (close_run) state.selected_run.reset();
+  if (open_approvals) navigate(state, Screen::Approvals);
+}
+
+}  // namespace
+
+void pipelines_screen(AppState& state, Ui& ui) {
+  const ThemeState& theme = state.theme_state;
+  const WallClock clock = [&ui] { return ui.shell().clock().wall_ms(); };
+  screen_header(ui, theme.palette.accent(), "controlled execution", "Pipelines",
+                "Validation, executable skills, browser checks and delivery. A run that would reach production "
+                "creates an approval request and stops until a person decides.");
+
+  PipelineListRequests requests;
+  pipeline_list_header(ui, theme, state.link, requests.new_pipeline, requests.sync_requested);
+  ui.space(12);
+  if (state.control.pipelines.empty()) {
+    screens::section_title(ui, "No pipeline yet",
+                  "Create one here or on the website. A project usually starts with Release and Nightly QA.");
+  } else {
+    pipeline_grid(ui, state, requests);
+  }
+  act_on_pipeline_list(state, state, requests, clock);
+
+  ui.space(14);
+  if (state.pipeline_draft) builder_part(state, ui, clock);
+
+  ui.space(14);
+  if (state.selected_run) run_part(state, ui);
+
+  ui.space(14);
+  schedules_card(state, ui);
+
+  if (state.pipeline_error) {
+    ui.space(10);
+    ui.label_wrapped(*state.pipeline_error, FontId::prop(12), kDangerText);
+  }
+}
+
+}  // namespace orv
