@@ -33,6 +33,8 @@ void save_all(AppState& state) {
 
   const SaveOutcome out = save_workspace(state.store, state.workspace, state.merge_base);
   if (out.written) {
+    // The merge may have moved the selected note to a free id when another writer took its own.
+    if (state.selected_note) state.selected_note = out.saved_id(*state.selected_note);
     state.merge_base = clone_workspace(state.workspace);
     state.dirty = false;
     state.save_failure_reported = false;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../store/temp_folder.hpp"
+#include "../support/temp_folder.hpp"
 
 namespace orv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../store/temp_folder.hpp"
+#include "../support/temp_folder.hpp"
 
 namespace orv::platform {
 namespace {

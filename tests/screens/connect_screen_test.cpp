@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../store/temp_folder.hpp"
+#include "../support/temp_folder.hpp"
 #include "mcp/self_test.hpp"
 #include "platform/process.hpp"
 #include "screens/connect/snippets.hpp"

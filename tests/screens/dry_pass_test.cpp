@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../catalog/catalogue_fixture.hpp"
-#include "../store/temp_folder.hpp"
+#include "../support/temp_folder.hpp"
 #include "store/load.hpp"
 #include "store/merge.hpp"
 #include "store/save.hpp"

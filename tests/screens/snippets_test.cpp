@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json_cursor.hpp"
-#include "../store/temp_folder.hpp"
+#include "../support/temp_folder.hpp"
 
 namespace orv::screens {
 namespace {

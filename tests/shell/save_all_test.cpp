@@ -5,6 +5,7 @@
 
 #include "shell/save_all.hpp"
 #include "store/save.hpp"
+#include "support/file_size_limit.hpp"
 #include "ui_driver.hpp"
 
 namespace orv {
@@ -22,8 +23,9 @@ TEST(SaveAll, ABlockedWriteKeepsTheChangeNotifiesOnceAndLandsWhenUnblocked) {
   UiDriver d;
   d.start().pass();
   const Workspace base = d.state().merge_base;
-  // A folder where the save writes its temporary file blocks it, whoever runs the test.
-  std::filesystem::create_directory(d.folder() / "workspace.json.tmp");
+  // A file size limit fails the write the way a full disk does, whoever runs the test; the
+  // lock's small record still fits.
+  auto blocked = std::make_unique<testing::FileSizeLimit>(1024);
   d.state().workspace.name = "renamed while blocked";
   d.state().dirty = true;
   d.pass(30);  // several retries
@@ -33,7 +35,7 @@ TEST(SaveAll, ABlockedWriteKeepsTheChangeNotifiesOnceAndLandsWhenUnblocked) {
   EXPECT_NE(status_right_text(d.state()).find("unsaved"), std::string::npos);
   EXPECT_EQ(d.read_file("workspace.json").find("renamed while blocked"), std::string::npos);
 
-  std::filesystem::remove(d.folder() / "workspace.json.tmp");
+  blocked.reset();
   d.pass(10);
   EXPECT_FALSE(d.state().dirty);
   EXPECT_NE(d.read_file("workspace.json").find("renamed while blocked"), std::string::npos);
@@ -42,7 +44,7 @@ TEST(SaveAll, ABlockedWriteKeepsTheChangeNotifiesOnceAndLandsWhenUnblocked) {
   EXPECT_EQ(status_right_text(d.state()).find("unsaved"), std::string::npos);
 
   // A later failure is reported again: a success re-armed the notice.
-  std::filesystem::create_directory(d.folder() / "workspace.json.tmp");
+  blocked = std::make_unique<testing::FileSizeLimit>(1024);
   d.state().workspace.name = "blocked again";
   save_all(d.state());
   EXPECT_EQ(count_prefix(d.state().notices, "could not save the workspace: "), 2u);

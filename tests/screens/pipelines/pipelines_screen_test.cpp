@@ -11,7 +11,7 @@
 #include "screens/pipelines/run_status.hpp"
 #include "shell/widgets.hpp"
 #include "standin/seeded_workspace.hpp"
-#include "store/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 #include "ui_driver.hpp"
 
 namespace orv {
