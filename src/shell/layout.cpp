@@ -114,6 +114,8 @@ void Ui::space(float amount) {
 }
 
 WidgetId Ui::make_id(std::string_view source) const {
+  // An empty source would give the window's own id.
+  if (source.empty()) return ImGui::GetID("##empty");
   return ImGui::GetID(source.data(), source.data() + source.size());
 }
 
@@ -285,8 +287,8 @@ Response Ui::text_edit(std::string& text, const TextEditOptions& o) {
   const Rect r = allocate_rect({w, h});
   const std::string_view id_src = o.id.empty() ? o.hint : o.id;
   const std::string label = "##" + std::string(id_src);
-  const Rgba text_color = o.text_color.a ? o.text_color : palette_color(Slot::Text);
-  const Rgba hint_color = o.hint_color.a ? o.hint_color : palette_color(Slot::Faint);
+  const Rgba text_color = o.text_color.value_or(palette_color(Slot::Text));
+  const Rgba hint_color = o.hint_color.value_or(palette_color(Slot::Faint));
 
   ImGui::SetCursorScreenPos(iv(r.min()));
   ImGui::PushFont(font);
@@ -297,7 +299,7 @@ Response Ui::text_edit(std::string& text, const TextEditOptions& o) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
   }
   ImGui::SetNextItemWidth(w);
-  if (o.request_focus) ImGui::SetKeyboardFocusHere();
+  if (o.request_focus || shell_->take_focus_request(ImGui::GetID(label.c_str()))) ImGui::SetKeyboardFocusHere();
   ImGuiInputTextFlags flags = o.password ? ImGuiInputTextFlags_Password : 0;
   const std::string hint(o.hint);
   Response resp;
@@ -329,12 +331,12 @@ Response Ui::text_edit_multiline(std::string& text, const TextEditOptions& o) {
   const float h = o.height > 0 ? o.height : font->FontSize * 4 + 2 * kButtonPaddingY;
   const Rect r = allocate_rect({w, h});
   const std::string label = "##" + std::string(o.id.empty() ? o.hint : o.id);
-  const Rgba text_color = o.text_color.a ? o.text_color : palette_color(Slot::Text);
+  const Rgba text_color = o.text_color.value_or(palette_color(Slot::Text));
 
   ImGui::SetCursorScreenPos(iv(r.min()));
   ImGui::PushFont(font);
   ImGui::PushStyleColor(ImGuiCol_Text, v4(text_color));
-  if (o.request_focus) ImGui::SetKeyboardFocusHere();
+  if (o.request_focus || shell_->take_focus_request(ImGui::GetID(label.c_str()))) ImGui::SetKeyboardFocusHere();
   Response resp;
   resp.rect = r;
   resp.changed = ImGui::InputTextMultiline(label.c_str(), &text, ImVec2(w, h));

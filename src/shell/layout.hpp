@@ -51,8 +51,8 @@ struct TextEditOptions {
   float width = 0;               // 0: the available width
   float height = 0;              // multi-line only; 0: four lines
   FontId font = FontId::prop(13);
-  Rgba text_color{};             // alpha 0: the palette's text
-  Rgba hint_color{};             // alpha 0: the palette's faint
+  std::optional<Rgba> text_color;  // none: the palette's text
+  std::optional<Rgba> hint_color;  // none: the palette's faint
   bool frame = true;             // the toolkit's own frame (fill surface1)
   bool password = false;
   bool request_focus = false;    // take the keyboard (shows from the next pass)

@@ -58,6 +58,13 @@ class Shell {
   // Whether a value kept by `animate_bool` is still on its way, so the window should not wait
   // for input before the next pass.
   bool animating() const;
+  // Asks the text edit with this id to take the keyboard when it is next drawn.
+  void request_focus(std::uint32_t id) { focus_request_ = id; }
+  bool take_focus_request(std::uint32_t id) {
+    if (focus_request_ != id || id == 0) return false;
+    focus_request_ = 0;
+    return true;
+  }
   // Seconds between this pass and the previous one.
   float pass_seconds() const { return pass_seconds_; }
 
@@ -75,6 +82,7 @@ class Shell {
   std::optional<std::int64_t> last_pass_ns_;
   std::uint64_t passes_ = 0;
   float pass_seconds_ = 1.0f / 60.0f;
+  std::uint32_t focus_request_ = 0;
   std::unordered_map<std::uint32_t, float> animations_;
 };
 

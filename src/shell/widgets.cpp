@@ -59,7 +59,7 @@ Response search_field(Ui& ui, std::string& text, std::string_view hint, float wi
   Response r = edit_region.text_edit(text, o);
   // The margin around the edit gives it the keyboard too; the edit itself sits on top.
   const Response margin = ui.interact(frame, frame_id, Sense::Click);
-  if (margin.clicked) ImGui::ActivateItem(r.id);
+  if (margin.clicked) ui.shell().request_focus(r.id);
   r.rect = frame;
   r.hovered = r.hovered || hovered;
   return r;
