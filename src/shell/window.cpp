@@ -151,16 +151,27 @@ class GlfwHost : public WindowHost {
     if (!pointer) return;
     if (wm_moves_ && api_.glfwGetX11Window &&
         platform::wm_start_drag(display_, api_.glfwGetX11Window(window_), how, *pointer)) {
+      // The window manager keeps the button's release; without one of our own the toolkit
+      // would think the button still held.
+      if (queue_) {
+        InputEvent up{InputEvent::Kind::Button};
+        up.code = GLFW_MOUSE_BUTTON_LEFT;
+        queue_->push_back(up);
+      }
       return;
     }
     ManualDrag d;
     d.how = how;
-    d.start_pointer = *pointer;
+    // A move starts once the pointer has left the press by a few points; it follows the pointer
+    // from the press, so the window keeps its place under it.
+    d.start_pointer = how == platform::WmDrag::Move && last_press_ ? *last_press_ : *pointer;
     api_.glfwGetWindowPos(window_, &d.x, &d.y);
     api_.glfwGetWindowSize(window_, &d.w, &d.h);
     manual_ = d;
   }
   bool dragging() const { return manual_.has_value(); }
+  void attach_queue(std::deque<InputEvent>* queue) { queue_ = queue; }
+  void note_press() { last_press_ = platform::pointer_on_screen(display_); }
   void end_drag() { manual_.reset(); }
   void follow_drag() {
     if (!manual_) return;
@@ -200,6 +211,8 @@ class GlfwHost : public WindowHost {
   bool wm_moves_ = false;
   std::optional<int> repaint_ms_;
   std::optional<ManualDrag> manual_;
+  std::optional<platform::ScreenPoint> last_press_;
+  std::deque<InputEvent>* queue_ = nullptr;
   std::vector<platform::ChildProcess> openers_;
 };
 
@@ -293,6 +306,7 @@ extern "C" void on_button(GLFWwindow* w, int button, int action, int mods) {
       return;
     }
   }
+  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) win.host->note_press();
   InputEvent e{InputEvent::Kind::Button};
   e.code = button;
   e.down = action == GLFW_PRESS;
@@ -413,6 +427,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   win.cursor_v = api->glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
   auto owned_host = std::make_unique<GlfwHost>(*api, handle);
   win.host = owned_host.get();
+  win.host->attach_queue(&win.queue);
   api->glfwSetWindowUserPointer(handle, &win);
   api->glfwSetKeyCallback(handle, on_key);
   api->glfwSetCharCallback(handle, on_char);

@@ -144,6 +144,7 @@ class App:
             self.proc.kill()
             self.proc.wait()
             raise AssertionError("the window did not close on its signal")
+        self.stderr.close()
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
         return code
