@@ -58,8 +58,7 @@ AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalog
 void switch_theme(AppState& state, const ThemeDef& theme, Shell& shell) {
   state.theme_state.active_theme = clone_theme_def(theme);
   state.theme_state.palette = palette_from_theme(theme);
-  set_palette(state.theme_state.palette);
-  apply_palette(shell.context(), state.theme_state.palette);
+  shell.stage_palette(state.theme_state.palette);
 }
 
 void delete_custom_theme(AppState& state, std::string_view theme_id, Shell& shell) {

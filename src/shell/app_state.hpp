@@ -144,7 +144,8 @@ AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalog
 // once and closes the theme editor when it held that theme.
 void delete_custom_theme(AppState& state, std::string_view theme_id, Shell& shell);
 
-// Makes `theme` the active theme (palette, toolkit style), keeping density and reduced motion.
+// Makes `theme` the active theme, keeping density and reduced motion. `theme_state` changes at
+// once; the active palette and the toolkit's style follow from the next pass.
 void switch_theme(AppState& state, const ThemeDef& theme, Shell& shell);
 
 }  // namespace orv

@@ -133,6 +133,11 @@ void Shell::run_pass(AppState& state, const ScreenDrawer& draw_screen) {
   io.DisplaySize = ImVec2(size.x, size.y);
   if (!fonts_->built()) fonts_->build(glyph_code_points(nullptr));
 
+  if (staged_palette_) {
+    set_palette(*staged_palette_);
+    apply_palette(context_, *staged_palette_);
+    staged_palette_.reset();
+  }
   ImGui::NewFrame();
   recorder_.clear();
   field_focus_ = io.WantTextInput;

@@ -14,6 +14,7 @@
 #include "shell/host.hpp"
 #include "shell/input.hpp"
 #include "shell/painter.hpp"
+#include "shell/theme.hpp"
 
 struct ImGuiContext;
 
@@ -58,6 +59,11 @@ class Shell {
   // Whether a value kept by `animate_bool` is still on its way, so the window should not wait
   // for input before the next pass.
   bool animating() const;
+  // A palette change takes effect from the next pass: the active palette and the toolkit's
+  // style are swapped before that pass begins, so no pass draws in two palettes.
+  void stage_palette(const Palette& palette) { staged_palette_ = palette; }
+  const std::optional<Palette>& staged_palette() const { return staged_palette_; }
+
   // Asks the text edit with this id to take the keyboard when it is next drawn.
   void request_focus(std::uint32_t id) { focus_request_ = id; }
   bool take_focus_request(std::uint32_t id) {
@@ -83,6 +89,7 @@ class Shell {
   std::uint64_t passes_ = 0;
   float pass_seconds_ = 1.0f / 60.0f;
   std::uint32_t focus_request_ = 0;
+  std::optional<Palette> staged_palette_;
   std::unordered_map<std::uint32_t, float> animations_;
 };
 

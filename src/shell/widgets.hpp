@@ -60,3 +60,13 @@ decltype(auto) card(Ui& ui, const ThemeState& theme, std::optional<std::string_v
 }
 
 }  // namespace orv
+
+namespace orv {
+
+// The same card under the name some screens use for it.
+template <class F>
+decltype(auto) titled_card(Ui& ui, const ThemeState& theme, std::optional<std::string_view> title, F&& contents) {
+  return card(ui, theme, title, std::forward<F>(contents));
+}
+
+}  // namespace orv

@@ -128,6 +128,7 @@ TEST_F(DeleteCustomTheme, TheActiveOneFallsBackToPhosphorKeepingDensityAndMotion
   const ThemeState& t = d.state().theme_state;
   EXPECT_EQ(t.active_theme.id, "phosphor");
   EXPECT_EQ(t.palette, phosphor_palette());
+  d.pass();
   EXPECT_EQ(palette_color(Slot::Accent), phosphor_palette().accent());
   EXPECT_TRUE(t.compact);
   EXPECT_TRUE(t.reduce_motion);

@@ -177,6 +177,12 @@ TEST(FocusedField, OnlyCtrlKAndEscActAndTheFieldKeepsItsTextOnEsc) {
   // Ctrl+K still acts while the field has focus.
   d.key(Key::K, ModCtrl);
   EXPECT_TRUE(d.state().palette_open);
+  d.key(Key::K, ModCtrl);
+  EXPECT_FALSE(d.state().palette_open);
+  d.state().palette_query = "kept?";
+  d.key(Key::K, ModCtrl);
+  EXPECT_TRUE(d.state().palette_open);
+  EXPECT_EQ(d.state().palette_query, "");
   // Esc closes the palette and the field keeps what was typed.
   d.key(Key::Escape).pass();
   EXPECT_FALSE(d.state().palette_open);
@@ -231,6 +237,28 @@ TEST(FirstFrameSizing, RetriedUntilTheMonitorIsKnownThenNeverAgain) {
   d.host().monitor = Vec2{1000, 700};
   d.pass();
   for (const HostCommand& cmd : d.host().commands) EXPECT_NE(cmd.kind, HostCommand::Kind::InnerSize);
+}
+
+TEST(StatusTexts, CountsAndSaveState) {
+  UiDriver d;
+  d.start().pass();
+  AppState& s = d.state();
+  const auto& presets = s.catalogue.presets;
+  ASSERT_EQ(presets.size(), 34u);
+  s.workspace.mutedPresets = {presets[0], presets[1]};
+  s.workspace.installed.clear();
+  for (const char* id : {"x1", "x2", "x3", "x4"}) s.workspace.installed.push_back({id, 1});
+  s.workspace.installed.push_back({presets[0], 1});  // an installed preset that is muted
+  s.workspace.name = "Mine";
+  s.workspace.revision = 12;
+  EXPECT_EQ(active_cell_count(s), 36u);
+  EXPECT_EQ(status_left_text(s), "Mine  \u00b7  21505 cells  \u00b7  36 active  \u00b7  5 installed");
+  EXPECT_EQ(status_right_text(s), "ovix optional  \u00b7  rev 12  \u00b7  saved");
+  s.dirty = true;
+  EXPECT_EQ(status_right_text(s), "ovix optional  \u00b7  rev 12  \u00b7  unsaved");
+  const std::int64_t now = 1'000'000'000'000;
+  s.workspace.mcpCallTimes = {now - 86'400'000, now - 86'400'001, now + 5};
+  EXPECT_EQ(agent_calls_last_day(s, now), 2u);
 }
 
 TEST(Pass, AsksForTheNextPassIn120Ms) {

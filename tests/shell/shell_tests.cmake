@@ -19,6 +19,7 @@ orv_ui_test(shell_tests
     ${CMAKE_CURRENT_LIST_DIR}/theme_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chrome_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
 )
 
 add_test(NAME shell.probe_ui

@@ -125,13 +125,19 @@ void field_only(AppState& state, Ui& ui) {
 TEST(StyleFromPalette, ATextFieldTakesANewThemeFromTheNextPass) {
   testing::UiDriver d(testing::DriverOptions::drawing(field_only));
   d.start().pass();
+  const Palette before = active_palette();
   switch_theme(d.state(), builtin_themes()[3], d.shell());
-  ImGui::SetCurrentContext(d.shell().context());
   const Palette ember = palette_from_theme(builtin_themes()[3]);
-  EXPECT_TRUE(same(ImGui::GetStyle().Colors[ImGuiCol_FrameBg], v4(ember.surface1())));
-  EXPECT_TRUE(same(ImGui::GetStyle().Colors[ImGuiCol_Text], v4(ember.text())));
+  EXPECT_EQ(d.state().theme_state.palette, ember);
+  // Not within the pass that switched.
+  ImGui::SetCurrentContext(d.shell().context());
+  EXPECT_EQ(active_palette(), before);
+  EXPECT_FALSE(same(ImGui::GetStyle().Colors[ImGuiCol_FrameBg], v4(ember.surface1())));
   d.state().hub_query = "x";
   d.pass();
+  EXPECT_TRUE(same(ImGui::GetStyle().Colors[ImGuiCol_FrameBg], v4(ember.surface1())));
+  EXPECT_TRUE(same(ImGui::GetStyle().Colors[ImGuiCol_Text], v4(ember.text())));
+  EXPECT_EQ(active_palette(), ember);
   const Shape* text = d.find_text("x");
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->color, ember.text());
