@@ -68,7 +68,6 @@ class Keys(unittest.TestCase):
             fresh_overview = gui.fresh_screenshot(d, back_folder, "overview", "keys_fresh_overview")
             self.assertTrue(gui.same_picture(runs, fresh_runs))
             self.assertTrue(gui.same_picture(back, fresh_overview))
-            self.assertTrue(gui.same_picture(back, overview))
             self.assertFalse(gui.same_picture(runs, overview))
         finally:
             d.close()

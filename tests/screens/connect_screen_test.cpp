@@ -13,6 +13,7 @@
 #include "screens/connect/snippets.hpp"
 #include "screens/connect/tool_entries.hpp"
 #include "shell/widgets.hpp"
+#include "shell/frame.hpp"
 #include "ui_driver.hpp"
 
 namespace orv {
@@ -39,10 +40,15 @@ void open_connect(UiDriver& d) {
   d.pass();
 }
 
+// The screen's own texts: the window's chrome (the command bar names the screen too) is left out.
 std::vector<const Shape*> texts(const UiDriver& d, std::string_view text) {
+  const Rect central = central_rect(window_card(Rect{0, 0, d.host().size.x, d.host().size.y}));
   std::vector<const Shape*> out;
-  for (const Shape& s : d.shapes())
-    if (s.kind == ShapeKind::Text && s.text == text) out.push_back(&s);
+  for (const Shape& s : d.shapes()) {
+    const bool on_screen = s.clip.x0 >= central.x0 && s.clip.y0 >= central.y0 && s.clip.x1 <= central.x1 &&
+                           s.clip.y1 <= central.y1;
+    if (on_screen && s.kind == ShapeKind::Text && s.text == text) out.push_back(&s);
+  }
   return out;
 }
 

@@ -59,7 +59,7 @@ TEST(FigureTile, CaptionOnlyWhenGiven) {
     ASSERT_TRUE(kicker && figure);
     EXPECT_TRUE(near(figure->rect.y0 - kicker->rect.y0, 16)) << "figure 18 below the top, kicker 2";
     std::size_t texts = 0;
-    for (const Shape& s : d->shapes()) texts += s.kind == ShapeKind::Text;
+    for (const Shape& s : d->screen_shapes()) texts += s.kind == ShapeKind::Text;
     EXPECT_EQ(texts, *caption ? 3u : 2u);
     if (*caption) {
       EXPECT_TRUE(near(d->find_text(caption)->rect.y1, kicker->rect.y0 - 2 + 78 - 4)) << "4 above the bottom";
@@ -96,7 +96,7 @@ TEST(RunsTable, EmptyListIsTheHeaderOnly) {
   std::unique_ptr<UiDriver> d;
   draw_piece(d, 1000, [](AppState& s, Ui& ui) { screens::runs_table(s.theme_state.palette.accent(), ui, {}); });
   std::vector<std::string> texts;
-  for (const Shape& s : d->shapes()) {
+  for (const Shape& s : d->screen_shapes()) {
     if (s.kind == ShapeKind::Text) texts.push_back(s.text);
   }
   EXPECT_EQ(texts, (std::vector<std::string>{letter_spaced("cell"), letter_spaced("prompt"), letter_spaced("status"),

@@ -170,9 +170,12 @@ TEST_F(SkillHub, EnterAndCtrlKInThePaletteLeaveTheList) {
   d.key(Key::K, ModCtrl);
   ASSERT_TRUE(s.palette_open);
   EXPECT_EQ(s.list_index, 2u) << "the K that opens the palette is not the list's";
-  d.key(Key::Enter).key(Key::J);
-  EXPECT_FALSE(s.selected_cell);
+  d.key(Key::Enter);
+  EXPECT_FALSE(s.palette_open) << "Enter closes the palette";
+  EXPECT_FALSE(s.selected_cell) << "and opens no row beneath it";
   EXPECT_EQ(s.list_index, 2u);
+  d.key(Key::K, ModCtrl);
+  ASSERT_TRUE(s.palette_open);
   d.key(Key::K, ModCtrl);
   EXPECT_FALSE(s.palette_open);
   EXPECT_EQ(s.list_index, 2u) << "nor the K that closes it";

@@ -51,6 +51,7 @@ class UiDriver {
   std::string read_file(const std::string& name) const;
   bool file_exists(const std::string& name) const;
   RecordingHost& host() { return *host_; }
+  const RecordingHost& host() const { return *host_; }
   SteppedClock& clock() { return *clock_; }
 
   // Builds the state as the window does (start screen included). Runs no pass.
