@@ -12,4 +12,5 @@ orv_test(control_tests
     ${CMAKE_CURRENT_LIST_DIR}/link_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sync_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/actions_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/seeded_project_test.cpp
   LIBS orv_control orv_standin_hosted)
