@@ -1,0 +1,69 @@
+#pragma once
+// The pieces several screens share: text rules, run walks, and the drawing pieces built on them
+// (the empty-state block, figure tiles, progress bars and the run table).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/color.hpp"
+#include "shell/layout.hpp"
+#include "store/records.hpp"
+
+namespace orv::screens {
+
+// At most `max` characters (Unicode scalar values, never bytes): a longer text keeps its first
+// max − 1 characters without trailing white space and ends in "…". Maximum 0 or 1 gives "…" for
+// any non-empty text.
+std::string truncate_chars(std::string_view text, std::size_t max);
+
+// A run the user made, as opposed to the sample rows a fresh workspace is seeded with. Sample
+// rows are listed apart and never counted in a figure.
+bool is_own_run(const Run& run);
+
+// "{}ms" below a second, else seconds with two decimals ("1.50s").
+std::string duration_text(std::uint64_t ms);
+
+// Up to `n` copies of the own runs, newest first by creation time; runs made at the same moment
+// come most recently appended first. Stored order alone is not enough: a merging save sorts the
+// runs newest first, so storage order is not append order once another writer took part.
+std::vector<Run> own_runs_newest_first(const std::vector<Run>& runs, std::size_t n);
+
+// A copy of the runs, newest first by creation time; equal times keep their stored order.
+std::vector<Run> runs_newest_first(const std::vector<Run>& runs);
+
+// One installed cell as the pickers show it.
+struct CellRow {
+  std::string id;
+  std::string name;
+  friend bool operator==(const CellRow&, const CellRow&) = default;
+};
+
+// Stable, by the name's bytes (upper case before lower case; a prefix first).
+void sort_cells_by_name(std::vector<CellRow>& rows);
+
+// The run table's "when" column: the full time, or on a row narrower than 900 points only the
+// part before " (" so the date and clock time still fit.
+std::string run_when_text(std::int64_t created_at, float row_width);
+// How many characters of the prompt a run row of this width shows.
+std::size_t run_prompt_chars(float row_width);
+
+// The filled part of a progress bar `width` wide: the fraction held to 0..1, and 0 for NaN.
+float progress_fill_width(float fraction, float width);
+// Half the bar's height as a whole corner radius, held to 0..255.
+float progress_corner_radius(float height);
+
+// Drawing pieces. Each places itself in the region's flow and keeps nothing between passes.
+
+// The empty-state block: a title, a dim body and a hairline under them.
+void section_title(Ui& ui, std::string_view title, std::string_view body);
+// A figure of a summary row, 78 high: kicker, figure and (when not empty) a caption.
+void figure_tile(Ui& ui, std::string_view kicker, std::string_view figure, std::string_view caption);
+// A thin bar over the available width: the track, and the fill when it is wider than half a point.
+void progress_bar(Ui& ui, Rgba fill, float fraction, float height);
+// The table of local runs in the order given: a header, then one 34-high row per run. A screen
+// that shows two tables pushes an id around each, so that their rows stay apart.
+void runs_table(Rgba accent, Ui& ui, const std::vector<Run>& runs);
+
+}  // namespace orv::screens
