@@ -1,0 +1,12 @@
+#pragma once
+// Small pieces the control-plane screens share.
+#include <string_view>
+
+#include "shell/layout.hpp"
+
+namespace orv::screens {
+
+// A one-line label that takes clicks; underlined while hovered.
+Response clickable_label(Ui& ui, std::string_view text, FontId font, Rgba color, std::string_view id);
+
+}  // namespace orv::screens
