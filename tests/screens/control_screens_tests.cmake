@@ -6,4 +6,5 @@ endif()
 orv_ui_test(control_screens_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/workspace_screen_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/contract_screen_test.cpp
   LIBS orv_control orv_standin_hosted)
