@@ -1,4 +1,5 @@
 #include "shell/frame.hpp"
+#include "shell/chrome.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -147,11 +148,17 @@ void app_ui(AppState& state, Ui& root, const ScreenDrawer& draw_screen) {
   first_frame_sizing(state, shell.host());
   // 3. Shortcuts.
   handle_shortcuts(state, shell.input(), shell.field_focus());
-  // 4. Window card and title bar: drawn by the window's chrome.
+  // 4. Window card and title bar.
+  title_bar(state, root);
   const Rect card = window_card(w);
   // 5. Central area.
   root.scroll_area("##central", central_rect(card), [&](Ui& content) { central_area(state, content, draw_screen); });
-  // 6 to 8. Command bar, status line, palette and shortcuts overlay: drawn by the window's chrome.
+  // 6. Command bar, then the status line.
+  command_bar(state, root);
+  status_line(state, root);
+  // 7, 8. The palette, then the overlay above it.
+  if (state.palette_open) command_palette(state, root);
+  if (state.shortcuts_open) shortcuts_overlay(state, root);
   // 9. Save what the pass left unsaved (a failed save waits for its retry pass).
   if (state.dirty && state.pass_count >= state.save_retry_pass) save_all(state);
   // 10. Repaint.

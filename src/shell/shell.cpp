@@ -115,6 +115,13 @@ float Shell::animate_bool(std::uint32_t id, bool on, float seconds) {
   return v;
 }
 
+bool Shell::animating() const {
+  for (const auto& [id, v] : animations_) {
+    if (v > 0.0f && v < 1.0f) return true;
+  }
+  return false;
+}
+
 void Shell::run_pass(AppState& state, const ScreenDrawer& draw_screen) {
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();

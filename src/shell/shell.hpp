@@ -56,6 +56,9 @@ class Shell {
   // A value kept under `id` that moves linearly towards 1 (on) or 0 (off) over `seconds` of the
   // pass clock; 0 seconds jumps at once.
   float animate_bool(std::uint32_t id, bool on, float seconds = 1.0f / 12.0f);
+  // Whether a value kept by `animate_bool` is still on its way, so the window should not wait
+  // for input before the next pass.
+  bool animating() const;
   // A palette change takes effect from the next pass: the active palette and the toolkit's
   // style are swapped before that pass begins, so no pass draws in two palettes.
   void stage_palette(const Palette& palette) { staged_palette_ = palette; }

@@ -1,7 +1,504 @@
 #include "shell/window.hpp"
 
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/child_process.hpp"
+#include "platform/glfw_api.hpp"
+#include "platform/x11_wm.hpp"
+#include "shell/app_state.hpp"
+#include "shell/frame.hpp"
+#include "shell/save_all.hpp"
+#include "shell/shell.hpp"
+#include "store/data_dir.hpp"
+
 namespace orv {
 
-Status run_window(Screen, const ScreenDrawer&) { return fail("the window is not built yet"); }
+namespace {
+
+using platform::GlfwApi;
+
+constexpr int kMinWidth = 800;
+constexpr int kMinHeight = 600;
+constexpr int kIdleWaitMs = 120;
+// The band along each edge that resizes the undecorated window.
+constexpr double kGrip = 6.0;
+
+std::atomic<bool> g_stop_requested{false};
+
+extern "C" void on_stop_signal(int) { g_stop_requested.store(true); }
+
+void install_stop_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+std::string g_last_glfw_error;
+
+extern "C" void on_glfw_error(int, const char* description) {
+  g_last_glfw_error = description ? description : "unknown error";
+}
+
+// One input event as the window reported it. Events wait in a queue so that a press and its
+// release never reach the toolkit in one pass: it reads key and button state once per pass, and
+// a click that xdotool sends within a millisecond would otherwise be lost.
+struct InputEvent {
+  enum class Kind { Key, Char, Button, Pointer, Leave, Wheel } kind;
+  int code = 0;
+  bool down = false;
+  bool repeat = false;
+  std::uint8_t mods = 0;
+  char32_t ch = 0;
+  Vec2 pos{};
+  float wheel = 0;
+};
+
+// Manual moves and resizes, for a display without a window manager that takes them.
+struct ManualDrag {
+  platform::WmDrag how = platform::WmDrag::Move;
+  platform::ScreenPoint start_pointer;
+  int x = 0, y = 0, w = 0, h = 0;  // the window when the drag began
+};
+
+class GlfwHost : public WindowHost {
+ public:
+  GlfwHost(const GlfwApi& api, GLFWwindow* window) : api_(api), window_(window) {
+    if (api_.glfwGetX11Display) display_ = api_.glfwGetX11Display();
+    wm_moves_ = platform::wm_offers_move_resize(display_);
+  }
+
+  Vec2 inner_size() const override {
+    int w = 0, h = 0;
+    api_.glfwGetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+  }
+  // The window works at one pixel per point.
+  float pixels_per_point() const override { return 1.0f; }
+  std::optional<WorkArea> work_area() const override {
+    GLFWmonitor* m = api_.glfwGetPrimaryMonitor();
+    if (!m) return std::nullopt;
+    int x = 0, y = 0, w = 0, h = 0;
+    api_.glfwGetMonitorWorkarea(m, &x, &y, &w, &h);
+    if (w <= 0 || h <= 0) return std::nullopt;
+    return WorkArea{x, y, x + w, y + h};
+  }
+  std::optional<Vec2> monitor_size() const override {
+    GLFWmonitor* m = api_.glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = m ? api_.glfwGetVideoMode(m) : nullptr;
+    if (!mode) return std::nullopt;
+    return Vec2{static_cast<float>(mode->width), static_cast<float>(mode->height)};
+  }
+  std::optional<bool> maximised() const override {
+    return api_.glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) != 0;
+  }
+
+  void set_inner_size(Vec2 size) override {
+    api_.glfwSetWindowSize(window_, static_cast<int>(size.x), static_cast<int>(size.y));
+  }
+  void set_outer_position(Vec2 pos) override {
+    api_.glfwSetWindowPos(window_, static_cast<int>(pos.x), static_cast<int>(pos.y));
+  }
+  void start_drag() override { begin_drag(platform::WmDrag::Move); }
+  void set_maximised(bool on) override {
+    if (on) {
+      api_.glfwMaximizeWindow(window_);
+    } else {
+      api_.glfwRestoreWindow(window_);
+    }
+  }
+  void set_minimised() override { api_.glfwIconifyWindow(window_); }
+  void close() override { api_.glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+  void request_repaint_after_ms(int ms) override {
+    if (!repaint_ms_ || ms < *repaint_ms_) repaint_ms_ = ms;
+  }
+  void set_clipboard(const std::string& text) override { api_.glfwSetClipboardString(window_, text.c_str()); }
+  void open_url(const std::string& url) override {
+    platform::ChildOptions o;
+    o.argv = {"/usr/bin/env", "xdg-open", url};
+    if (auto child = platform::ChildProcess::start(o)) openers_.push_back(std::move(*child));
+  }
+
+  // The wait before the next pass: what the pass asked for, once.
+  int take_repaint_ms() {
+    const int ms = repaint_ms_.value_or(kIdleWaitMs);
+    repaint_ms_.reset();
+    return ms;
+  }
+
+  // Openers that finished are reaped as the loop goes round.
+  void reap_openers() {
+    std::erase_if(openers_, [](platform::ChildProcess& c) { return c.try_wait().has_value(); });
+  }
+
+  // Drags: handed to the window manager where it offers them, else followed by hand from the
+  // pointer's screen position while the left button stays down.
+  void begin_drag(platform::WmDrag how) {
+    const auto pointer = platform::pointer_on_screen(display_);
+    if (!pointer) return;
+    if (wm_moves_ && api_.glfwGetX11Window &&
+        platform::wm_start_drag(display_, api_.glfwGetX11Window(window_), how, *pointer)) {
+      // The window manager keeps the button's release; without one of our own the toolkit
+      // would think the button still held.
+      if (queue_) {
+        InputEvent up{InputEvent::Kind::Button};
+        up.code = GLFW_MOUSE_BUTTON_LEFT;
+        queue_->push_back(up);
+      }
+      return;
+    }
+    ManualDrag d;
+    d.how = how;
+    // A move starts once the pointer has left the press by a few points; it follows the pointer
+    // from the press, so the window keeps its place under it.
+    d.start_pointer = how == platform::WmDrag::Move && last_press_ ? *last_press_ : *pointer;
+    api_.glfwGetWindowPos(window_, &d.x, &d.y);
+    api_.glfwGetWindowSize(window_, &d.w, &d.h);
+    manual_ = d;
+  }
+  bool dragging() const { return manual_.has_value(); }
+  void attach_queue(std::deque<InputEvent>* queue) { queue_ = queue; }
+  void note_press() { last_press_ = platform::pointer_on_screen(display_); }
+  void end_drag() { manual_.reset(); }
+  void follow_drag() {
+    if (!manual_) return;
+    const auto pointer = platform::pointer_on_screen(display_);
+    if (!pointer) return;
+    const ManualDrag& d = *manual_;
+    const int dx = pointer->x - d.start_pointer.x;
+    const int dy = pointer->y - d.start_pointer.y;
+    if (d.how == platform::WmDrag::Move) {
+      api_.glfwSetWindowPos(window_, d.x + dx, d.y + dy);
+      return;
+    }
+    int x = d.x, y = d.y, w = d.w, h = d.h;
+    const int how = static_cast<int>(d.how);
+    const bool left = how == 0 || how == 6 || how == 7;
+    const bool right = how == 2 || how == 3 || how == 4;
+    const bool top = how == 0 || how == 1 || how == 2;
+    const bool bottom = how == 4 || how == 5 || how == 6;
+    if (right) w = std::max(kMinWidth, d.w + dx);
+    if (bottom) h = std::max(kMinHeight, d.h + dy);
+    if (left) {
+      w = std::max(kMinWidth, d.w - dx);
+      x = d.x + d.w - w;
+    }
+    if (top) {
+      h = std::max(kMinHeight, d.h - dy);
+      y = d.y + d.h - h;
+    }
+    api_.glfwSetWindowPos(window_, x, y);
+    api_.glfwSetWindowSize(window_, w, h);
+  }
+
+ private:
+  const GlfwApi& api_;
+  GLFWwindow* window_;
+  Display* display_ = nullptr;
+  bool wm_moves_ = false;
+  std::optional<int> repaint_ms_;
+  std::optional<ManualDrag> manual_;
+  std::optional<platform::ScreenPoint> last_press_;
+  std::deque<InputEvent>* queue_ = nullptr;
+  std::vector<platform::ChildProcess> openers_;
+};
+
+// Which edge grip, if any, lies under a point of a window of the given size.
+std::optional<platform::WmDrag> grip_at(double x, double y, int w, int h) {
+  const bool left = x < kGrip, right = x >= w - kGrip, top = y < kGrip, bottom = y >= h - kGrip;
+  using platform::WmDrag;
+  if (top && left) return WmDrag::TopLeft;
+  if (top && right) return WmDrag::TopRight;
+  if (bottom && left) return WmDrag::BottomLeft;
+  if (bottom && right) return WmDrag::BottomRight;
+  if (left) return WmDrag::Left;
+  if (right) return WmDrag::Right;
+  if (top) return WmDrag::Top;
+  if (bottom) return WmDrag::Bottom;
+  return std::nullopt;
+}
+
+struct Window {
+  const GlfwApi* api = nullptr;
+  GLFWwindow* handle = nullptr;
+  GlfwHost* host = nullptr;
+  std::deque<InputEvent> queue;
+  GLFWcursor* cursor_h = nullptr;
+  GLFWcursor* cursor_v = nullptr;
+  bool resizing = false;
+};
+
+const GlfwApi* g_api = nullptr;
+
+Window& window_of(GLFWwindow* w) { return *static_cast<Window*>(g_api->glfwGetWindowUserPointer(w)); }
+
+std::uint8_t mods_of(int glfw_mods) {
+  return static_cast<std::uint8_t>(glfw_mods & (GLFW_MOD_SHIFT | GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER));
+}
+
+extern "C" void on_key(GLFWwindow* w, int key, int, int action, int mods) {
+  if (key < 0) return;
+  InputEvent e{InputEvent::Kind::Key};
+  e.code = key;
+  e.down = action != GLFW_RELEASE;
+  e.repeat = action == GLFW_REPEAT;
+  e.mods = mods_of(mods);
+  window_of(w).queue.push_back(e);
+}
+
+extern "C" void on_char(GLFWwindow* w, unsigned int c) {
+  InputEvent e{InputEvent::Kind::Char};
+  e.ch = static_cast<char32_t>(c);
+  window_of(w).queue.push_back(e);
+}
+
+extern "C" void on_cursor(GLFWwindow* w, double x, double y) {
+  Window& win = window_of(w);
+  if (win.host->dragging()) win.host->follow_drag();
+  InputEvent e{InputEvent::Kind::Pointer};
+  e.pos = {static_cast<float>(x), static_cast<float>(y)};
+  win.queue.push_back(e);
+  if (win.resizing || win.host->maximised().value_or(false)) return;
+  int ww = 0, wh = 0;
+  win.api->glfwGetWindowSize(w, &ww, &wh);
+  const auto grip = grip_at(x, y, ww, wh);
+  GLFWcursor* shape = nullptr;
+  if (grip == platform::WmDrag::Left || grip == platform::WmDrag::Right) shape = win.cursor_h;
+  if (grip == platform::WmDrag::Top || grip == platform::WmDrag::Bottom) shape = win.cursor_v;
+  if (grip && !shape) shape = win.cursor_h;
+  win.api->glfwSetCursor(w, shape);
+}
+
+extern "C" void on_enter(GLFWwindow* w, int entered) {
+  if (!entered) window_of(w).queue.push_back(InputEvent{InputEvent::Kind::Leave});
+}
+
+extern "C" void on_button(GLFWwindow* w, int button, int action, int mods) {
+  Window& win = window_of(w);
+  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE && (win.host->dragging() || win.resizing)) {
+    win.host->end_drag();
+    const bool was_resizing = win.resizing;
+    win.resizing = false;
+    if (was_resizing) return;  // the press never reached the screen either
+  }
+  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS && !win.host->maximised().value_or(false)) {
+    double x = 0, y = 0;
+    int ww = 0, wh = 0;
+    win.api->glfwGetCursorPos(w, &x, &y);
+    win.api->glfwGetWindowSize(w, &ww, &wh);
+    if (const auto grip = grip_at(x, y, ww, wh)) {
+      win.resizing = true;
+      win.host->begin_drag(*grip);
+      if (!win.host->dragging()) win.resizing = false;  // the window manager has it
+      return;
+    }
+  }
+  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) win.host->note_press();
+  InputEvent e{InputEvent::Kind::Button};
+  e.code = button;
+  e.down = action == GLFW_PRESS;
+  e.mods = mods_of(mods);
+  win.queue.push_back(e);
+}
+
+extern "C" void on_scroll(GLFWwindow* w, double, double dy) {
+  InputEvent e{InputEvent::Kind::Wheel};
+  e.wheel = static_cast<float>(dy);
+  window_of(w).queue.push_back(e);
+}
+
+extern "C" void on_close(GLFWwindow*) {}
+
+// Hands the queued events to the shell up to the first one that would change a key or button
+// already changed in this pass; the rest wait for the next pass.
+void feed_pass(Window& win, Shell& shell) {
+  std::vector<int> changed_keys;
+  std::vector<int> changed_buttons;
+  auto seen = [](const std::vector<int>& v, int code) { return std::find(v.begin(), v.end(), code) != v.end(); };
+  while (!win.queue.empty()) {
+    const InputEvent& e = win.queue.front();
+    switch (e.kind) {
+      case InputEvent::Kind::Key:
+        if (!e.repeat) {
+          if (seen(changed_keys, e.code)) return;
+          changed_keys.push_back(e.code);
+        }
+        shell.key(static_cast<Key>(e.code), e.down, e.mods, e.repeat);
+        break;
+      case InputEvent::Kind::Char:
+        shell.character(e.ch);
+        break;
+      case InputEvent::Kind::Button:
+        if (seen(changed_buttons, e.code)) return;
+        changed_buttons.push_back(e.code);
+        shell.modifiers(e.mods);
+        shell.button(e.code, e.down);
+        break;
+      case InputEvent::Kind::Pointer:
+        shell.pointer(e.pos);
+        break;
+      case InputEvent::Kind::Leave:
+        shell.pointer(std::nullopt);
+        break;
+      case InputEvent::Kind::Wheel:
+        shell.wheel(e.wheel);
+        break;
+    }
+    win.queue.pop_front();
+  }
+}
+
+using GlClearColor = void (*)(float, float, float, float);
+using GlClear = void (*)(unsigned int);
+using GlViewport = void (*)(int, int, int, int);
+
+constexpr unsigned int kGlColorBufferBit = 0x00004000;
+
+Status fail_glfw(const GlfwApi& api, std::string_view what) {
+  const char* description = nullptr;
+  api.glfwGetError(&description);
+  std::string text = description ? description : g_last_glfw_error;
+  if (text.empty()) text = std::string(what);
+  return fail(std::move(text));
+}
+
+}  // namespace
+
+AppState create_app(Shell& shell, Screen start) {
+  AppState state = new_app_state(shell, WorkspaceStore{resolve_data_dir(), {}});
+  apply_start_screen(state, start);
+  return state;
+}
+
+Status run_window(Screen start, const ScreenDrawer& draw_screen) {
+  auto loaded = platform::load_glfw();
+  if (!loaded) return fail(loaded.error());
+  const GlfwApi* api = *loaded;
+  g_api = api;
+  g_last_glfw_error.clear();
+  api->glfwSetErrorCallback(on_glfw_error);
+  if (!api->glfwInit()) return fail_glfw(*api, "the window system could not start");
+  struct Terminate {
+    const GlfwApi* api;
+    ~Terminate() { api->glfwTerminate(); }
+  } terminate{api};
+
+  api->glfwDefaultWindowHints();
+  api->glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
+  api->glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, GLFW_FALSE);
+  api->glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  api->glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+  api->glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  api->glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  api->glfwWindowHintString(GLFW_X11_CLASS_NAME, "Orvelant");
+  api->glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "Orvelant");
+  GLFWwindow* handle = api->glfwCreateWindow(1440, 900, "Orvelant", nullptr, nullptr);
+  if (!handle) return fail_glfw(*api, "the window could not be created");
+  struct DestroyWindow {
+    const GlfwApi* api;
+    GLFWwindow* w;
+    ~DestroyWindow() { api->glfwDestroyWindow(w); }
+  } destroy_window{api, handle};
+  api->glfwSetWindowSizeLimits(handle, kMinWidth, kMinHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  api->glfwMakeContextCurrent(handle);
+
+  auto gl_clear_color = reinterpret_cast<GlClearColor>(api->glfwGetProcAddress("glClearColor"));
+  auto gl_clear = reinterpret_cast<GlClear>(api->glfwGetProcAddress("glClear"));
+  auto gl_viewport = reinterpret_cast<GlViewport>(api->glfwGetProcAddress("glViewport"));
+  if (!gl_clear_color || !gl_clear || !gl_viewport) return fail("the renderer lacks the basic drawing calls");
+
+  Window win;
+  win.api = api;
+  win.handle = handle;
+  win.cursor_h = api->glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
+  win.cursor_v = api->glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
+  auto owned_host = std::make_unique<GlfwHost>(*api, handle);
+  win.host = owned_host.get();
+  win.host->attach_queue(&win.queue);
+  api->glfwSetWindowUserPointer(handle, &win);
+  api->glfwSetKeyCallback(handle, on_key);
+  api->glfwSetCharCallback(handle, on_char);
+  api->glfwSetMouseButtonCallback(handle, on_button);
+  api->glfwSetCursorPosCallback(handle, on_cursor);
+  api->glfwSetCursorEnterCallback(handle, on_enter);
+  api->glfwSetScrollCallback(handle, on_scroll);
+  api->glfwSetWindowCloseCallback(handle, on_close);
+
+  Shell shell(std::make_shared<FontRegistry>(), std::move(owned_host), std::make_unique<SystemClock>());
+  ImGui::SetCurrentContext(shell.context());
+  ImGuiIO& io = ImGui::GetIO();
+  io.ClipboardUserData = handle;
+  io.SetClipboardTextFn = [](void* user, const char* text) {
+    g_api->glfwSetClipboardString(static_cast<GLFWwindow*>(user), text);
+  };
+  io.GetClipboardTextFn = [](void* user) -> const char* {
+    return g_api->glfwGetClipboardString(static_cast<GLFWwindow*>(user));
+  };
+  // Keyboard navigation would move focus on Enter and the arrows, which the screens use for
+  // their own lists, so the window controls are reached by pointer only.
+  io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+  if (!ImGui_ImplOpenGL3_Init("#version 150")) return fail("the renderer could not start");
+  struct ShutdownRenderer {
+    ImGuiContext* ctx;
+    ~ShutdownRenderer() {
+      ImGui::SetCurrentContext(ctx);
+      ImGui_ImplOpenGL3_Shutdown();
+    }
+  } shutdown_renderer{shell.context()};
+
+  install_stop_signals();
+  {
+    AppState state = create_app(shell, start);
+    // The first pass runs at once; the rest follow the events and the pass's own request.
+    int wait_ms = 0;
+    while (!api->glfwWindowShouldClose(handle)) {
+      if (g_stop_requested.load()) {
+        shell.host().close();
+        break;
+      }
+      if (wait_ms > 0) {
+        api->glfwWaitEventsTimeout(wait_ms / 1000.0);
+      } else {
+        api->glfwPollEvents();
+      }
+      if (api->glfwWindowShouldClose(handle)) break;
+      feed_pass(win, shell);
+      ImGui::SetCurrentContext(shell.context());
+      ImGui_ImplOpenGL3_NewFrame();
+      shell.run_pass(state, draw_screen);
+      int fw = 0, fh = 0;
+      api->glfwGetFramebufferSize(handle, &fw, &fh);
+      gl_viewport(0, 0, fw, fh);
+      // What shows where a pass paints nothing: a dark grey, premultiplied by its alpha.
+      const float alpha = 180.0f / 255.0f;
+      const float grey = 8.0f / 255.0f * alpha;
+      gl_clear_color(grey, grey, grey, alpha);
+      gl_clear(kGlColorBufferBit);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      api->glfwSwapBuffers(handle);
+      win.host->reap_openers();
+      const int asked = win.host->take_repaint_ms();
+      wait_ms = (!win.queue.empty() || shell.animating()) ? 0 : asked;
+    }
+    // Every pass that changed the workspace saved it, unless that save failed: try once more.
+    if (state.dirty) save_all(state);
+  }
+  if (win.cursor_h) api->glfwDestroyCursor(win.cursor_h);
+  if (win.cursor_v) api->glfwDestroyCursor(win.cursor_v);
+  return {};
+}
 
 }  // namespace orv

@@ -5,6 +5,11 @@
 
 namespace orv {
 
+struct AppState;
+
+// The window's state record over the data folder, on the start screen when one was asked for.
+AppState create_app(Shell& shell, Screen start);
+
 // Opens the window on `start` (or its default screen for Screen::None) and returns when it
 // closes, or with the reason it could not run.
 Status run_window(Screen start, const ScreenDrawer& draw_screen);

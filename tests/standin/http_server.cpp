@@ -32,14 +32,19 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// A socket bound to 127.0.0.1 on a port of the system's choosing; -1 on failure.
+// A socket bound to 127.0.0.1 on `port`, or on one of the system's choosing when it is 0; -1 on
+// failure.
 int bind_loopback(int& port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  if (port != 0) {
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
   socklen_t len = sizeof addr;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
@@ -117,9 +122,8 @@ const std::string* Request::header(std::string_view name) const {
   return nullptr;
 }
 
-HttpServer::HttpServer(Handler handler, std::chrono::milliseconds lifetime)
+HttpServer::HttpServer(Handler handler, std::chrono::milliseconds lifetime, int port)
     : handler_(std::move(handler)), end_(Clock::now() + lifetime) {
-  int port = 0;
   listen_fd_ = bind_loopback(port);
   if (listen_fd_ < 0) return;
   if (::listen(listen_fd_, 16) != 0) {

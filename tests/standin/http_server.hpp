@@ -1,5 +1,5 @@
 #pragma once
-// A minimal HTTP/1.1 server for tests: it listens on a random port of 127.0.0.1 (and nowhere
+// A minimal HTTP/1.1 server for tests: it listens on a port of 127.0.0.1 (and nowhere
 // else), answers one connection at a time through a handler, records every request it read, and
 // stops when it is destroyed or when its lifetime runs out, whichever comes first. Each answer
 // closes its connection.
@@ -49,7 +49,8 @@ class HttpServer {
  public:
   static constexpr std::size_t kMaxRequestBytes = std::size_t{1} << 20;
 
-  explicit HttpServer(Handler handler, std::chrono::milliseconds lifetime = std::chrono::seconds(60));
+  // `port` 0 lets the system choose one.
+  explicit HttpServer(Handler handler, std::chrono::milliseconds lifetime = std::chrono::seconds(60), int port = 0);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Time from process start to the window's first drawn frame on screen, under Xvfb.
+
+    python3 bench/first_frame.py build/src/orvelant-native [runs]
+
+A warm-up run (which also seeds the data folder every run then shares) records what the settled
+window shows at a few sample rows. Each timed run starts the program and reads the window's
+pixels straight from the X server every few milliseconds until those rows match: that is the
+first frame on screen. Prints every run and the median (at least 7 runs).
+"""
+import ctypes
+import ctypes.util
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+
+
+class XImage(ctypes.Structure):
+    # The leading fields of Xlib's image record, enough to read its pixels.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                           ctypes.POINTER(ctypes.c_uint)]
+x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+x11.XGetImage.restype = ctypes.POINTER(XImage)
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+
+# An unmapped window answers a grab with an error; Xlib's default handler would end this script.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+x11.XSetErrorHandler(ERROR_HANDLER)
+
+Z_PIXMAP = 2
+ALL_PLANES = 0xFFFFFFFF
+# Sample rows of the window, in points: the title row, the command bar's head, the status line.
+ROWS = (25, 38, 871)
+
+
+def find_window(dpy, name=b"Orvelant"):
+    root = x11.XDefaultRootWindow(dpy)
+    r, p = ctypes.c_ulong(), ctypes.c_ulong()
+    kids = ctypes.POINTER(ctypes.c_ulong)()
+    n = ctypes.c_uint()
+    if not x11.XQueryTree(dpy, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(kids), ctypes.byref(n)):
+        return None
+    found = None
+    for i in range(n.value):
+        title = ctypes.c_char_p()
+        if x11.XFetchName(dpy, kids[i], ctypes.byref(title)) and title.value is not None:
+            if title.value == name:
+                found = kids[i]
+            x11.XFree(title)
+    if kids:
+        x11.XFree(kids)
+    return found
+
+
+def grab_rows(dpy, window, width=1440):
+    rows = []
+    for y in ROWS:
+        img = x11.XGetImage(dpy, window, 0, y, width, 1, ALL_PLANES, Z_PIXMAP)
+        if not img:
+            return None
+        im = img.contents
+        rows.append(ctypes.string_at(im.data, im.bytes_per_line))
+        x11.XFree(im.data)
+        x11.XFree(img)
+    return rows
+
+
+def run_once(binary, env, dpy, reference=None, timeout=30.0):
+    """Seconds to the first frame that matches `reference` (or, without one, the settled rows)."""
+    start = time.monotonic()
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window, previous, seen_at = None, None, None
+        while time.monotonic() - start < timeout:
+            if proc.poll() is not None:
+                raise RuntimeError("the program ended early")
+            if window is None:
+                window = find_window(dpy)
+            rows = grab_rows(dpy, window) if window else None
+            now = time.monotonic()
+            if rows is not None:
+                if reference is not None and rows == reference:
+                    return now - start, rows
+                if reference is None:
+                    # Settled: the same rows for half a second.
+                    if rows != previous:
+                        previous, seen_at = rows, now
+                    elif now - seen_at > 0.5:
+                        return seen_at - start, rows
+            time.sleep(0.002)
+        raise RuntimeError("no matching frame in time")
+    finally:
+        proc.terminate()
+        proc.wait(timeout=10)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    binary = os.path.abspath(sys.argv[1])
+    runs = max(int(sys.argv[2]) if len(sys.argv) > 2 else 9, 7)
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24",
+                             "-nolisten", "tcp", "-noreset"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as f:
+        display = ":" + f.readline().strip()
+    home = tempfile.mkdtemp(prefix="orv-bench-")
+    try:
+        env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
+        env.pop("WENDIMOOR_HOME", None)
+        dpy = x11.XOpenDisplay(display.encode())
+        if not dpy:
+            raise RuntimeError("cannot open the display")
+        _, reference = run_once(binary, env, dpy)
+        times = []
+        for i in range(runs):
+            seconds, _ = run_once(binary, env, dpy, reference)
+            times.append(seconds * 1000)
+            print(f"run {i + 1}: {times[-1]:.0f} ms")
+        print(f"median of {runs}: {statistics.median(times):.0f} ms (target: under 300 ms)")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
+
+
+if __name__ == "__main__":
+    main()

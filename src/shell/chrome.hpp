@@ -1,0 +1,34 @@
+#pragma once
+// The window's own frame and layers, drawn by the frame pass around the current screen: the
+// window card with its title bar and controls, the hover-opened command bar with its jump menu,
+// the status line, the command palette and the shortcuts overlay.
+#include <string_view>
+#include <vector>
+
+#include "shell/layout.hpp"
+#include "shell/screen.hpp"
+
+namespace orv {
+
+struct AppState;
+struct ThemeState;
+
+// Step 4 of the pass: the card, the title row, the drag strip and the three window controls.
+void title_bar(AppState& state, Ui& root);
+
+// Step 6: the command bar (first) and the status line.
+void command_bar(AppState& state, Ui& root);
+void status_line(AppState& state, Ui& root);
+
+// Steps 7 and 8, each only while its layer is open.
+void command_palette(AppState& state, Ui& root);
+void shortcuts_overlay(AppState& state, Ui& root);
+void shortcut_rows(Ui& row, std::string_view keys, std::string_view description, const ThemeState& theme);
+
+// The screens the palette lists for a query, in screen order.
+std::vector<Screen> palette_matches(std::string_view query);
+
+// Whole milliseconds from `since` to `now` on the monotonic clock; a later `since` gives 0.
+std::int64_t elapsed_ms(std::int64_t since_ns, std::int64_t now_ns);
+
+}  // namespace orv

@@ -1,0 +1,116 @@
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/unicode.hpp"
+#include "shell/app_state.hpp"
+#include "shell/chrome.hpp"
+#include "shell/frame.hpp"
+#include "shell/layers.hpp"
+#include "shell/widgets.hpp"
+
+namespace orv {
+
+namespace {
+
+struct ShortcutRow {
+  std::string_view keys;
+  std::string_view description;
+};
+
+constexpr ShortcutRow kShortcutRows[] = {
+    {"Ctrl / \u2318 K", "Command palette"},
+    {"/", "Search the catalogue"},
+    {"?", "This reference"},
+    {"g then o a t i p v s g c w r m l",
+     "Overview, Workspace, Contract, Integrations, Pipelines, Approvals, Skills, Brain, Collections, Workbench, Runs, "
+     "Settings, Ovix"},
+    {"[ / ]", "Back and forward through screens"},
+    {"Esc", "Close whatever is open"},
+};
+
+}  // namespace
+
+std::vector<Screen> palette_matches(std::string_view query) {
+  const std::string q = unicode::to_lower(query);
+  std::vector<Screen> shown;
+  for (const ScreenInfo& s : screen_table()) {
+    const std::string haystack = unicode::to_lower(std::string(s.name) + " " + std::string(s.hint));
+    if (q.empty() || haystack.find(q) != std::string::npos) shown.push_back(s.screen);
+  }
+  return shown;
+}
+
+void command_palette(AppState& state, Ui& root) {
+  const Rect w = root.max_rect();
+  const float cw = std::min(w.width() - 80, 560.0f);
+  const float ch = std::min(w.height() - 40, 540.0f);
+  const float left = w.center().x - cw / 2;
+  const float top = w.y0 + std::max((w.height() - ch) / 2, 8.0f);
+  const Rect card{left, top, left + cw, top + ch};
+  const Rgba accent = state.theme_state.palette.accent();
+
+  // Only the card takes input: the backdrop is paint, so a click beside the card reaches the
+  // screen beneath it.
+  top_layer(root, "##palette", card, true, [&](Ui& layer) {
+    const Painter& p = layer.painter();
+    p.rect_filled(w, Rounding{}, Rgba{0, 0, 0, 90});
+    p.rect_filled(card, Rounding::same(14), palette_color(Slot::Surface2));
+    p.rect_stroke(card, Rounding::same(14), 1, with_alpha(accent, 80));
+    Ui inner = layer.child(card.shrink(12, 12));
+    const Response field = search_field(inner, state.palette_query, "Jump to a screen", inner.available_width());
+    if (!field.has_focus) inner.shell().request_focus(field.id);
+    inner.space(10);
+    std::optional<Screen> picked;
+    // Fourteen rows are a little taller than the card: the list scrolls inside it rather than
+    // running past its edge.
+    const Rect list{inner.cursor().x, inner.cursor().y, inner.max_rect().x1, inner.max_rect().y1};
+    inner.scroll_area("##palette-rows", list, [&](Ui& rows) {
+      for (Screen s : palette_matches(state.palette_query)) {
+        const ScreenInfo& info = screen_info(s);
+        IdScope scope(static_cast<int>(s));
+        const Response row = rows.allocate({rows.available_width(), 32}, Sense::Click, "palette-row");
+        if (row.hovered) rows.painter().rect_filled(row.rect, Rounding::same(8), palette_color(Slot::Surface3));
+        rows.painter().text({row.rect.x0 + 10, row.rect.center().y}, Align2::left_center(), info.name,
+                            FontId::prop(13), palette_color(Slot::Text));
+        if (!info.hint.empty()) {
+          rows.painter().text({row.rect.x1 - 10, row.rect.center().y}, Align2::right_center(), info.hint,
+                              FontId::mono(9.5f), palette_color(Slot::Faint));
+        }
+        if (row.clicked) picked = s;
+      }
+    });
+    if (picked) {
+      if (*picked != state.screen) navigate(state, *picked);
+      state.palette_open = false;
+    }
+  });
+  if (root.shell().input().pressed(Key::Enter) || root.shell().input().pressed(Key::KeypadEnter)) {
+    state.palette_open = false;
+  }
+}
+
+void shortcut_rows(Ui& row, std::string_view keys, std::string_view description, const ThemeState& theme) {
+  row.sized_label({190, 22}, keys, FontId::mono(10.5f), theme.palette.accent());
+  // The longest description wraps inside the card instead of running past its edge.
+  row.label_wrapped(description, FontId::prop(12.5f), palette_color(Slot::Dim));
+}
+
+void shortcuts_overlay(AppState& state, Ui& root) {
+  const Rect w = root.max_rect();
+  // The overlay has no control of its own, so it paints on the foreground list over everything.
+  const Painter p(ImGui::GetForegroundDrawList(), w, root.painter().recorder(), root.painter().fonts());
+  p.rect_filled(w, Rounding{}, Rgba{0, 0, 0, 100});
+  const Rect card = Rect::from_center_size(w.center(), {560, 400});
+  p.rect_filled(card, Rounding::same(16), palette_color(Slot::Surface2));
+  p.rect_stroke(card, Rounding::same(16), 1, palette_color(Slot::LineStrong));
+  Ui inner(root.shell(), card.shrink(20, 20), p);
+  screen_header(inner, state.theme_state.palette.accent(), "reference", "Shortcuts", "Everything the window answers to.");
+  for (const ShortcutRow& r : kShortcutRows) {
+    inner.horizontal([&](Ui& row) { shortcut_rows(row, r.keys, r.description, state.theme_state); });
+    inner.space(4);
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,163 @@
+"""A real window under Xvfb, driven with xdotool and photographed with ImageMagick.
+
+Each test starts its own X server on a free display, runs the program on a data folder of its
+own and saves a screenshot of every step under the build folder's screenshots/.
+"""
+import contextlib
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+BINARY = os.environ.get("ORV_BINARY", "")
+SHOTS = os.environ.get("ORV_SCREENSHOTS", "screenshots")
+
+
+def wait_for(condition, timeout=20.0, step=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Display:
+    """An Xvfb server of the given screen size, on a display it picks itself."""
+
+    def __init__(self, width=1920, height=1080):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.name)
+
+    def run(self, *args, check=True):
+        return subprocess.run(list(args), env=self.env, check=check, capture_output=True, text=True).stdout
+
+    def close(self):
+        self.proc.terminate()
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            self.proc.wait(timeout=5)
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class App:
+    """The program's window on a display, with its own data folder."""
+
+    def __init__(self, display, *args, home=None, env=None):
+        self.display = display
+        self.home = home or tempfile.mkdtemp(prefix="orv-gui-")
+        self.own_home = home is None
+        e = dict(display.env, ORVELANT_HOME=self.home)
+        e.pop("WENDIMOOR_HOME", None)
+        if env:
+            e.update(env)
+        # A file, not a pipe, so a chatty program never blocks on a full pipe.
+        self.stderr = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([BINARY, *args], env=e, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.window = wait_for(self._find, what="the window named Orvelant")
+        self.settle()
+
+    def _find(self):
+        if self.proc.poll() is not None:
+            self.stderr.seek(0)
+            raise AssertionError(f"the program ended early: {self.stderr.read().decode()}")
+        out = self.display.run("xdotool", "search", "--name", "^Orvelant$", check=False).split()
+        return out[0] if out else None
+
+    def _grab(self, path):
+        return subprocess.run(["import", "-window", self.window, path], env=self.display.env,
+                              capture_output=True).returncode == 0
+
+    def settle(self, timeout=60.0):
+        """Waits until the window shows a drawn frame that two grabs in a row agree on."""
+        work = tempfile.mkdtemp(prefix="orv-grab-")
+        try:
+            previous = None
+            deadline = time.monotonic() + timeout
+            n = 0
+            while time.monotonic() < deadline:
+                path = os.path.join(work, f"{n}.png")
+                n += 1
+                if self._grab(path) and not uniform(path):
+                    if previous and same_picture(previous, path):
+                        return
+                    previous = path
+                time.sleep(0.15)
+            raise AssertionError("the window never showed a settled frame")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+    def geometry(self):
+        """(x, y, width, height) of the window."""
+        out = self.display.run("xdotool", "getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def key(self, *keys, settle=0.35):
+        for k in keys:
+            self.display.run("xdotool", "key", "--window", self.window, k)
+            time.sleep(settle)
+        self.settle()
+
+    def type(self, text, settle=0.4):
+        self.display.run("xdotool", "type", "--window", self.window, "--delay", "40", text)
+        time.sleep(settle)
+
+    def move_to(self, x, y, settle=0.1):
+        """Moves the pointer to a point of the window."""
+        wx, wy, _, _ = self.geometry()
+        self.display.run("xdotool", "mousemove", str(wx + x), str(wy + y))
+        time.sleep(settle)
+
+    def click(self, x, y, settle=0.4):
+        self.move_to(x, y)
+        self.display.run("xdotool", "click", "1")
+        time.sleep(settle)
+
+    def screenshot(self, name):
+        self.settle()
+        os.makedirs(SHOTS, exist_ok=True)
+        path = os.path.join(SHOTS, f"{name}.png")
+        self.display.run("import", "-window", self.window, path)
+        return path
+
+    def close(self, sig=signal.SIGTERM, timeout=10):
+        if self.proc.poll() is None:
+            self.proc.send_signal(sig)
+        try:
+            code = self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise AssertionError("the window did not close on its signal")
+        self.stderr.close()
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+        return code
+
+
+def uniform(path):
+    """Whether a picture is one colour (nothing drawn yet)."""
+    r = subprocess.run(["convert", path, "-format", "%[fx:standard_deviation]", "info:"],
+                       capture_output=True, text=True)
+    return r.returncode != 0 or float(r.stdout.strip() or 0) == 0.0
+
+
+def same_picture(a, b):
+    """Whether two screenshots are equal pixel for pixel (ImageMagick's AE metric)."""
+    r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+    return r.returncode == 0 and r.stderr.strip().split()[0] == "0"
