@@ -13,6 +13,7 @@
 #include "control/sync.hpp"
 #include "core/time_format.hpp"
 #include "core/unicode.hpp"
+#include "screens/control_pieces.hpp"
 #include "screens/pieces.hpp"
 #include "shell/app_state.hpp"
 #include "shell/shell.hpp"
@@ -26,6 +27,12 @@ constexpr float kItemGap = 8;  // the style's horizontal item spacing
 
 float button_width(Ui& ui, std::string_view label) {
   return ui.painter().layout_text(label, FontId::prop(13)).size.x + 22;
+}
+
+// A row's leading marker, centred on the row's buttons (the row's tallest items).
+void marker(Ui& row, std::string_view text, FontId font, Rgba color) {
+  constexpr float kButtonHeight = 30;
+  row.sized_label({row.painter().layout_text(text, font).size.x, kButtonHeight}, text, font, color);
 }
 
 void take_afresh(AppState& state) {
@@ -74,7 +81,7 @@ void field_editor(Ui& ui, std::string_view key, std::string& text, bool multilin
     constexpr std::string_view kHint = "What the agent should know before it writes code";
     o.hint = kHint;
     o.height = 13 * 3 + 12;
-    const Response r = ui.text_edit_multiline(text, o);
+    const Response r = screens::outlined_edit_multiline(ui, text, o);
     edits.note(r);
     // The toolkit's multi-line field shows no hint of its own.
     if (text.empty() && !r.has_focus) {
@@ -83,7 +90,7 @@ void field_editor(Ui& ui, std::string_view key, std::string& text, bool multilin
     }
   } else {
     o.hint = "Not decided yet";
-    edits.note(ui.text_edit(text, o));
+    edits.note(screens::outlined_edit(ui, text, o));
   }
   ui.space(4);
 }
@@ -135,12 +142,12 @@ void text_list_card(AppState& state, Ui& ui, const ListTexts& t, std::vector<std
     for (std::size_t i = 0; i < list.size(); ++i) {
       IdScope guard(static_cast<int>(i));
       c.horizontal([&](Ui& row) {
-        row.label_nowrap(t.marker, FontId::mono(10),
-                         t.accent_marker ? palette_color(Slot::Accent) : palette_color(Slot::Faint));
+        marker(row, t.marker, FontId::mono(10),
+               t.accent_marker ? palette_color(Slot::Accent) : palette_color(Slot::Faint));
         TextEditOptions o;
         o.hint = t.entry_hint;
         o.width = std::max(40.0f, row.available_width() - button_width(row, "\u00d7") - kItemGap);
-        edits.note(row.text_edit(list[i], o));
+        edits.note(screens::outlined_edit(row, list[i], o));
         if (action_button(row, state.theme_state, "\u00d7", false).clicked) removed = i;
       });
       c.space(3);
@@ -154,7 +161,7 @@ void text_list_card(AppState& state, Ui& ui, const ListTexts& t, std::vector<std
       TextEditOptions o;
       o.hint = t.add_hint;
       o.width = std::max(40.0f, row.available_width() - button_width(row, "Add") - kItemGap);
-      row.text_edit(new_entry, o);
+      screens::outlined_edit(row, new_entry, o);
       if (action_button(row, state.theme_state, "Add", false).clicked) {
         std::string trimmed(unicode::trim(new_entry));
         if (!trimmed.empty()) {
@@ -192,15 +199,15 @@ void decisions_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
       Decision& d = c.decisions[i];
       k.horizontal([&](Ui& row) {
         const float row_width = row.available_width();
-        row.label_nowrap(fmt::format("{:02}", i + 1), FontId::mono(9), palette_color(Slot::Faint));
+        marker(row, fmt::format("{:02}", i + 1), FontId::mono(9), palette_color(Slot::Faint));
         TextEditOptions q;
         q.hint = "The question";
         q.width = row_width * 0.42f;
-        edits.note(row.text_edit(d.question, q));
+        edits.note(screens::outlined_edit(row, d.question, q));
         TextEditOptions a;
         a.hint = "The answer every agent starts from";
         a.width = std::max(40.0f, row.available_width() - button_width(row, "remove") - kItemGap);
-        edits.note(row.text_edit(d.answer, a));
+        edits.note(screens::outlined_edit(row, d.answer, a));
         if (action_button(row, state.theme_state, "remove", false).clicked) removed = i;
       });
       k.space(4);
@@ -216,11 +223,11 @@ void decisions_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
       TextEditOptions q;
       q.hint = "New question";
       q.width = row.available_width() * 0.40f;
-      row.text_edit(state.new_decision_question, q);
+      screens::outlined_edit(row, state.new_decision_question, q);
       TextEditOptions a;
       a.hint = "Answer";
       a.width = std::max(40.0f, row.available_width() - button_width(row, "Record") - kItemGap);
-      row.text_edit(state.new_decision_answer, a);
+      screens::outlined_edit(row, state.new_decision_answer, a);
       if (action_button(row, state.theme_state, "Record", false).clicked) {
         std::string question(unicode::trim(state.new_decision_question));
         std::string answer(unicode::trim(state.new_decision_answer));

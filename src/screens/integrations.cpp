@@ -9,6 +9,7 @@
 
 #include "control/actions.hpp"
 #include "control/sync.hpp"
+#include "screens/control_pieces.hpp"
 #include "screens/pieces.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
@@ -64,6 +65,9 @@ void scope_row(AppState& state, Ui& ui, const Scope& scope) {
     const bool drawn_ticked = contains(state.review_scopes, scope.id);
     bool ticked = drawn_ticked;
     const Response r = row.checkbox(ticked, "");
+    // The box's own fill is the card's: an outline shows it unticked.
+    row.painter().rect_stroke(r.rect, Rounding::same(3), 1,
+                              r.hovered ? palette_color(Slot::Accent) : palette_color(Slot::LineStrong));
     const Rect id_cell = row.allocate_rect({150, 18});
     row.painter().text({id_cell.x0, id_cell.center().y}, Align2::left_center(), scope.id, FontId::mono(9.5f),
                        palette_color(Slot::Accent));
@@ -110,7 +114,7 @@ void integration_review(AppState& state, Ui& ui, const CatalogIntegration& entry
     TextEditOptions note;
     note.id = "review-note";
     note.hint = "Why this integration is needed";
-    c.text_edit(state.review_note, note);
+    screens::outlined_edit(c, state.review_note, note);
     c.space(9);
     c.horizontal([&](Ui& row) {
       if (connected) {
