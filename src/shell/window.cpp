@@ -168,15 +168,36 @@ class GlfwHost : public WindowHost {
     api_.glfwGetWindowPos(window_, &d.x, &d.y);
     api_.glfwGetWindowSize(window_, &d.w, &d.h);
     manual_ = d;
+    // The pass that starts a move runs on queued input, so the button may already be up and
+    // the pointer already moved: catch up at once, and end there if the drag is over.
+    if (!left_down_ && last_release_) {
+      follow_drag(*last_release_);
+      manual_.reset();
+      return;
+    }
+    follow_drag();
   }
   bool dragging() const { return manual_.has_value(); }
   void attach_queue(std::deque<InputEvent>* queue) { queue_ = queue; }
-  void note_press() { last_press_ = platform::pointer_on_screen(display_); }
-  void end_drag() { manual_.reset(); }
+  void note_press() {
+    last_press_ = platform::pointer_on_screen(display_);
+    left_down_ = true;
+  }
+  void note_release() {
+    last_release_ = platform::pointer_on_screen(display_);
+    left_down_ = false;
+  }
+  void end_drag() {
+    if (manual_ && last_release_) follow_drag(*last_release_);
+    manual_.reset();
+  }
   void follow_drag() {
     if (!manual_) return;
-    const auto pointer = platform::pointer_on_screen(display_);
-    if (!pointer) return;
+    if (const auto pointer = platform::pointer_on_screen(display_)) follow_drag(*pointer);
+  }
+  void follow_drag(platform::ScreenPoint at) {
+    if (!manual_) return;
+    const auto pointer = std::optional<platform::ScreenPoint>(at);
     const ManualDrag& d = *manual_;
     const int dx = pointer->x - d.start_pointer.x;
     const int dy = pointer->y - d.start_pointer.y;
@@ -212,6 +233,8 @@ class GlfwHost : public WindowHost {
   std::optional<int> repaint_ms_;
   std::optional<ManualDrag> manual_;
   std::optional<platform::ScreenPoint> last_press_;
+  std::optional<platform::ScreenPoint> last_release_;
+  bool left_down_ = false;  // as the platform reports it now, ahead of the queued input
   std::deque<InputEvent>* queue_ = nullptr;
   std::vector<platform::ChildProcess> openers_;
 };
@@ -288,6 +311,8 @@ extern "C" void on_enter(GLFWwindow* w, int entered) {
 
 extern "C" void on_button(GLFWwindow* w, int button, int action, int mods) {
   Window& win = window_of(w);
+  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) win.host->note_release();
+  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) win.host->note_press();
   if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE && (win.host->dragging() || win.resizing)) {
     win.host->end_drag();
     const bool was_resizing = win.resizing;
@@ -306,7 +331,6 @@ extern "C" void on_button(GLFWwindow* w, int button, int action, int mods) {
       return;
     }
   }
-  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) win.host->note_press();
   InputEvent e{InputEvent::Kind::Button};
   e.code = button;
   e.down = action == GLFW_PRESS;

@@ -29,10 +29,11 @@ case "$err" in "failed printing to stdout: "*) ;; *) check "--help to a full dis
 
 "$bin" --version >&-; check "--version with stdout closed" 0 $?
 
-err="$("$bin" --screen=brain 2>&1)"; rc=$?
+# Without a display the window cannot open: the platform's own reason, and a crash record.
+err="$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --screen=brain 2>&1)"; rc=$?
 check "window failure exit" 1 "$rc"
-check "window failure message" "orvelant: window failed: the window is not built yet" "$err"
-check "window failure logged" "window failed: the window is not built yet" "$(cat "$data/crash.log")"
+case "$err" in "orvelant: window failed: "?*) ;; *) check "window failure message" "orvelant: window failed: ..." "$err" ;; esac
+case "$(cat "$data/crash.log")" in *"window failed: "?*) ;; *) check "window failure logged" "...window failed: ..." "$(cat "$data/crash.log")" ;; esac
 
 echo "exit codes: $failures failed"
 [ "$failures" -eq 0 ]

@@ -150,6 +150,26 @@ class App:
         return code
 
 
+def copy_folder(home):
+    """A copy of a data folder as it stands, for a fresh window to start on."""
+    copy = tempfile.mkdtemp(prefix="orv-gui-copy-")
+    shutil.copytree(home, copy, dirs_exist_ok=True, ignore=shutil.ignore_patterns("*.lock"))
+    return copy
+
+
+def fresh_screenshot(display, home, screen, name):
+    """A screenshot of a fresh window started with --screen on `home` (which it then removes),
+    the pointer off the window. Only one window may be on the display: without a window manager
+    a grab of a covered window shows what covers it."""
+    app = App(display, "--screen", screen, home=home)
+    try:
+        display.run("xdotool", "mousemove", "0", "0")
+        return app.screenshot(name)
+    finally:
+        app.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def uniform(path):
     """Whether a picture is one colour (nothing drawn yet)."""
     r = subprocess.run(["convert", path, "-format", "%[fx:standard_deviation]", "info:"],

@@ -58,16 +58,16 @@ class Keys(unittest.TestCase):
                 overview = app.screenshot("keys_overview")
                 app.key("g", "r")
                 runs = app.screenshot("keys_after_g_r")
+                runs_folder = gui.copy_folder(app.home)
                 app.key("bracketleft")
                 back = app.screenshot("keys_after_back")
+                back_folder = gui.copy_folder(app.home)
             finally:
                 self.assertEqual(app.close(), 0)
-            fresh = gui.App(d, "--screen", "runs")
-            try:
-                fresh_runs = fresh.screenshot("keys_fresh_runs")
-            finally:
-                fresh.close()
+            fresh_runs = gui.fresh_screenshot(d, runs_folder, "runs", "keys_fresh_runs")
+            fresh_overview = gui.fresh_screenshot(d, back_folder, "overview", "keys_fresh_overview")
             self.assertTrue(gui.same_picture(runs, fresh_runs))
+            self.assertTrue(gui.same_picture(back, fresh_overview))
             self.assertTrue(gui.same_picture(back, overview))
             self.assertFalse(gui.same_picture(runs, overview))
         finally:
@@ -80,19 +80,12 @@ def away(app):
 
 
 class Layers(unittest.TestCase):
-    """The bar, the palette and the overlay, each step checked against a fresh window."""
+    """The bar, the palette and the overlay; where a step lands on a screen, its screenshot is
+    checked against a fresh window started on that screen over a copy of the data folder."""
 
     @classmethod
     def setUpClass(cls):
         cls.d = gui.Display()
-        fresh = gui.App(cls.d, "--screen", "runs")
-        away(fresh)
-        cls.fresh_runs = fresh.screenshot("layers_fresh_runs")
-        fresh.close()
-        fresh = gui.App(cls.d)
-        away(fresh)
-        cls.fresh_overview = fresh.screenshot("layers_fresh_overview")
-        fresh.close()
 
     @classmethod
     def tearDownClass(cls):
@@ -100,14 +93,18 @@ class Layers(unittest.TestCase):
 
     def setUp(self):
         self.app = gui.App(self.d)
+        self.landed = []
 
     def tearDown(self):
         self.assertEqual(self.app.close(), 0)
+        for name, shot, folder, screen in self.landed:
+            fresh = gui.fresh_screenshot(self.d, folder, screen, f"{name}_fresh")
+            self.assertTrue(gui.same_picture(shot, fresh), f"{name} differs from a fresh window on {screen}")
 
-    def shows(self, name, expected):
+    def shows(self, name, screen):
         away(self.app)
         shot = self.app.screenshot(name)
-        self.assertTrue(gui.same_picture(shot, expected), f"{name} differs from the fresh window")
+        self.landed.append((name, shot, gui.copy_folder(self.app.home), screen))
 
     def test_resting_on_the_bar_opens_the_jump_menu_and_a_cell_opens_runs(self):
         self.app.move_to(720, 38)
@@ -115,7 +112,7 @@ class Layers(unittest.TestCase):
         self.app.screenshot("layers_jump_menu_open")
         # Runs is the left cell of the sixth row.
         self.app.click(586, 16 + 40 + 6 + 5 * 40 + 16)
-        self.shows("layers_jump_menu_picked_runs", self.fresh_runs)
+        self.shows("layers_jump_menu_picked_runs", "runs")
 
     def test_palette_filters_and_a_click_opens_runs(self):
         self.app.key("ctrl+k")
@@ -123,19 +120,19 @@ class Layers(unittest.TestCase):
         self.app.screenshot("layers_palette_runs")
         # The one row left sits under the search field: card top 180, inset 12, field 30, 4 + 10.
         self.app.click(720, 180 + 12 + 30 + 4 + 10 + 16)
-        self.shows("layers_palette_picked_runs", self.fresh_runs)
+        self.shows("layers_palette_picked_runs", "runs")
 
     def test_palette_enter_closes_without_changing_the_screen(self):
         self.app.key("ctrl+k")
         self.app.screenshot("layers_palette_open")
         self.app.key("Return")
-        self.shows("layers_palette_closed_by_enter", self.fresh_overview)
+        self.shows("layers_palette_closed_by_enter", "overview")
 
     def test_question_mark_shows_the_overlay_and_escape_closes_it(self):
         self.app.key("question")
         self.app.screenshot("layers_overlay_open")
         self.app.key("Escape")
-        self.shows("layers_overlay_closed", self.fresh_overview)
+        self.shows("layers_overlay_closed", "overview")
 
 
 class Drag(unittest.TestCase):
@@ -172,10 +169,13 @@ class Stop(unittest.TestCase):
         d = gui.Display()
         try:
             app = gui.App(d)
-            pid = app.proc.pid
+            # Children of the window (an opener, a classifier it started) must end with it; once
+            # it has exited they would be re-parented, so they are listed while it runs.
+            children = subprocess.run(["pgrep", "-P", str(app.proc.pid)], capture_output=True,
+                                      text=True).stdout.split()
             self.assertEqual(app.close(), 0)
-            children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout
-            self.assertEqual(children.strip(), "")
+            for pid in children:
+                gui.wait_for(lambda: not os.path.exists(f"/proc/{pid}"), timeout=10, what=f"child {pid} to end")
         finally:
             d.close()
 

@@ -195,7 +195,12 @@ TEST_F(ChildProcessTest, TheChildHoldsOnlyTheStandardStreamsAndDefaultSignals) {
   while (std::getline(status, entry)) {
     if (entry.rfind("SigIgn:", 0) == 0) ignored = entry;
   }
-  EXPECT_EQ(ignored, "SigIgn:\t0000000000000000");
+  // The C library keeps the signals below SIGRTMIN for itself: no process can change them, and
+  // some parents (make, for one) start their children with them ignored.
+  ASSERT_EQ(ignored.rfind("SigIgn:\t", 0), 0u) << ignored;
+  std::uint64_t mask = std::stoull(ignored.substr(8), nullptr, 16);
+  for (int sig = 32; sig < SIGRTMIN; ++sig) mask &= ~(std::uint64_t{1} << (sig - 1));
+  EXPECT_EQ(mask, 0u) << ignored;
 
   child->terminate();
   ::close(leaky_file);

@@ -97,11 +97,11 @@ TEST(Layout, ChildRegionsInheritTheClipUnlessClipped) {
     tight.painter().rect_filled(Rect{0, 0, 500, 500}, Rounding{}, palette_color(Slot::Line));
   }));
   d.start().pass();
-  const auto& s = d.shapes();
-  ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(s[1].clip, (Rect{32, 70, 1408, 854}));
-  EXPECT_EQ(s[2].clip, (Rect{40, 80, 60, 90}));
-  EXPECT_EQ(s[2].rect, (Rect{0, 0, 500, 500}));  // recorded whole, clip apart
+  const auto s = d.screen_shapes();
+  ASSERT_GE(s.size(), 2u);
+  EXPECT_EQ(s[0].clip, (Rect{32, 70, 1408, 854}));
+  EXPECT_EQ(s[1].clip, (Rect{40, 80, 60, 90}));
+  EXPECT_EQ(s[1].rect, (Rect{0, 0, 500, 500}));  // recorded whole, clip apart
 }
 
 TEST(Layout, SizedLabelCentresInItsCell) {

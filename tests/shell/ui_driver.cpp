@@ -135,6 +135,17 @@ UiDriver& UiDriver::resize(Vec2 size) {
 
 const std::vector<Shape>& UiDriver::shapes() const { return shell_->recorder().shapes(); }
 
+std::vector<Shape> UiDriver::screen_shapes() const {
+  const Rect central = central_rect(window_card(Rect{0, 0, host_->size.x, host_->size.y}));
+  std::vector<Shape> out;
+  for (const Shape& s : shapes()) {
+    if (s.clip.x0 >= central.x0 && s.clip.y0 >= central.y0 && s.clip.x1 <= central.x1 && s.clip.y1 <= central.y1) {
+      out.push_back(s);
+    }
+  }
+  return out;
+}
+
 const Shape* UiDriver::find_text(std::string_view text) const {
   for (const Shape& s : shapes()) {
     if (s.kind == ShapeKind::Text && s.text == text) return &s;

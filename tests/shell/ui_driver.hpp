@@ -80,6 +80,9 @@ class UiDriver {
 
   // What the last pass painted.
   const std::vector<Shape>& shapes() const;
+  // What the current screen painted: the shapes clipped to the central area, without the
+  // window's own frame and layers.
+  std::vector<Shape> screen_shapes() const;
   const Shape* find_text(std::string_view text) const;
   std::vector<const Shape*> texts_containing(std::string_view part) const;
   // Font sizes asked for that are not baked (should stay empty).

@@ -26,12 +26,12 @@ TEST(Card, AButtonInACardActsOnClickAndTheSaveLands) {
   UiDriver d(DriverOptions::drawing(install_screen));
   d.start().pass();
   // The frame comes first in paint order, then the band, the title and the contents.
-  const auto& shapes = d.shapes();
-  ASSERT_GE(shapes.size(), 6u);
-  EXPECT_EQ(shapes[1].kind, ShapeKind::Rect);
-  EXPECT_EQ(shapes[1].rect.x0, 32);
-  EXPECT_EQ(shapes[1].rect.y0, 70);
-  EXPECT_EQ(shapes[1].rect.width(), 1376);
+  const auto shapes = d.screen_shapes();
+  ASSERT_GE(shapes.size(), 5u);
+  EXPECT_EQ(shapes[0].kind, ShapeKind::Rect);
+  EXPECT_EQ(shapes[0].rect.x0, 32);
+  EXPECT_EQ(shapes[0].rect.y0, 70);
+  EXPECT_EQ(shapes[0].rect.width(), 1376);
   ASSERT_NE(d.find_text("I\u2009N\u2009S\u2009T\u2009A\u2009L\u2009L"), nullptr);
   const Shape* one = d.find_text("One cell");
   ASSERT_NE(one, nullptr);
@@ -107,8 +107,8 @@ TEST(WidgetSizes, EmptyLabels) {
     h->widget = c.draw;
     UiDriver d(DriverOptions::drawing(harness(h)));
     d.start().pass();
-    ASSERT_GE(d.shapes().size(), 2u);
-    const Shape& body = d.shapes()[1];
+    ASSERT_GE(d.screen_shapes().size(), 1u);
+    const Shape body = d.screen_shapes()[0];
     EXPECT_EQ(body.rect.size(), c.size);
     EXPECT_EQ(body.rect.min(), (Vec2{32, 70}));
   }
@@ -123,12 +123,12 @@ TEST(ActionButton, HoverUnderReducedMotionChangesAtOnce) {
     d.start();
     d.state().theme_state.reduce_motion = true;
     d.pass();
-    const Rgba rest = d.shapes()[1].color;
-    d.hover(d.shapes()[1].rect.center());
+    const Rgba rest = d.screen_shapes()[0].color;
+    d.hover(d.screen_shapes()[0].rect.center());
     const Palette& p = d.state().theme_state.palette;
     const Rgba want = primary ? lerp_color(p.accent(), Rgba{255, 255, 255, 255}, 0.12f) : p.surface3();
     EXPECT_NE(rest, want);
-    EXPECT_EQ(d.shapes()[1].color, want);
+    EXPECT_EQ(d.screen_shapes()[0].color, want);
   }
 }
 
@@ -138,11 +138,11 @@ TEST(ActionButton, SecondaryHoverBlendsOverTheAnimation) {
   UiDriver d(DriverOptions::drawing(harness(h)));
   d.start().pass();
   const Palette& p = d.state().theme_state.palette;
-  d.hover(d.shapes()[1].rect.center());
-  const Rgba first = d.shapes()[1].color;
+  d.hover(d.screen_shapes()[0].rect.center());
+  const Rgba first = d.screen_shapes()[0].color;
   EXPECT_NE(first, p.surface3());  // on its way
   d.pass(10);
-  EXPECT_EQ(d.shapes()[1].color, p.surface3());
+  EXPECT_EQ(d.screen_shapes()[0].color, p.surface3());
 }
 
 TEST(SearchField, AClickOnTheMarginFocusesTheEdit) {
@@ -150,7 +150,7 @@ TEST(SearchField, AClickOnTheMarginFocusesTheEdit) {
   h->widget = [](AppState& s, Ui& ui) { search_field(ui, s.hub_query, "Search cells", 300); };
   UiDriver d(DriverOptions::drawing(harness(h)));
   d.start().pass();
-  const Rect frame = d.shapes()[1].rect;
+  const Rect frame = d.screen_shapes()[0].rect;
   EXPECT_EQ(frame.size(), (Vec2{300, 30}));
   for (Vec2 p : {Vec2{frame.x0 + 3, frame.center().y}, Vec2{frame.center().x, frame.y0 + 2}}) {
     d.key(Key::Escape).pass();
@@ -175,10 +175,11 @@ TEST(CardFrame, CompactMarginTitleBandAndContentStart) {
     d.state().theme_state.compact = compact;
     d.pass();
     const float m = compact ? 11 : 16;
-    const auto& s = d.shapes();
-    const Rect frame = s[1].rect;
-    EXPECT_EQ(s[2].kind, ShapeKind::Rect);  // the frame's outline
-    const Rect band = s[3].rect;
+    const auto s = d.screen_shapes();
+    ASSERT_GE(s.size(), 3u);
+    const Rect frame = s[0].rect;
+    EXPECT_EQ(s[1].kind, ShapeKind::Rect);  // the frame's outline
+    const Rect band = s[2].rect;
     EXPECT_EQ(band, (Rect{frame.x0 + 1, frame.y0 + 1, frame.x1 - 1, frame.y0 + 34}));
     const Shape* inside = d.find_text("inside");
     ASSERT_NE(inside, nullptr);
@@ -199,12 +200,12 @@ TEST(SectionDivider, HairlineWithAnAccentSegment) {
   h->widget = [](AppState& s, Ui& ui) { section_divider(ui, s.theme_state); };
   UiDriver d(DriverOptions::drawing(harness(h)));
   d.start().pass();
-  const auto& s = d.shapes();
-  ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(s[1].kind, ShapeKind::Line);
-  EXPECT_EQ(s[1].rect, (Rect{32 - 0.5f, 70 - 0.5f, 132 + 0.5f, 70 + 0.5f}));
-  EXPECT_EQ(s[2].rect, (Rect{32 - 0.5f, 70 - 0.5f, 32 + 18 + 0.5f, 70 + 0.5f}));
-  EXPECT_EQ(s[2].color, with_alpha(d.state().theme_state.palette.accent(), 120));
+  const auto s = d.screen_shapes();
+  ASSERT_GE(s.size(), 2u);
+  EXPECT_EQ(s[0].kind, ShapeKind::Line);
+  EXPECT_EQ(s[0].rect, (Rect{32 - 0.5f, 70 - 0.5f, 132 + 0.5f, 70 + 0.5f}));
+  EXPECT_EQ(s[1].rect, (Rect{32 - 0.5f, 70 - 0.5f, 32 + 18 + 0.5f, 70 + 0.5f}));
+  EXPECT_EQ(s[1].color, with_alpha(d.state().theme_state.palette.accent(), 120));
 }
 
 TEST(KvRow, KeyCellAndWrappingValue) {
