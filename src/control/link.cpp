@@ -94,8 +94,11 @@ Result<Me> link_workspace(WorkspaceLink& link, const std::filesystem::path& data
 }
 
 void unlink_workspace(ControlWindowState& state) {
+  // A file that stays behind would link the next start again, so its failure is said; an
+  // absent file is what unlinking wants anyway.
   std::error_code ec;
-  std::filesystem::remove(credentials_path(state.store.folder), ec);  // absent is fine
+  std::filesystem::remove(credentials_path(state.store.folder), ec);
+  if (ec) state.link_error = fmt::format("could not remove credentials.json: {}", ec.message());
   state.link.token.clear();
   state.control.account.linked = false;
   state.control.account.tokenPreview.clear();

@@ -144,6 +144,15 @@ struct AppState : ControlWindowState, PipelineFields {
   // The program the self-test starts; empty means this executable with --mcp (tests point it
   // at stand-ins).
   std::vector<std::string> self_test_argv;
+
+  // Contract screen: the working copy, the cached contract and the revision it was taken from, and
+  // whether the user has edited it since. An unedited copy follows the cache (a sync made on
+  // another screen); an edited one keeps its revision so a push of stale edits meets the hosted
+  // conflict instead of overwriting newer work.
+  std::optional<Contract> contract_draft;
+  Contract contract_draft_source;
+  std::uint64_t contract_draft_revision = 0;
+  bool contract_draft_edited = false;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,

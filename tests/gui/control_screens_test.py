@@ -1,0 +1,95 @@
+"""The Workspace, Contract and Integrations screens in the real window, against the stand-in
+hosted workspace running as a process of its own."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import gui  # noqa: E402
+
+STANDIN = os.environ.get("ORVELANT_STANDIN_HOSTED")
+TOKEN = "tok-gui-0123456789abcdef"
+REVIEW_X, REVIEW_Y = 439, 430
+REVIEW_TICK_X, REVIEW_TICK_Y = 57, 677
+
+
+class Standin:
+    def __init__(self, folder):
+        self.proc = subprocess.Popen(
+            [STANDIN, "--log", os.path.join(folder, "hosted.log"), "--token", TOKEN, "--lifetime", "280"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.base = self.proc.stdout.readline().strip()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.write("quit\n")
+            self.proc.stdin.flush()
+            self.proc.wait(timeout=10)
+
+
+def linked_home(base):
+    """A data folder linked to the stand-in (the token as an older version stored it)."""
+    home = tempfile.mkdtemp(prefix="orv-gui-")
+    with open(os.path.join(home, "credentials.json"), "w") as f:
+        json.dump({"token": TOKEN, "base": base}, f)
+    return home
+
+
+class Shots(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="orv-gui-hosted-")
+        cls.hosted = Standin(cls.work)
+        assert cls.hosted.base.startswith("http://127.0.0.1:"), cls.hosted.base
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.hosted.close()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def run_app(self, size, home, screen, steps):
+        d = gui.Display(size[0] + 16, size[1] + 16)
+        try:
+            app = gui.App(d, "--screen", screen, home=home)
+            try:
+                steps(app)
+            finally:
+                self.assertEqual(app.close(), 0)
+        finally:
+            d.close()
+
+    def test_screens(self):
+        self.run_app((1440, 900), None, "workspace", lambda app: app.screenshot("workspace_unlinked_1440"))
+        home = linked_home(self.hosted.base)
+        try:
+            def sync_wide(app):
+                app.click(102, 445)  # "Sync workspace"
+                path = app.screenshot("workspace_linked_1440")
+                self.assertFalse(gui.uniform(path))
+            self.run_app((1440, 900), home, "workspace", sync_wide)
+            with open(os.path.join(home, "control.json")) as f:
+                control = json.load(f)
+            self.assertEqual(control["account"]["projectId"], "p1")  # the click synced
+
+            self.run_app((900, 900), home, "workspace", lambda app: app.screenshot("workspace_linked_900"))
+            self.run_app((1440, 900), home, "contract", lambda app: app.screenshot("contract_wide"))
+            self.run_app((900, 900), home, "contract", lambda app: app.screenshot("contract_narrow"))
+
+            def review(app):
+                app.screenshot("integrations_cards")
+                app.click(REVIEW_X, REVIEW_Y)  # "Review" on the first code-host card
+                app.move_to(700, 500)
+                app.display.run("xdotool", "click", "--repeat", "12", "--delay", "30", "5")  # scroll down
+                app.click(REVIEW_TICK_X, REVIEW_TICK_Y)  # tick the first scope
+                app.move_to(1000, 300)
+                app.screenshot("integrations_review")
+            self.run_app((1440, 900), home, "integrations", review)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+
+if __name__ == "__main__":
+    unittest.main()
