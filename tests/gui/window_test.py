@@ -55,6 +55,8 @@ class Keys(unittest.TestCase):
         try:
             app = gui.App(d)
             try:
+                # The pointer off the window, so no row is highlighted by hover.
+                d.run("xdotool", "mousemove", "0", "0")
                 overview = app.screenshot("keys_overview")
                 app.key("g", "r")
                 runs = app.screenshot("keys_after_g_r")

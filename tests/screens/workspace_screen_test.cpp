@@ -99,7 +99,8 @@ TEST(WorkspaceLinkForm, AGoodLinkWritesBothFilesAndTurnsToTheAccount) {
   d.pass();
   EXPECT_NE(d.find_text("synced Shop \u00b7 1 pipelines \u00b7 1 runs"), nullptr);
   EXPECT_NE(d.find_text("Ada"), nullptr);
-  EXPECT_NE(d.find_text("tok-01234567\u2026"), nullptr);
+  // A quarter of the 20-byte token at most: five bytes of it.
+  EXPECT_NE(d.find_text("tok-0\u2026"), nullptr);
   EXPECT_NE(d.find_text("Shop"), nullptr);
   EXPECT_NE(d.find_text("current"), nullptr);
   EXPECT_TRUE(d.font_misses().empty());
