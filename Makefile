@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 
-.PHONY: run test deps build debug clean
+.PHONY: run test deps build debug clean fuzz
 
 deps:
 	@scripts/setup-deps
@@ -21,6 +21,10 @@ test: build
 debug: deps
 	@cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-debug -j $(JOBS)
+
+# The fuzz targets in a sanitizer build, all at once, for FUZZ_SECONDS each (default 600).
+fuzz: deps
+	@scripts/fuzz
 
 clean:
 	rm -rf $(BUILD) build-debug

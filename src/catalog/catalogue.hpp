@@ -1,9 +1,14 @@
 #pragma once
-// The in-memory catalogue, built once per process from the three embedded documents (base,
-// presets, imported) and only read afterwards.
+// The in-memory catalogue, built once per process and only read afterwards.
+//
+// The program's catalogue comes from the image that the build made out of the three documents
+// (base, presets, imported): it is read in place, so building it costs no parse and no copy of
+// its texts. `build_catalogue_from` makes the same image from document texts at run time.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +23,10 @@ namespace orv {
 namespace catalog_detail {
 struct ScoringIndex;
 }
+namespace catalog_image {
+struct CellRow;
+struct TextRef;
+}
 
 struct TextHash {
   using is_transparent = void;
@@ -27,17 +36,50 @@ struct TextHash {
 template <class V>
 using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
+// Cell id -> position in `cells`: exact bytes, case included.
+class CellIndex {
+ public:
+  std::size_t size() const { return size_; }
+  std::optional<std::size_t> find(std::string_view id) const;
+  std::size_t count(std::string_view id) const { return find(id) ? 1 : 0; }
+
+ private:
+  friend struct CatalogueOpener;
+  std::span<const std::uint64_t> slots_;
+  const catalog_image::CellRow* rows_ = nullptr;
+  const char* arena_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Token -> number of cells whose token set holds it; a token in no cell has no entry.
+class DocFreqTable {
+ public:
+  std::size_t size() const { return size_; }
+  // The count, 0 for a token without an entry.
+  std::uint32_t get(std::string_view token) const;
+  std::size_t count(std::string_view token) const { return get(token) ? 1 : 0; }
+  // The count of a token that has an entry; throws std::out_of_range otherwise, as a map would.
+  std::uint32_t at(std::string_view token) const;
+
+ private:
+  friend struct CatalogueOpener;
+  const catalog_detail::ScoringIndex* index_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 struct CellCatalogue {
   std::vector<Cell> cells;        // load order; the first cell of each id
   std::vector<Family> families;   // the base document's, in document order
   std::vector<Pack> packs;        // base then presets; not de-duplicated
   std::vector<std::string> presets;  // base then presets; neither de-duplicated nor looked up
-  TextMap<std::size_t> index;     // cell id -> position in `cells`
-  TextMap<std::uint32_t> docFreq;  // token -> number of cells whose token set holds it
+  CellIndex index;                // cell id -> position in `cells`
+  DocFreqTable docFreq;           // token -> number of cells whose token set holds it
 
-  // Each cell's fields in the form scoring compares, prepared at build so that a ranking only
-  // visits the cells that hold a token of the task. Shared: the catalogue never changes.
+  // Each cell's fields in the form scoring compares, prepared when the image was made, so that
+  // a ranking only visits the cells that hold a token of the task.
   std::shared_ptr<const catalog_detail::ScoringIndex> scoring;
+  // What the views above point into: the image and the list texts.
+  std::shared_ptr<const void> storage;
 };
 
 // The build over the given document texts; a fault that would stop the program comes back as
@@ -45,8 +87,12 @@ struct CellCatalogue {
 Result<CellCatalogue> build_catalogue_from(std::string_view base, std::string_view presets,
                                            std::string_view imported);
 
-// The build over the embedded documents. A faulty document stops the program.
+// The catalogue compiled into the program. A faulty image stops the program.
 CellCatalogue build_catalogue();
+
+// The catalogue over an image (as `make_catalogue_image` lays it out). `image` must stay valid and
+// unchanged while the catalogue lives; `owner`, when given, is kept alive by the catalogue.
+Result<CellCatalogue> open_catalogue_image(std::string_view image, std::shared_ptr<const void> owner = {});
 
 // The cell with exactly this id, or null.
 const Cell* find_cell(const CellCatalogue& catalogue, std::string_view id);

@@ -89,7 +89,7 @@ std::vector<Hit> QueryScorer::score(Keep&& keep) {
   for (std::size_t col = 0; col < width; ++col) {
     const std::uint32_t term = columns_[col];
     for (std::uint32_t k = index_->term_begin[term]; k < index_->term_begin[term + 1]; ++k) {
-      const Posting p = index_->postings[k];
+      const PostingRow p = index_->postings[k];
       std::uint32_t& row = row_of_[p.cell];
       if (row == kRejected) continue;
       if (row == kNoRow) {
