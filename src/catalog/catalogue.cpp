@@ -1,6 +1,10 @@
 #include "catalog/catalogue.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -30,6 +34,89 @@ std::uint32_t DocFreqTable::at(std::string_view token) const {
   const std::uint32_t n = get(token);
   if (n == 0) throw std::out_of_range("no such token");
   return n;
+}
+
+// The cells and their list texts, laid out block by block from the image rows. The memory is
+// taken up front but untouched, so blocks never reached cost nothing.
+struct CellList::Store {
+  static constexpr std::size_t kBlock = 64;
+
+  Store(std::span<const img::CellRow> rows, std::span<const img::TextRef> lists, const char* arena,
+        std::shared_ptr<const void> owner)
+      : owner(std::move(owner)), rows(rows), lists(lists), arena(arena), blocks((rows.size() + kBlock - 1) / kBlock),
+        cells(static_cast<Cell*>(::operator new(std::max<std::size_t>(1, rows.size()) * sizeof(Cell)))),
+        texts(static_cast<Text*>(::operator new(std::max<std::size_t>(1, lists.size()) * sizeof(Text)))),
+        ready(new std::atomic<bool>[std::max<std::size_t>(1, blocks)]) {
+    for (std::size_t b = 0; b < blocks; ++b) ready[b].store(false, std::memory_order_relaxed);
+  }
+  ~Store() {
+    // Cells and texts only view the image: nothing to destroy but the memory.
+    ::operator delete(cells);
+    ::operator delete(texts);
+  }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  const Cell& get(std::size_t i) {
+    const std::size_t b = i / kBlock;
+    if (!ready[b].load(std::memory_order_acquire)) fill(b);
+    return cells[i];
+  }
+
+  void fill(std::size_t b) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (ready[b].load(std::memory_order_relaxed)) return;
+    auto text = [this](img::TextRef r) { return Text(std::string_view(arena + r.off, r.len)); };
+    auto list = [&](std::uint32_t begin, std::uint32_t count) {
+      for (std::uint32_t k = begin; k < begin + count; ++k) ::new (&texts[k]) Text(text(lists[k]));
+      return TextList(std::span<const Text>(texts + begin, count));
+    };
+    const std::size_t end = std::min(rows.size(), (b + 1) * kBlock);
+    for (std::size_t i = b * kBlock; i < end; ++i) {
+      const img::CellRow& r = rows[i];
+      Cell* c = ::new (&cells[i]) Cell{};
+      c->id = text(r.id);
+      c->name = text(r.name);
+      c->tagline = text(r.tagline);
+      c->description = text(r.description);
+      c->category = text(r.category);
+      c->tags = list(r.tags_begin, r.tags_count);
+      c->status = text(r.status);
+      c->hue = static_cast<std::uint16_t>(r.hue);
+      c->capabilities = list(r.caps_begin, r.caps_count);
+      c->example = text(r.example);
+      c->model = text(r.model);
+      c->updatedAt = r.updated_at;
+      if (r.has_source) c->source = CellSource{text(r.repo), text(r.path), text(r.url), text(r.license), r.stars, text(r.commit)};
+    }
+    ready[b].store(true, std::memory_order_release);
+  }
+
+  std::shared_ptr<const void> owner;  // the image, when the catalogue owns it
+  std::span<const img::CellRow> rows;
+  std::span<const img::TextRef> lists;
+  const char* arena;
+  std::size_t blocks;
+  Cell* cells;
+  Text* texts;
+  std::unique_ptr<std::atomic<bool>[]> ready;
+  std::mutex mutex;
+};
+
+static_assert(std::is_trivially_destructible_v<Cell>, "the cell store never runs destructors");
+
+const Cell& CellList::operator[](std::size_t i) const { return store_->get(i); }
+
+const Cell& CellList::at(std::size_t i) const {
+  if (i >= size_) throw std::out_of_range("cell position out of range");
+  return store_->get(i);
+}
+
+std::optional<std::size_t> CellList::position_of(const Cell& cell) const {
+  if (!store_ || size_ == 0) return std::nullopt;
+  const Cell* base = store_->cells;
+  if (&cell < base || &cell >= base + size_) return std::nullopt;
+  return static_cast<std::size_t>(&cell - base);
 }
 
 // Builds the catalogue's views over an image whose layout has been checked.
@@ -85,37 +172,10 @@ struct CatalogueOpener {
     const auto lists = section<img::TextRef>(img::kLists);
     const auto rows = section<img::CellRow>(img::kCells);
 
-    // The list texts as views, all in one array, shared by every copy of the catalogue.
-    struct Storage {
-      std::shared_ptr<const void> owner;
-      std::vector<Text> lists;
-    };
-    auto storage = std::make_shared<Storage>();
-    storage->owner = std::move(owner);
-    storage->lists.reserve(lists.size());
-    for (const img::TextRef& r : lists) storage->lists.push_back(text(r));
-    const Text* list_base = storage->lists.data();
-    auto list = [&](std::uint32_t begin, std::uint32_t count) { return TextList(std::span<const Text>(list_base + begin, count)); };
-
     CellCatalogue cat;
-    cat.cells.resize(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const img::CellRow& r = rows[i];
-      Cell& c = cat.cells[i];
-      c.id = text(r.id);
-      c.name = text(r.name);
-      c.tagline = text(r.tagline);
-      c.description = text(r.description);
-      c.category = text(r.category);
-      c.tags = list(r.tags_begin, r.tags_count);
-      c.status = text(r.status);
-      c.hue = static_cast<std::uint16_t>(r.hue);
-      c.capabilities = list(r.caps_begin, r.caps_count);
-      c.example = text(r.example);
-      c.model = text(r.model);
-      c.updatedAt = r.updated_at;
-      if (r.has_source) c.source = CellSource{text(r.repo), text(r.path), text(r.url), text(r.license), r.stars, text(r.commit)};
-    }
+    auto store = std::make_shared<CellList::Store>(rows, lists, arena, owner);
+    cat.cells.store_ = std::move(store);
+    cat.cells.size_ = rows.size();
     for (const img::FamilyRow& f : section<img::FamilyRow>(img::kFamilies)) {
       cat.families.push_back(Family{text(f.key).str(), text(f.label).str(), text(f.blurb).str(), static_cast<std::uint16_t>(f.hue)});
     }
@@ -155,7 +215,7 @@ struct CatalogueOpener {
     cat.docFreq.index_ = index.get();
     cat.docFreq.size_ = header.doc_freq_entries;
     cat.scoring = std::move(index);
-    cat.storage = std::move(storage);
+    cat.storage = std::move(owner);
     return cat;
   }
 };

@@ -36,6 +36,67 @@ struct TextHash {
 template <class V>
 using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
+// The catalogue's cells in load order. Cells are laid out from the image in blocks as they are
+// first reached, so a start that reads a handful of cells pays for a handful; a reference to a
+// cell stays valid as long as the catalogue (and every copy of it) does. Safe to read from any
+// number of threads.
+class CellList {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Cell;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Cell*;
+    using reference = const Cell&;
+
+    iterator() = default;
+    iterator(const CellList* list, std::size_t at) : list_(list), at_(at) {}
+    reference operator*() const { return (*list_)[at_]; }
+    pointer operator->() const { return &(*list_)[at_]; }
+    reference operator[](difference_type n) const { return (*list_)[at_ + n]; }
+    iterator& operator++() { ++at_; return *this; }
+    iterator operator++(int) { auto old = *this; ++at_; return old; }
+    iterator& operator--() { --at_; return *this; }
+    iterator operator--(int) { auto old = *this; --at_; return old; }
+    iterator& operator+=(difference_type n) { at_ += n; return *this; }
+    iterator& operator-=(difference_type n) { at_ -= n; return *this; }
+    friend iterator operator+(iterator it, difference_type n) { return it += n; }
+    friend iterator operator+(difference_type n, iterator it) { return it += n; }
+    friend iterator operator-(iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const iterator& a, const iterator& b) {
+      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const iterator& a, const iterator& b) { return a.at_ <=> b.at_; }
+
+   private:
+    const CellList* list_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  using const_iterator = iterator;
+  using value_type = Cell;
+  using size_type = std::size_t;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Cell& operator[](std::size_t i) const;
+  const Cell& at(std::size_t i) const;  // throws std::out_of_range past the end, as a vector does
+  const Cell& front() const { return (*this)[0]; }
+  const Cell& back() const { return (*this)[size_ - 1]; }
+  iterator begin() const { return iterator(this, 0); }
+  iterator end() const { return iterator(this, size_); }
+  // The position of a cell of this list, or none for any other cell.
+  std::optional<std::size_t> position_of(const Cell& cell) const;
+
+  struct Store;
+
+ private:
+  friend struct CatalogueOpener;
+  std::shared_ptr<Store> store_;
+  std::size_t size_ = 0;
+};
+
 // Cell id -> position in `cells`: exact bytes, case included.
 class CellIndex {
  public:
@@ -68,7 +129,7 @@ class DocFreqTable {
 };
 
 struct CellCatalogue {
-  std::vector<Cell> cells;        // load order; the first cell of each id
+  CellList cells;                 // load order; the first cell of each id
   std::vector<Family> families;   // the base document's, in document order
   std::vector<Pack> packs;        // base then presets; not de-duplicated
   std::vector<std::string> presets;  // base then presets; neither de-duplicated nor looked up
@@ -78,7 +139,7 @@ struct CellCatalogue {
   // Each cell's fields in the form scoring compares, prepared when the image was made, so that
   // a ranking only visits the cells that hold a token of the task.
   std::shared_ptr<const catalog_detail::ScoringIndex> scoring;
-  // What the views above point into: the image and the list texts.
+  // What the views above point into: the image (when the catalogue owns it).
   std::shared_ptr<const void> storage;
 };
 

@@ -28,7 +28,7 @@ std::vector<bool> active_cells(const CellCatalogue& catalogue, const Workspace& 
   std::vector<bool> active(catalogue.cells.size(), false);
   auto consider = [&](std::string_view id) {
     if (const Cell* c = find_cell(catalogue, id)) {
-      active[static_cast<std::size_t>(c - catalogue.cells.data())] = is_selected_cell(catalogue.presets, workspace, id);
+      active[*catalogue.cells.position_of(*c)] = is_selected_cell(catalogue.presets, workspace, id);
     }
   };
   for (const Install& i : workspace.installed) consider(i.skillId);

@@ -152,10 +152,9 @@ std::uint8_t CellFieldSets::mask(std::string_view token) const {
 
 CellFieldSets field_sets(const CellCatalogue& catalogue, const Cell& cell) {
   CellFieldSets out;
-  const auto& cells = catalogue.cells;
-  if (catalogue.scoring && !cells.empty() && &cell >= cells.data() && &cell < cells.data() + cells.size()) {
+  if (const auto at = catalogue.cells.position_of(cell); at && catalogue.scoring) {
     out.index_ = catalogue.scoring.get();
-    out.cell_ = static_cast<std::uint32_t>(&cell - cells.data());
+    out.cell_ = static_cast<std::uint32_t>(*at);
     return out;
   }
   for_each_field_text(cell, [&](int field, std::string_view text) {
