@@ -39,7 +39,7 @@ std::uint32_t DocFreqTable::at(std::string_view token) const {
 // The cells and their list texts, laid out block by block from the image rows. The memory is
 // taken up front but untouched, so blocks never reached cost nothing.
 struct CellList::Store {
-  static constexpr std::size_t kBlock = 64;
+  static constexpr std::size_t kBlock = 16;
 
   Store(std::span<const img::CellRow> rows, std::span<const img::TextRef> lists, const char* arena,
         std::shared_ptr<const void> owner)

@@ -8,7 +8,7 @@
 namespace orv::catalog_image {
 
 inline constexpr char kMagic[8] = {'O', 'R', 'V', 'C', 'A', 'T', 'I', 'M'};
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;
 
 // A text of the arena: its offset and byte length. Every text is followed by a NUL byte.
 struct TextRef {
@@ -41,11 +41,13 @@ struct PackRow {
   std::int64_t updated_at;
 };
 
+// A cell holding a term, with the mask of the fields that hold it: (cell << 5) | mask.
 struct PostingRow {
-  std::uint32_t cell;
-  std::uint8_t mask;
-  std::uint8_t pad[3];
+  std::uint32_t packed;
+  std::uint32_t cell() const { return packed >> 5; }
+  std::uint8_t mask() const { return static_cast<std::uint8_t>(packed & 31u); }
 };
+inline constexpr std::size_t kMaxCells = std::size_t{1} << 27;
 
 struct CategoryRow {
   TextRef category;

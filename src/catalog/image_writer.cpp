@@ -228,7 +228,7 @@ void build_index(const std::vector<CellRecord>& cells, Index& index) {
   for (std::uint32_t c = 0; c < n; ++c) {
     for (std::size_t k = index.cell_begin[c]; k < index.cell_begin[c + 1]; ++k) {
       img::PostingRow& p = index.postings[fill[index.cell_terms[k]]++];
-      p = img::PostingRow{c, index.cell_masks[k], {0, 0, 0}};
+      p = img::PostingRow{(c << 5) | index.cell_masks[k]};
     }
   }
 
@@ -309,6 +309,14 @@ std::string lay_out(const Documents& docs, const Index& index) {
     count = static_cast<std::uint32_t>(items.size());
     for (const auto& s : items) lists.push_back(w.text(s));
   };
+
+  // What every request reads goes first and together: the token texts that each lookup compares,
+  // then the texts that a pick or a search item shows. A request touches a few cells scattered
+  // over the catalogue, and each touched page brings its neighbours into memory with it.
+  for (std::uint32_t t = 0; t < index.terms.size(); ++t) w.text(index.terms.text(t));
+  for (const CellRecord& c : docs.cells) {
+    for (const std::string* s : {&c.id, &c.name, &c.tagline, &c.category, &c.status}) w.text(*s);
+  }
 
   std::vector<img::CellRow> cells(docs.cells.size());
   for (std::size_t i = 0; i < docs.cells.size(); ++i) {
@@ -415,6 +423,7 @@ std::string lay_out(const Documents& docs, const Index& index) {
 Result<std::string> make_catalogue_image(std::string_view base, std::string_view presets, std::string_view imported) {
   auto docs = read_documents(base, presets, imported);
   if (!docs) return std::move(docs).take_error();
+  if (docs->cells.size() >= img::kMaxCells) return fail("catalogue layer is invalid: too many cells");
   Index index;
   build_index(docs->cells, index);
   return lay_out(*docs, index);

@@ -74,8 +74,8 @@ void expect_same_catalogue(const CellCatalogue& a, const CellCatalogue& b) {
   }
   ASSERT_EQ(x.postings.size(), y.postings.size());
   for (std::size_t k = 0; k < x.postings.size(); ++k) {
-    ASSERT_EQ(x.postings[k].cell, y.postings[k].cell) << "posting " << k;
-    ASSERT_EQ(x.postings[k].mask, y.postings[k].mask) << "posting " << k;
+    ASSERT_EQ(x.postings[k].cell(), y.postings[k].cell()) << "posting " << k;
+    ASSERT_EQ(x.postings[k].mask(), y.postings[k].mask()) << "posting " << k;
   }
   ASSERT_TRUE(std::equal(x.cell_begin.begin(), x.cell_begin.end(), y.cell_begin.begin(), y.cell_begin.end()));
   ASSERT_TRUE(std::equal(x.cell_terms.begin(), x.cell_terms.end(), y.cell_terms.begin(), y.cell_terms.end()));
@@ -138,14 +138,14 @@ TEST(CatalogueImage, EmbeddedIndexAgreesWithCountsMadeThePlainWay) {
       ASSERT_EQ(index.mask(cell, term), mask) << std::string_view(c.id) << " " << token;
       const auto first = index.postings.begin() + index.term_begin[term];
       const auto last = index.postings.begin() + index.term_begin[term + 1];
-      const auto hit = std::find_if(first, last, [&](const auto& row) { return row.cell == cell; });
+      const auto hit = std::find_if(first, last, [&](const auto& row) { return row.cell() == cell; });
       ASSERT_NE(hit, last) << token;
-      ASSERT_EQ(hit->mask, mask);
+      ASSERT_EQ(hit->mask(), mask);
     }
   }
   for (std::uint32_t t = 0; t < index.term_count(); ++t) {
     for (std::uint32_t k = index.term_begin[t] + 1; k < index.term_begin[t + 1]; ++k) {
-      ASSERT_LT(index.postings[k - 1].cell, index.postings[k].cell) << index.term_text(t);
+      ASSERT_LT(index.postings[k - 1].cell(), index.postings[k].cell()) << index.term_text(t);
     }
   }
 }
