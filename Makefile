@@ -1,19 +1,25 @@
 # The two commands of the README, and a few helpers.
+#
+# `make run ARGS=--mcp` may be what an agent client starts: standard output must carry the
+# program's bytes alone, so everything else (installing, configuring, building) goes to standard
+# error and no recipe is echoed.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 
-.PHONY: run test deps build debug clean
+.PHONY: run test deps build debug clean fuzz
+
+MAKEFLAGS += --no-print-directory
 
 deps:
-	@scripts/setup-deps
+	@scripts/setup-deps >&2
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) >&2
 
 run: build
-	$(BUILD)/src/orvelant-native $(ARGS)
+	@$(BUILD)/src/orvelant-native $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -21,6 +27,10 @@ test: build
 debug: deps
 	@cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-debug -j $(JOBS)
+
+# The fuzz targets in a sanitizer build, all at once, for FUZZ_SECONDS each (default 600).
+fuzz: deps
+	@scripts/fuzz
 
 clean:
 	rm -rf $(BUILD) build-debug

@@ -1,125 +1,234 @@
 #include "catalog/catalogue.hpp"
 
-#include <unordered_set>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
-#include "catalog/dom_record.hpp"
-#include "catalog/embedded.hpp"
+#include "catalog/image_format.hpp"
 #include "catalog/scoring_index.hpp"
-#include "core/panic.hpp"
 
 namespace orv {
 
-namespace {
+namespace img = catalog_image;
 
-using simdjson::dom::element;
-using simdjson::dom::element_type;
-
-constexpr std::size_t kExpectedCells = 21505;
-
-// A member of a top-level object, if the document is an object and has it.
-bool member(element doc, std::string_view key, element& out) {
-  if (doc.type() != element_type::OBJECT) return false;
-  return dom_record::as_object(doc).at_key(key).get(out) == simdjson::SUCCESS;
+std::optional<std::size_t> CellIndex::find(std::string_view id) const {
+  const std::uint32_t at = catalog_detail::find_in_slots(slots_, id, [&](std::uint32_t pos) {
+    return std::string_view(arena_ + rows_[pos].id.off, rows_[pos].id.len);
+  });
+  if (at == catalog_detail::kNoTerm) return std::nullopt;
+  return at;
 }
 
-struct Layer {
-  simdjson::dom::parser parser;
-  element root;
+std::uint32_t DocFreqTable::get(std::string_view token) const {
+  if (!index_) return 0;
+  const std::uint32_t term = index_->find_term(token);
+  return term == catalog_detail::kNoTerm ? 0 : index_->doc_freq[term];
+}
+
+std::uint32_t DocFreqTable::at(std::string_view token) const {
+  const std::uint32_t n = get(token);
+  if (n == 0) throw std::out_of_range("no such token");
+  return n;
+}
+
+// The cells and their list texts, laid out block by block from the image rows. The memory is
+// taken up front but untouched, so blocks never reached cost nothing.
+struct CellList::Store {
+  static constexpr std::size_t kBlock = 16;
+
+  Store(std::span<const img::CellRow> rows, std::span<const img::TextRef> lists, const char* arena,
+        std::shared_ptr<const void> owner)
+      : owner(std::move(owner)), rows(rows), lists(lists), arena(arena), blocks((rows.size() + kBlock - 1) / kBlock),
+        cells(static_cast<Cell*>(::operator new(std::max<std::size_t>(1, rows.size()) * sizeof(Cell)))),
+        texts(static_cast<Text*>(::operator new(std::max<std::size_t>(1, lists.size()) * sizeof(Text)))),
+        ready(new std::atomic<bool>[std::max<std::size_t>(1, blocks)]) {
+    for (std::size_t b = 0; b < blocks; ++b) ready[b].store(false, std::memory_order_relaxed);
+  }
+  ~Store() {
+    // Cells and texts only view the image: nothing to destroy but the memory.
+    ::operator delete(cells);
+    ::operator delete(texts);
+  }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  const Cell& get(std::size_t i) {
+    const std::size_t b = i / kBlock;
+    if (!ready[b].load(std::memory_order_acquire)) fill(b);
+    return cells[i];
+  }
+
+  void fill(std::size_t b) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (ready[b].load(std::memory_order_relaxed)) return;
+    auto text = [this](img::TextRef r) { return Text(std::string_view(arena + r.off, r.len)); };
+    auto list = [&](std::uint32_t begin, std::uint32_t count) {
+      for (std::uint32_t k = begin; k < begin + count; ++k) ::new (&texts[k]) Text(text(lists[k]));
+      return TextList(std::span<const Text>(texts + begin, count));
+    };
+    const std::size_t end = std::min(rows.size(), (b + 1) * kBlock);
+    for (std::size_t i = b * kBlock; i < end; ++i) {
+      const img::CellRow& r = rows[i];
+      Cell* c = ::new (&cells[i]) Cell{};
+      c->id = text(r.id);
+      c->name = text(r.name);
+      c->tagline = text(r.tagline);
+      c->description = text(r.description);
+      c->category = text(r.category);
+      c->tags = list(r.tags_begin, r.tags_count);
+      c->status = text(r.status);
+      c->hue = static_cast<std::uint16_t>(r.hue);
+      c->capabilities = list(r.caps_begin, r.caps_count);
+      c->example = text(r.example);
+      c->model = text(r.model);
+      c->updatedAt = r.updated_at;
+      if (r.has_source) c->source = CellSource{text(r.repo), text(r.path), text(r.url), text(r.license), r.stars, text(r.commit)};
+    }
+    ready[b].store(true, std::memory_order_release);
+  }
+
+  std::shared_ptr<const void> owner;  // the image, when the catalogue owns it
+  std::span<const img::CellRow> rows;
+  std::span<const img::TextRef> lists;
+  const char* arena;
+  std::size_t blocks;
+  Cell* cells;
+  Text* texts;
+  std::unique_ptr<std::atomic<bool>[]> ready;
+  std::mutex mutex;
 };
 
-Status parse_layer(Layer& layer, std::string_view text, bool padded) {
-  // Without room for the parser's padding after the text, the parser reads from a copy.
-  const simdjson::error_code err = layer.parser.parse(text.data(), text.size(), !padded).get(layer.root);
-  if (err) return fail(fmt::format("catalogue layer is invalid: {}", simdjson::error_message(err)));
-  return {};
+static_assert(std::is_trivially_destructible_v<Cell>, "the cell store never runs destructors");
+
+const Cell& CellList::operator[](std::size_t i) const { return store_->get(i); }
+
+const Cell& CellList::at(std::size_t i) const {
+  if (i >= size_) throw std::out_of_range("cell position out of range");
+  return store_->get(i);
 }
 
-Status read_cells(element doc, std::vector<Cell>& cells, std::unordered_set<std::string_view, TextHash>& seen) {
-  element skills;
-  if (!member(doc, "skills", skills) || skills.type() != element_type::ARRAY) return {};
-  for (element e : dom_record::as_array(skills)) {
-    Cell cell;
-    Status st = dom_record::read_record(e, cell);
-    if (!st) return fail(fmt::format("cell shape: {}", st.error()));
-    // The seen set holds views of the ids it first saw, which stay in place in the documents.
-    element id_el;
-    const auto found = e.type() == element_type::OBJECT ? dom_record::as_object(e).at_key("id").get(id_el)
-                                                        : dom_record::as_array(e).at(0).get(id_el);
-    if (found != simdjson::SUCCESS) return fail("cell shape: missing field `id`");  // read above: cannot happen
-    const auto id_view = dom_record::as<std::string_view>(id_el);
-    if (!seen.insert(id_view).second) continue;
-    cells.push_back(std::move(cell));
-  }
-  return {};
+std::optional<std::size_t> CellList::position_of(const Cell& cell) const {
+  if (!store_ || size_ == 0) return std::nullopt;
+  const Cell* base = store_->cells;
+  if (&cell < base || &cell >= base + size_) return std::nullopt;
+  return static_cast<std::size_t>(&cell - base);
 }
 
-std::vector<Pack> read_packs(element doc) {
-  element list;
-  if (!member(doc, "collections", list)) return {};
-  std::vector<Pack> packs;
-  if (!dom_record::read(list, packs)) return {};
-  return packs;
-}
+// Builds the catalogue's views over an image whose layout has been checked.
+struct CatalogueOpener {
+  std::string_view image;
+  img::Header header;
 
-void read_presets(element doc, std::vector<std::string>& out) {
-  element list;
-  if (!member(doc, "presets", list) || list.type() != element_type::ARRAY) return;
-  for (element e : dom_record::as_array(list)) {
-    if (e.type() == element_type::STRING) out.emplace_back(dom_record::as<std::string_view>(e));
-  }
-}
-
-Result<CellCatalogue> build(std::string_view base, std::string_view presets, std::string_view imported, bool padded) {
-  // All three parse before any record is read: an invalid document is reported first.
-  Layer layers[3];
-  const std::string_view texts[3] = {base, presets, imported};
-  for (int i = 0; i < 3; ++i) ORV_TRY(parse_layer(layers[i], texts[i], padded));
-
-  CellCatalogue cat;
-  cat.cells.reserve(kExpectedCells);
-  std::unordered_set<std::string_view, TextHash> seen;
-  seen.reserve(kExpectedCells);
-  for (auto& layer : layers) ORV_TRY(read_cells(layer.root, cat.cells, seen));
-
-  element categories;
-  if (!member(layers[0].root, "categories", categories)) {
-    return fail("families shape: missing field `categories`");
-  }
-  if (Status st = dom_record::read(categories, cat.families); !st) {
-    return fail(fmt::format("families shape: {}", st.error()));
+  template <class T>
+  std::span<const T> section(img::Section s) const {
+    const img::SectionRef ref = header.sections[s];
+    return {reinterpret_cast<const T*>(image.data() + ref.offset), static_cast<std::size_t>(ref.count)};
   }
 
-  cat.packs = read_packs(layers[0].root);
-  for (Pack& p : read_packs(layers[1].root)) cat.packs.push_back(std::move(p));
-  read_presets(layers[0].root, cat.presets);
-  read_presets(layers[1].root, cat.presets);
+  template <class T>
+  bool fits(img::Section s) const {
+    const img::SectionRef ref = header.sections[s];
+    return ref.offset % alignof(T) == 0 && ref.offset <= image.size() &&
+           ref.count <= (image.size() - ref.offset) / sizeof(T);
+  }
 
-  cat.index.reserve(cat.cells.size());
-  for (std::size_t p = 0; p < cat.cells.size(); ++p) cat.index.emplace(cat.cells[p].id, p);
+  Status check() {
+    if (image.size() < sizeof header || reinterpret_cast<std::uintptr_t>(image.data()) % 8 != 0) {
+      return fail("catalogue image is invalid: too short or misaligned");
+    }
+    std::memcpy(&header, image.data(), sizeof header);
+    if (std::memcmp(header.magic, img::kMagic, sizeof header.magic) != 0 || header.version != img::kVersion) {
+      return fail("catalogue image is invalid: unknown format");
+    }
+    const bool ok = fits<char>(img::kArena) && fits<img::CellRow>(img::kCells) && fits<img::TextRef>(img::kLists) &&
+                    fits<img::FamilyRow>(img::kFamilies) && fits<img::PackRow>(img::kPacks) &&
+                    fits<img::TextRef>(img::kPresets) && fits<std::uint64_t>(img::kIdSlots) &&
+                    fits<std::uint64_t>(img::kTermSlots) && fits<img::TextRef>(img::kTerms) &&
+                    fits<std::uint32_t>(img::kDocFreq) && fits<float>(img::kSalience) &&
+                    fits<std::uint32_t>(img::kCellBegin) && fits<std::uint32_t>(img::kCellTerms) &&
+                    fits<std::uint8_t>(img::kCellMasks) && fits<std::uint32_t>(img::kTermBegin) &&
+                    fits<img::PostingRow>(img::kPostings) && fits<std::uint32_t>(img::kNameOrder) &&
+                    fits<std::uint32_t>(img::kNameRank) && fits<img::CategoryRow>(img::kCategories) &&
+                    fits<std::uint32_t>(img::kCategoryCells);
+    if (!ok) return fail("catalogue image is invalid: a section lies outside it");
+    const std::size_t cells = header.sections[img::kCells].count;
+    const std::size_t terms = header.sections[img::kTerms].count;
+    if (header.sections[img::kCellBegin].count != cells + 1 || header.sections[img::kTermBegin].count != terms + 1 ||
+        header.sections[img::kNameRank].count != cells || header.sections[img::kDocFreq].count != terms ||
+        header.sections[img::kSalience].count != terms) {
+      return fail("catalogue image is invalid: its sections disagree");
+    }
+    return {};
+  }
 
-  catalog_detail::prepare_scoring(cat);
-  return cat;
-}
+  CellCatalogue open(std::shared_ptr<const void> owner) const {
+    const char* arena = image.data() + header.sections[img::kArena].offset;
+    auto text = [arena](img::TextRef r) { return Text(std::string_view(arena + r.off, r.len)); };
+    const auto lists = section<img::TextRef>(img::kLists);
+    const auto rows = section<img::CellRow>(img::kCells);
 
-}  // namespace
+    CellCatalogue cat;
+    auto store = std::make_shared<CellList::Store>(rows, lists, arena, owner);
+    cat.cells.store_ = std::move(store);
+    cat.cells.size_ = rows.size();
+    for (const img::FamilyRow& f : section<img::FamilyRow>(img::kFamilies)) {
+      cat.families.push_back(Family{text(f.key).str(), text(f.label).str(), text(f.blurb).str(), static_cast<std::uint16_t>(f.hue)});
+    }
+    for (const img::PackRow& p : section<img::PackRow>(img::kPacks)) {
+      Pack pack;
+      pack.id = text(p.id);
+      pack.name = text(p.name);
+      pack.description = text(p.description);
+      for (std::uint32_t k = 0; k < p.ids_count; ++k) pack.skillIds.push_back(text(lists[p.ids_begin + k]));
+      pack.hue = static_cast<std::uint16_t>(p.hue);
+      pack.updatedAt = p.updated_at;
+      pack.custom = p.custom != 0;
+      cat.packs.push_back(std::move(pack));
+    }
+    for (const img::TextRef& r : section<img::TextRef>(img::kPresets)) cat.presets.push_back(text(r));
 
-Result<CellCatalogue> build_catalogue_from(std::string_view base, std::string_view presets, std::string_view imported) {
-  return build(base, presets, imported, false);
-}
+    cat.index.slots_ = section<std::uint64_t>(img::kIdSlots);
+    cat.index.rows_ = rows.data();
+    cat.index.arena_ = arena;
+    cat.index.size_ = rows.size();
 
-CellCatalogue build_catalogue() {
-  static_assert(kEmbeddedPadding >= simdjson::SIMDJSON_PADDING);
-  const EmbeddedDocuments docs = embedded_documents();
-  auto built = build(docs.base, docs.presets, docs.imported, true);
-  if (!built) panic(built.error());
-  return std::move(built).value();
+    auto index = std::make_shared<catalog_detail::ScoringIndex>();
+    index->arena = arena;
+    index->term_slots = section<std::uint64_t>(img::kTermSlots);
+    index->terms = section<img::TextRef>(img::kTerms);
+    index->doc_freq = section<std::uint32_t>(img::kDocFreq);
+    index->salience = section<float>(img::kSalience);
+    index->cell_begin = section<std::uint32_t>(img::kCellBegin);
+    index->cell_terms = section<std::uint32_t>(img::kCellTerms);
+    index->cell_masks = section<std::uint8_t>(img::kCellMasks);
+    index->term_begin = section<std::uint32_t>(img::kTermBegin);
+    index->postings = section<img::PostingRow>(img::kPostings);
+    index->name_order = section<std::uint32_t>(img::kNameOrder);
+    index->name_rank = section<std::uint32_t>(img::kNameRank);
+    index->categories = section<img::CategoryRow>(img::kCategories);
+    index->category_cells = section<std::uint32_t>(img::kCategoryCells);
+    cat.docFreq.index_ = index.get();
+    cat.docFreq.size_ = header.doc_freq_entries;
+    cat.scoring = std::move(index);
+    cat.storage = std::move(owner);
+    return cat;
+  }
+};
+
+Result<CellCatalogue> open_catalogue_image(std::string_view image, std::shared_ptr<const void> owner) {
+  CatalogueOpener opener{image, {}};
+  ORV_TRY(opener.check());
+  return opener.open(std::move(owner));
 }
 
 const Cell* find_cell(const CellCatalogue& catalogue, std::string_view id) {
-  auto it = catalogue.index.find(id);
-  return it == catalogue.index.end() ? nullptr : &catalogue.cells[it->second];
+  const auto at = catalogue.index.find(id);
+  return at ? &catalogue.cells[*at] : nullptr;
 }
 
 }  // namespace orv

@@ -1,10 +1,19 @@
 #include "catalog/embedded.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "catalog/catalogue.hpp"
+#include "core/panic.hpp"
+
 // Defined by the generated assembler file next to this one.
 extern "C" {
 extern const char orv_catalogue_base_begin[], orv_catalogue_base_end[];
 extern const char orv_catalogue_presets_begin[], orv_catalogue_presets_end[];
 extern const char orv_catalogue_imported_begin[], orv_catalogue_imported_end[];
+extern const char orv_catalogue_image_begin[], orv_catalogue_image_end[];
 extern const char orv_catalogue_generated;
 }
 
@@ -22,6 +31,22 @@ EmbeddedDocuments embedded_documents() {
           span(orv_catalogue_imported_begin, orv_catalogue_imported_end)};
 }
 
+std::string_view embedded_catalogue_image() { return span(orv_catalogue_image_begin, orv_catalogue_image_end); }
+
 bool embedded_documents_generated() { return orv_catalogue_generated != 0; }
+
+CellCatalogue build_catalogue() {
+  const std::string_view image = embedded_catalogue_image();
+  // Requests touch a few cells each, scattered over tens of megabytes: reading ahead or mapping
+  // the pages around each touched one would only fill memory with texts nobody reads.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(image.data()) & ~(page - 1);
+  const auto last = reinterpret_cast<std::uintptr_t>(image.data() + image.size());
+  (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_RANDOM);
+  // The image was checked when the build made it; only its layout is checked here.
+  auto opened = open_catalogue_image(image);
+  if (!opened) panic(opened.error());
+  return std::move(opened).value();
+}
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
-// The three catalogue documents compiled into the program. Each text is followed in memory by
-// at least kEmbeddedPadding readable bytes, so the parser reads it in place.
+// What the build compiled into the program: the catalogue image that the catalogue is read from,
+// and the three catalogue documents it was made of (base, presets, imported), for whatever reads
+// their text. Each document is followed in memory by at least kEmbeddedPadding readable bytes.
 #include <cstddef>
 #include <string_view>
 
@@ -15,6 +16,9 @@ struct EmbeddedDocuments {
 };
 
 EmbeddedDocuments embedded_documents();
+
+// The image made from those documents at build time (64-byte aligned).
+std::string_view embedded_catalogue_image();
 
 // False when the program was built without the generated documents (placeholders instead).
 bool embedded_documents_generated();

@@ -16,12 +16,12 @@ QueryScorer::QueryScorer(const CellCatalogue& catalogue, std::vector<std::string
   };
   for (const std::string& t : tokens_) {
     TaskTerm tt{};
-    tt.column = column_of(index_->terms.find(t));
+    tt.column = column_of(index_->find_term(t));
     const float s = salience(catalogue, t);
     for (std::size_t f = 0; f < kScoredFields.size(); ++f) tt.add[f] = kScoredFields[f].weight * s;
     tt.latent_begin = static_cast<std::uint32_t>(latent_.size());
     for (std::string_view u : latent_terms(t)) {
-      const std::uint32_t term = index_->terms.find(u);
+      const std::uint32_t term = index_->find_term(u);
       if (term == kNoTerm) continue;  // no field of any cell holds it
       Latent l{};
       l.column = column_of(term);

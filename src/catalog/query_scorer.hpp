@@ -89,19 +89,19 @@ std::vector<Hit> QueryScorer::score(Keep&& keep) {
   for (std::size_t col = 0; col < width; ++col) {
     const std::uint32_t term = columns_[col];
     for (std::uint32_t k = index_->term_begin[term]; k < index_->term_begin[term + 1]; ++k) {
-      const Posting p = index_->postings[k];
-      std::uint32_t& row = row_of_[p.cell];
+      const PostingRow p = index_->postings[k];
+      std::uint32_t& row = row_of_[p.cell()];
       if (row == kRejected) continue;
       if (row == kNoRow) {
-        if (!keep(p.cell)) {
+        if (!keep(p.cell())) {
           row = kRejected;
           continue;
         }
         row = static_cast<std::uint32_t>(row_cell_.size());
-        row_cell_.push_back(p.cell);
+        row_cell_.push_back(p.cell());
         if (matrix_) masks_.resize(masks_.size() + width, 0);
       }
-      if (matrix_) masks_[std::size_t{row} * width + col] = p.mask;
+      if (matrix_) masks_[std::size_t{row} * width + col] = p.mask();
     }
   }
   std::vector<Hit> hits;

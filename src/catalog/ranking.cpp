@@ -1,6 +1,7 @@
 #include "catalog/ranking.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "catalog/query_scorer.hpp"
 #include "catalog/tokens.hpp"
@@ -19,7 +20,7 @@ std::vector<bool> active_cells(const CellCatalogue& catalogue, const Workspace& 
   std::vector<bool> active(catalogue.cells.size(), false);
   auto consider = [&](std::string_view id) {
     if (const Cell* c = find_cell(catalogue, id)) {
-      active[static_cast<std::size_t>(c - catalogue.cells.data())] = is_selected_cell(catalogue.presets, workspace, id);
+      active[*catalogue.cells.position_of(*c)] = is_selected_cell(catalogue.presets, workspace, id);
     }
   };
   for (const Install& i : workspace.installed) consider(i.skillId);
@@ -96,23 +97,18 @@ json::Value search_cells(const CellCatalogue& catalogue, std::string_view query,
 
   if (scorer.empty()) {
     // Every cell that passes, in name order: walk the prepared order of the family or catalogue.
-    const std::vector<std::uint32_t>* order = &index.name_order;
-    static const std::vector<std::uint32_t> none;
-    if (by_family) {
-      auto it = index.category_order.find(*category);
-      order = it == index.category_order.end() ? &none : &it->second;
-    }
+    std::span<const std::uint32_t> order = by_family ? index.category_order(*category) : index.name_order;
     std::vector<std::uint32_t> chosen;
     if (active_only) {
-      for (std::uint32_t c : *order) {
+      for (std::uint32_t c : order) {
         if (active[c]) chosen.push_back(c);
       }
-      order = &chosen;
+      order = chosen;
     }
-    const std::uint64_t total = order->size();
+    const std::uint64_t total = order.size();
     if (limit > 0 && offset < total) {
       const std::uint64_t end = std::min(total, offset + std::min(limit, total));
-      for (std::uint64_t k = offset; k < end; ++k) items.push_back(search_item(catalogue, catalogue.cells[(*order)[k]], workspace));
+      for (std::uint64_t k = offset; k < end; ++k) items.push_back(search_item(catalogue, catalogue.cells[order[k]], workspace));
     }
     return page_json(total, offset, std::move(items));
   }

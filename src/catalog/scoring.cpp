@@ -65,8 +65,7 @@ float salience_for(std::uint32_t doc_freq, std::size_t cells) {
 }
 
 float salience(const CellCatalogue& catalogue, std::string_view token) {
-  auto it = catalogue.docFreq.find(token);
-  return salience_for(it == catalogue.docFreq.end() ? 0 : it->second, catalogue.cells.size());
+  return salience_for(catalogue.docFreq.get(token), catalogue.cells.size());
 }
 
 std::span<const std::string_view> latent_terms(std::string_view token) {

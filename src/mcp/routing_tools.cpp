@@ -24,8 +24,8 @@ constexpr const char* kRouteGuidance =
     "the primary reasons do not fit the task, and say which evidence made you pick it.";
 constexpr const char* kOvixReady = "Ovix classified the task; the catalogue was scored against that classification.";
 
-json::Value text_or_null(const Cell* cell, const std::string Cell::*member) {
-  return cell ? json::Value(cell->*member) : json::Value(nullptr);
+json::Value text_or_null(const Cell* cell, const Text Cell::*member) {
+  return cell ? json::Value(std::string_view(cell->*member)) : json::Value(nullptr);
 }
 
 json::Value score_json(float score) {

@@ -52,9 +52,13 @@ json::Value initialize_result(const McpServer& server) {
 }
 
 json::Value tool_list() {
-  auto tools = json::parse_value(tool_definitions_text());
-  if (!tools || !tools->is_array()) return json::Value{{"tools", json::Value::array()}};
-  return json::Value{{"tools", std::move(*tools)}};
+  // The definitions are compiled in and never change: read them once, on the first request.
+  static const json::Value list = [] {
+    auto tools = json::parse_value(tool_definitions_text());
+    if (!tools || !tools->is_array()) return json::Value{{"tools", json::Value::array()}};
+    return json::Value{{"tools", std::move(*tools)}};
+  }();
+  return list;
 }
 
 }  // namespace

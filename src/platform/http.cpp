@@ -1,10 +1,11 @@
 #include "platform/http.hpp"
 
+#include "platform/curl_library.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "core/text.hpp"
@@ -18,11 +19,14 @@ using Clock = std::chrono::steady_clock;
 bool iequals(std::string_view a, std::string_view b) { return eq_ignore_ascii_case(a, b); }
 std::string lower(std::string_view s) { return ascii_lowered(s); }
 
+// The loaded library; set before the first request is built.
+const CurlLibrary* g_lib = nullptr;
+const CurlLibrary& lib() { return *g_lib; }
+
 Status global_init() {
-  static std::once_flag once;
-  static CURLcode code = CURLE_OK;
-  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (code != CURLE_OK) return fail(fmt::format("the HTTP client could not start: {}", curl_easy_strerror(code)));
+  auto loaded = curl_library();
+  if (!loaded) return fail(loaded.error());
+  g_lib = *loaded;
   return {};
 }
 
@@ -58,18 +62,18 @@ bool has_header(const std::vector<Header>& hs, std::string_view name) {
 // Scheme, host and port of an absolute URL, each lower-cased; empty when it does not parse.
 std::string origin_of(const std::string& url) {
   struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+    void operator()(CURLU* u) const { lib().url_cleanup(u); }
   };
-  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  std::unique_ptr<CURLU, UrlDeleter> u(lib().url());
+  if (!u || lib().url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
   std::string out;
   for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
     char* text = nullptr;
     const unsigned flags = part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0;
-    if (curl_url_get(u.get(), part, &text, flags) != CURLUE_OK) return {};
+    if (lib().url_get(u.get(), part, &text, flags) != CURLUE_OK) return {};
     out += lower(text);
     out += '|';
-    curl_free(text);
+    lib().free(text);
   }
   return out;
 }
@@ -112,15 +116,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 }
 
 struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(CURL* c) const { lib().easy_cleanup(c); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { lib().slist_free_all(l); }
 };
 using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
 
 Status append(ListPtr& list, const std::string& line) {
-  curl_slist* next = curl_slist_append(list.get(), line.c_str());
+  curl_slist* next = lib().slist_append(list.get(), line.c_str());
   if (!next) return fail("out of memory while building the request");
   (void)list.release();
   list.reset(next);
@@ -147,7 +151,7 @@ Result<long> ms_left(Clock::time_point deadline, std::chrono::milliseconds total
 }
 
 Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock::time_point deadline, Sink& sink) {
-  curl_easy_reset(curl);
+  lib().easy_reset(curl);
   auto left = ms_left(deadline, opt.total_timeout);
   if (!left) return std::move(left).take_error();
 
@@ -170,49 +174,49 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
   const long connect_ms = std::min<long>(static_cast<long>(opt.connect_timeout.count()), *left);
   bool set_ok = true;
   auto set = [&](CURLcode c) { set_ok = set_ok && c == CURLE_OK; };
-  set(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf));
-  set(curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str()));
-  set(curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"));
-  set(curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-  set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L));
-  set(curl_easy_setopt(curl, CURLOPT_PROXY, ""));
-  set(curl_easy_setopt(curl, CURLOPT_NOPROXY, "*"));
-  set(curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
-  set(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
-  set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(connect_ms, 1L)));
-  set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(*left, 1L)));
-  set(curl_easy_setopt(curl, CURLOPT_USERAGENT, opt.user_agent.c_str()));
-  set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get()));
-  set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body));
-  set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink));
-  set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header));
-  set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink));
-  set(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.max_body)));
+  set(lib().easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf));
+  set(lib().easy_setopt(curl, CURLOPT_URL, hop.url.c_str()));
+  set(lib().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"));
+  set(lib().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+  set(lib().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L));
+  set(lib().easy_setopt(curl, CURLOPT_PROXY, ""));
+  set(lib().easy_setopt(curl, CURLOPT_NOPROXY, "*"));
+  set(lib().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  set(lib().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
+  set(lib().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(connect_ms, 1L)));
+  set(lib().easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(*left, 1L)));
+  set(lib().easy_setopt(curl, CURLOPT_USERAGENT, opt.user_agent.c_str()));
+  set(lib().easy_setopt(curl, CURLOPT_HTTPHEADER, list.get()));
+  set(lib().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body));
+  set(lib().easy_setopt(curl, CURLOPT_WRITEDATA, &sink));
+  set(lib().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header));
+  set(lib().easy_setopt(curl, CURLOPT_HEADERDATA, &sink));
+  set(lib().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.max_body)));
   if (!opt.ca_pem.empty()) {
     curl_blob blob{const_cast<char*>(opt.ca_pem.data()), opt.ca_pem.size(), CURL_BLOB_COPY};
-    set(curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob));
-    set(curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr));
+    set(lib().easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob));
+    set(lib().easy_setopt(curl, CURLOPT_CAPATH, nullptr));
   }
 
   if (hop.method == "GET" && !hop.body) {
-    set(curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L));
+    set(lib().easy_setopt(curl, CURLOPT_HTTPGET, 1L));
   } else if (hop.method == "HEAD" && !hop.body) {
-    set(curl_easy_setopt(curl, CURLOPT_NOBODY, 1L));
+    set(lib().easy_setopt(curl, CURLOPT_NOBODY, 1L));
   } else {
-    if (hop.method != "POST") set(curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str()));
+    if (hop.method != "POST") set(lib().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str()));
     if (hop.body) {
-      set(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size())));
-      set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, hop.body->data()));
+      set(lib().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size())));
+      set(lib().easy_setopt(curl, CURLOPT_POSTFIELDS, hop.body->data()));
     } else if (hop.method == "POST") {
-      set(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0}));
-      set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, ""));
+      set(lib().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0}));
+      set(lib().easy_setopt(curl, CURLOPT_POSTFIELDS, ""));
     }
   }
   if (!set_ok) return fail("the HTTP client refused a request setting");
 
-  const CURLcode rc = curl_easy_perform(curl);
+  const CURLcode rc = lib().easy_perform(curl);
   HopResult out;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
+  lib().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
   if (sink.too_long || rc == CURLE_FILESIZE_EXCEEDED) {
     if (!opt.answer_past_limit || out.status == 0) {
       return fail(fmt::format("the answer is longer than the limit of {} bytes", opt.max_body));
@@ -220,12 +224,12 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
     sink.too_long = true;
     sink.body.clear();
   } else if (rc != CURLE_OK) {
-    return fail(errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
+    return fail(errbuf[0] ? std::string(errbuf) : std::string(lib().easy_strerror(rc)));
   }
 
   if (out.status == 301 || out.status == 302 || out.status == 303 || out.status == 307 || out.status == 308) {
     char* location = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) out.redirect_url = location;
+    if (lib().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) out.redirect_url = location;
   }
   return out;
 }
@@ -260,7 +264,7 @@ Result<Response> send(const Request& request, const Options& options) {
   ORV_TRY(global_init());
   const auto deadline = Clock::now() + options.total_timeout;
 
-  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  std::unique_ptr<CURL, EasyDeleter> curl(lib().easy_init());
   if (!curl) return fail("the HTTP client could not create a connection handle");
 
   Hop hop{request.method, request.url, request.headers, request.body};

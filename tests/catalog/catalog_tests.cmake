@@ -3,6 +3,7 @@ orv_test(catalog_tests
   SOURCES
     catalog/catalogue_build_test.cpp
     catalog/differential_test.cpp
+    catalog/image_test.cpp
     catalog/manifest_test.cpp
     catalog/ranking_test.cpp
     catalog/route_plan_test.cpp
@@ -12,3 +13,6 @@ orv_test(catalog_tests
     ${PROJECT_SOURCE_DIR}/bench/reference_scoring.cpp
   LIBS orv_catalog)
 target_include_directories(catalog_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+# The image maker that the build runs, for the test that feeds it invalid documents.
+target_compile_definitions(catalog_tests PRIVATE ORV_CATIMAGE="$<TARGET_FILE:catimage>")
+add_dependencies(catalog_tests catimage)

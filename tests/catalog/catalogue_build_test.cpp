@@ -19,18 +19,21 @@ std::string build_error(const std::string& cell_text) {
   return built.ok() ? "" : built.error();
 }
 
-Cell read_one(const std::string& cell_text) {
+// The catalogue of one cell: its cell's texts live as long as it does.
+CellCatalogue read_one(const std::string& cell_text) {
   const std::string base = R"({"categories": [], "skills": [)" + cell_text + "]}";
   auto built = build_catalogue_from(base, "{}", "{}");
   EXPECT_TRUE(built.ok()) << (built.ok() ? "" : built.error());
-  return built->cells.at(0);
+  EXPECT_EQ(built->cells.size(), 1u);
+  return std::move(built).value();
 }
 
 constexpr const char* kMinimal =
     R"("id": "c", "name": "N", "tagline": "T", "description": "D", "category": "data", "tags": [], "status": "beta", "hue": 5)";
 
 TEST(CellReading, AbsentDefaultedKeysTakeTheirDefaults) {
-  const Cell c = read_one(std::string("{") + kMinimal + "}");
+  const CellCatalogue cat = read_one(std::string("{") + kMinimal + "}");
+  const Cell& c = cat.cells.at(0);
   EXPECT_TRUE(c.capabilities.empty());
   EXPECT_EQ(c.example, "");
   EXPECT_EQ(c.model, "universal");
@@ -39,10 +42,11 @@ TEST(CellReading, AbsentDefaultedKeysTakeTheirDefaults) {
 }
 
 TEST(CellReading, SourceNullOrWithRepoOnly) {
-  EXPECT_FALSE(read_one(std::string("{") + kMinimal + R"(, "source": null})").source.has_value());
-  const Cell c = read_one(
+  EXPECT_FALSE(read_one(std::string("{") + kMinimal + R"(, "source": null})").cells.at(0).source.has_value());
+  const CellCatalogue cat = read_one(
       R"({"id": "c", "name": "N", "tagline": "T", "description": "D", "category": "no-such-family", "tags": [],)"
       R"( "status": "retired", "hue": 5, "source": {"repo": "o/r"}, "owner": "x"})");
+  const Cell& c = cat.cells.at(0);
   ASSERT_TRUE(c.source.has_value());
   EXPECT_EQ(*c.source, (CellSource{"o/r", "", "", "", 0, ""}));
   EXPECT_EQ(c.status, "retired");
@@ -50,11 +54,13 @@ TEST(CellReading, SourceNullOrWithRepoOnly) {
 }
 
 TEST(CellReading, ArrayFormByPosition) {
-  const Cell c = read_one(R"(["c", "N", "T", "D", "data", ["x"], "beta", 5])");
+  const CellCatalogue short_form = read_one(R"(["c", "N", "T", "D", "data", ["x"], "beta", 5])");
+  const Cell& c = short_form.cells.at(0);
   EXPECT_EQ(c.id, "c");
   EXPECT_EQ(c.tags, std::vector<std::string>{"x"});
   EXPECT_EQ(c.model, "universal");
-  const Cell full = read_one(R"(["c", "N", "T", "D", "data", [], "beta", 5, ["cap"], "ex", "m", 9, {"repo": "o/r", "stars": 18446744073709551615}])");
+  const CellCatalogue long_form = read_one(R"(["c", "N", "T", "D", "data", [], "beta", 5, ["cap"], "ex", "m", 9, {"repo": "o/r", "stars": 18446744073709551615}])");
+  const Cell& full = long_form.cells.at(0);
   EXPECT_EQ(full.capabilities, std::vector<std::string>{"cap"});
   EXPECT_EQ(full.updatedAt, 9);
   EXPECT_EQ(full.source->stars, 18446744073709551615ull);

@@ -9,6 +9,8 @@
 
 #include "standin/http_server.hpp"
 
+#include "../support/wait.hpp"
+
 namespace orv {
 namespace {
 
@@ -135,16 +137,16 @@ TEST(HttpClient, ConnectionRefusedIsAnError) {
 }
 
 TEST(HttpClient, OverallTimeOutCoversASlowAnswer) {
+  // An answer held back far longer than any run of this test: the client must hang up on it.
   Reply slow{200, {}, "late"};
-  slow.delay = std::chrono::milliseconds(1500);
+  slow.delay = std::chrono::seconds(120);
   Site site({{"/", slow}});
   http::Options opt;
   opt.total_timeout = std::chrono::milliseconds(200);
-  const auto start = std::chrono::steady_clock::now();
   auto r = http::send(get(site.url("/")), opt);
   ASSERT_FALSE(r.ok());
   EXPECT_THAT(r.error(), HasSubstr("timed out"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+  EXPECT_TRUE(testing::wait_until([&] { return site.server.hang_ups() == 1; })) << "the client never hung up";
 }
 
 TEST(HttpClient, BodyCapFailsPastTheLimitWithOrWithoutALength) {

@@ -26,6 +26,7 @@ class Classifier {
   bool running() const { return server_.running(); }
   std::string base_url() const { return server_.base_url(); }
   std::vector<Request> requests() const { return server_.requests(); }
+  std::size_t hang_ups() const { return server_.hang_ups(); }
 
  private:
   Reply answer_for(const Request& r);

@@ -163,9 +163,23 @@ void HttpServer::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool HttpServer::pause(std::chrono::milliseconds d) {
-  std::unique_lock lock(mu_);
-  return !wake_.wait_for(lock, d, [this] { return stopping_.load(); });
+bool HttpServer::hold(int fd, std::chrono::milliseconds d) {
+  const auto until = Clock::now() + d;
+  while (Clock::now() < until) {
+    if (stopping_.load()) return false;
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 20) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+      std::lock_guard lock(mu_);
+      ++hang_ups_;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::size_t HttpServer::hang_ups() const {
+  std::lock_guard lock(mu_);
+  return hang_ups_;
 }
 
 void HttpServer::serve() {
@@ -237,7 +251,7 @@ void HttpServer::handle(int fd) {
     }
     reply = handler_(req);
   }
-  if (reply.delay.count() > 0 && !pause(reply.delay)) return;
+  if (reply.delay.count() > 0 && !hold(fd, reply.delay)) return;
   write_all(fd, render(reply));
 }
 

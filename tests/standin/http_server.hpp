@@ -63,13 +63,16 @@ class HttpServer {
 
   std::vector<Request> requests() const;
   void clear_requests();
+  // Connections whose client hung up while their answer was still being held back by its delay:
+  // those answers were never sent.
+  std::size_t hang_ups() const;
   void stop();
 
  private:
   void serve();
   void handle(int fd);
-  // Sleeps for `d` unless the server stops first; false when it stopped.
-  bool pause(std::chrono::milliseconds d);
+  // Waits `d` before answering on `fd`; false when the server stopped or the client hung up first.
+  bool hold(int fd, std::chrono::milliseconds d);
 
   Handler handler_;
   std::chrono::steady_clock::time_point end_;
@@ -79,6 +82,7 @@ class HttpServer {
   mutable std::mutex mu_;
   std::condition_variable wake_;
   std::vector<Request> requests_;
+  std::size_t hang_ups_ = 0;
   std::thread thread_;
 };
 

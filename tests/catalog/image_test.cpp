@@ -1,0 +1,219 @@
+// The catalogue image: the one compiled into the program equals a run-time build of the same
+// documents, field by field and index entry by index entry; its index agrees with counts made
+// the plain way; and the image maker that the build runs refuses an invalid document with the
+// build's message.
+#include <sys/wait.h>
+
+#include <bit>
+#include <cstdio>
+#include <fstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "../store/temp_folder.hpp"
+#include "catalog/embedded.hpp"
+#include "catalog/image_writer.hpp"
+#include "catalog/scoring_index.hpp"
+#include "catalog/tokens.hpp"
+#include "core/unicode.hpp"
+
+namespace orv {
+namespace {
+
+using ::testing::HasSubstr;
+
+void expect_same_catalogue(const CellCatalogue& a, const CellCatalogue& b) {
+  ASSERT_EQ(a.cells.size(), b.cells.size());
+  for (std::size_t i = 0; i < a.cells.size(); ++i) {
+    const Cell& x = a.cells[i];
+    const Cell& y = b.cells[i];
+    SCOPED_TRACE(::testing::Message() << "cell " << i << " " << std::string_view(x.id));
+    ASSERT_EQ(x.id, y.id);
+    ASSERT_EQ(x.name, y.name);
+    ASSERT_EQ(x.tagline, y.tagline);
+    ASSERT_EQ(x.description, y.description);
+    ASSERT_EQ(x.category, y.category);
+    ASSERT_EQ(x.tags.to_vector(), y.tags.to_vector());
+    ASSERT_EQ(x.status, y.status);
+    ASSERT_EQ(x.hue, y.hue);
+    ASSERT_EQ(x.capabilities.to_vector(), y.capabilities.to_vector());
+    ASSERT_EQ(x.example, y.example);
+    ASSERT_EQ(x.model, y.model);
+    ASSERT_EQ(x.updatedAt, y.updatedAt);
+    ASSERT_EQ(x.source.has_value(), y.source.has_value());
+    if (x.source) ASSERT_EQ(*x.source, *y.source);
+    ASSERT_EQ(x, y);
+  }
+  EXPECT_EQ(a.families, b.families);
+  EXPECT_EQ(a.packs, b.packs);
+  EXPECT_EQ(a.presets, b.presets);
+
+  ASSERT_EQ(a.index.size(), b.index.size());
+  for (std::size_t i = 0; i < a.cells.size(); ++i) {
+    ASSERT_EQ(a.index.find(a.cells[i].id), std::optional<std::size_t>(i));
+    ASSERT_EQ(b.index.find(a.cells[i].id), std::optional<std::size_t>(i));
+  }
+
+  const auto& x = *a.scoring;
+  const auto& y = *b.scoring;
+  ASSERT_EQ(a.docFreq.size(), b.docFreq.size());
+  ASSERT_EQ(x.term_count(), y.term_count());
+  for (std::uint32_t t = 0; t < x.term_count(); ++t) {
+    SCOPED_TRACE(::testing::Message() << "term " << t << " " << x.term_text(t));
+    ASSERT_EQ(x.term_text(t), y.term_text(t));
+    ASSERT_EQ(x.find_term(x.term_text(t)), t);
+    ASSERT_EQ(y.find_term(x.term_text(t)), t);
+    ASSERT_EQ(x.doc_freq[t], y.doc_freq[t]);
+    ASSERT_EQ(a.docFreq.get(x.term_text(t)), b.docFreq.get(x.term_text(t)));
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(x.salience[t]), std::bit_cast<std::uint32_t>(y.salience[t]));
+    ASSERT_EQ(x.term_begin[t], y.term_begin[t]);
+    ASSERT_EQ(x.term_begin[t + 1], y.term_begin[t + 1]);
+  }
+  ASSERT_EQ(x.postings.size(), y.postings.size());
+  for (std::size_t k = 0; k < x.postings.size(); ++k) {
+    ASSERT_EQ(x.postings[k].cell(), y.postings[k].cell()) << "posting " << k;
+    ASSERT_EQ(x.postings[k].mask(), y.postings[k].mask()) << "posting " << k;
+  }
+  ASSERT_TRUE(std::equal(x.cell_begin.begin(), x.cell_begin.end(), y.cell_begin.begin(), y.cell_begin.end()));
+  ASSERT_TRUE(std::equal(x.cell_terms.begin(), x.cell_terms.end(), y.cell_terms.begin(), y.cell_terms.end()));
+  ASSERT_TRUE(std::equal(x.cell_masks.begin(), x.cell_masks.end(), y.cell_masks.begin(), y.cell_masks.end()));
+  ASSERT_TRUE(std::equal(x.name_order.begin(), x.name_order.end(), y.name_order.begin(), y.name_order.end()));
+  ASSERT_TRUE(std::equal(x.name_rank.begin(), x.name_rank.end(), y.name_rank.begin(), y.name_rank.end()));
+  for (const Family& f : a.families) {
+    const auto p = x.category_order(f.key), q = y.category_order(f.key);
+    ASSERT_TRUE(std::equal(p.begin(), p.end(), q.begin(), q.end())) << f.key;
+  }
+}
+
+TEST(CatalogueImage, EmbeddedImageEqualsARunTimeBuildOfTheSameDocuments) {
+  if (!embedded_documents_generated()) GTEST_SKIP() << "built with placeholder documents";
+  const EmbeddedDocuments d = embedded_documents();
+  auto built = build_catalogue_from(d.base, d.presets, d.imported);
+  ASSERT_TRUE(built.ok()) << built.error();
+  expect_same_catalogue(build_catalogue(), *built);
+}
+
+// The index of the embedded image against the plain reading of the build's rules: docFreq counts
+// the distinct raw tokens of each cell's five texts; a field mask holds the tokens of the
+// lower-cased field text; postings list exactly the cells that hold a term, in order.
+TEST(CatalogueImage, EmbeddedIndexAgreesWithCountsMadeThePlainWay) {
+  if (!embedded_documents_generated()) GTEST_SKIP() << "built with placeholder documents";
+  const CellCatalogue cat = build_catalogue();
+  const auto& index = *cat.scoring;
+  std::unordered_map<std::string, std::uint32_t> counts;
+  for (const Cell& c : cat.cells) {
+    std::unordered_set<std::string> set;
+    auto add = [&](std::string_view text) {
+      for (const std::string& t : tokenize(text)) set.insert(t);
+    };
+    add(c.name);
+    add(c.tagline);
+    add(c.description);
+    for (const Text& t : c.tags) add(t);
+    for (const Text& t : c.capabilities) add(t);
+    for (const std::string& t : set) ++counts[t];
+  }
+  ASSERT_EQ(cat.docFreq.size(), counts.size());
+  for (const auto& [token, n] : counts) ASSERT_EQ(cat.docFreq.get(token), n) << token;
+
+  for (std::size_t p = 0; p < cat.cells.size(); p += 17) {
+    const Cell& c = cat.cells[p];
+    std::unordered_map<std::string, std::uint8_t> masks;
+    auto add = [&](int field, std::string_view text) {
+      for (const std::string& t : text_tokens(unicode::to_lower(text))) masks[t] |= static_cast<std::uint8_t>(1u << field);
+    };
+    add(0, c.name);
+    for (const Text& t : c.tags) add(1, t);
+    for (const Text& t : c.capabilities) add(2, t);
+    add(3, c.tagline);
+    add(4, c.description);
+    const auto cell = static_cast<std::uint32_t>(p);
+    ASSERT_EQ(index.cell_begin[cell + 1] - index.cell_begin[cell], masks.size()) << std::string_view(c.id);
+    for (const auto& [token, mask] : masks) {
+      const std::uint32_t term = index.find_term(token);
+      ASSERT_NE(term, catalog_detail::kNoTerm) << token;
+      ASSERT_EQ(index.mask(cell, term), mask) << std::string_view(c.id) << " " << token;
+      const auto first = index.postings.begin() + index.term_begin[term];
+      const auto last = index.postings.begin() + index.term_begin[term + 1];
+      const auto hit = std::find_if(first, last, [&](const auto& row) { return row.cell() == cell; });
+      ASSERT_NE(hit, last) << token;
+      ASSERT_EQ(hit->mask(), mask);
+    }
+  }
+  for (std::uint32_t t = 0; t < index.term_count(); ++t) {
+    for (std::uint32_t k = index.term_begin[t] + 1; k < index.term_begin[t + 1]; ++k) {
+      ASSERT_LT(index.postings[k - 1].cell(), index.postings[k].cell()) << index.term_text(t);
+    }
+  }
+}
+
+TEST(CatalogueImage, AFaultyImageIsRefused) {
+  auto image = make_catalogue_image(R"({"categories": []})", "{}", "{}");
+  ASSERT_TRUE(image.ok());
+  auto owned = std::make_shared<std::string>(*image);
+  EXPECT_TRUE(open_catalogue_image(*owned, owned).ok());
+  (*owned)[0] = 'X';
+  auto bad_magic = open_catalogue_image(*owned, owned);
+  ASSERT_FALSE(bad_magic.ok());
+  EXPECT_THAT(bad_magic.error(), HasSubstr("catalogue image is invalid"));
+  auto cut = std::make_shared<std::string>(image->substr(0, 100));
+  EXPECT_FALSE(open_catalogue_image(*cut, cut).ok());
+}
+
+// What the build runs to make the image: an invalid document fails it with the build's message.
+struct MakerRun {
+  int exit_code;
+  std::string output;
+  bool wrote_image;
+};
+
+MakerRun run_maker(const std::string& base, const std::string& presets, const std::string& imported) {
+  testing::TempFolder dir;
+  const std::string names[3] = {"base.json", "presets.json", "imported.json"};
+  const std::string texts[3] = {base, presets, imported};
+  for (int i = 0; i < 3; ++i) std::ofstream(dir.path() / names[i], std::ios::binary) << texts[i];
+  const auto image = dir.path() / "catalogue.img";
+  std::string cmd = std::string(ORV_CATIMAGE) + " " + (dir.path() / names[0]).string() + " " +
+                    (dir.path() / names[1]).string() + " " + (dir.path() / names[2]).string() + " " + image.string() +
+                    " 2>&1";
+  MakerRun run{-1, "", false};
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return run;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) run.output.append(buf, n);
+  const int status = ::pclose(p);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.wrote_image = std::filesystem::exists(image);
+  return run;
+}
+
+TEST(CatalogueImageMaker, RefusesAnInvalidDocumentWithTheBuildMessage) {
+  struct Case {
+    std::string base, presets, imported, message;
+  };
+  const std::string cell =
+      R"({"id": "c", "name": "N", "tagline": "T", "description": "D", "category": "x", "tags": [], "status": "s")";
+  const Case cases[] = {
+      {R"({"categories": [], "skills": [)" + cell + "}]}", "{}", "{}", "cell shape: missing field `hue`"},
+      {R"({"categories": []})", "{}", R"({"skills": [)" + cell + R"(, "hue": 70000}]})",
+       "cell shape: invalid value: integer `70000`, expected u16"},
+      {R"({"skills": []})", "{}", "{}", "families shape: missing field `categories`"},
+      {R"({"categories": [{"key": "k", "label": "L", "hue": 1}]})", "{}", "{}", "families shape: missing field `blurb`"},
+      {R"({"categories": []})", R"({"skills": [)", "{}", "catalogue layer is invalid: "},
+  };
+  for (const Case& c : cases) {
+    const MakerRun run = run_maker(c.base, c.presets, c.imported);
+    EXPECT_NE(run.exit_code, 0) << c.message;
+    EXPECT_THAT(run.output, HasSubstr(c.message));
+    EXPECT_FALSE(run.wrote_image) << c.message;
+  }
+  const MakerRun good = run_maker(R"({"categories": [], "skills": [)" + cell + R"(, "hue": 7}]})", "{}", "{}");
+  EXPECT_EQ(good.exit_code, 0) << good.output;
+  EXPECT_TRUE(good.wrote_image);
+}
+
+}  // namespace
+}  // namespace orv
