@@ -13,7 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../store/temp_folder.hpp"
+#include "../support/temp_folder.hpp"
 #include "catalog/embedded.hpp"
 #include "catalog/image_writer.hpp"
 #include "catalog/scoring_index.hpp"
