@@ -9,5 +9,6 @@ function(orv_gui_test name script)
 endfunction()
 orv_gui_test(gui.window window_test.py)
 orv_gui_test(gui.control_screens control_screens_test.py)
+orv_gui_test(gui.connect_workbench connect_workbench_test.py)
 set_property(TEST gui.control_screens APPEND PROPERTY ENVIRONMENT
   "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")
