@@ -12,3 +12,4 @@ orv_gui_test(gui.control_screens control_screens_test.py)
 orv_gui_test(gui.connect_workbench connect_workbench_test.py)
 set_property(TEST gui.control_screens APPEND PROPERTY ENVIRONMENT
   "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")
+orv_gui_test(gui.brain_settings brain_settings_test.py)
