@@ -61,7 +61,8 @@ void decided_approval_row(AppState& state, Ui& ui, const Approval& a) {
   const Palette& pal = state.theme_state.palette;
   ui.horizontal([&](Ui& row) {
     row.label_nowrap(a.status, FontId::mono(9), a.status == "approved" ? pal.accent() : kDangerText);
-    row.sized_label({78, 18}, a.decidedAt ? format_timestamp(*a.decidedAt) : std::string("\u2014"),
+    // Wide enough for a whole decision time with its zone, so it never runs into the status or the action.
+    row.sized_label({130, 18}, a.decidedAt ? format_timestamp(*a.decidedAt) : std::string("\u2014"),
                     FontId::mono(8.5f), pal.faint());
     row.label_nowrap(a.action, FontId::prop(11.5f), pal.text());
   });

@@ -359,12 +359,16 @@ Response Ui::checkbox(bool& value, std::string_view label) {
   ImGui::SetCursorScreenPos(iv(r.min()));
   const std::string id = std::string(label) + "##cb";
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2((box - ImGui::GetFontSize()) / 2, (box - ImGui::GetFontSize()) / 2));
+  // The box's fill is the card's own colour, so an unticked box shows only by its outline.
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  ImGui::PushStyleColor(ImGuiCol_Border, v4(palette_color(Slot::LineStrong)));
   Response resp;
   resp.rect = r;
   resp.changed = resp.clicked = ImGui::Checkbox(id.c_str(), &value);
   resp.id = ImGui::GetItemID();
   resp.hovered = ImGui::IsItemHovered();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
   record_widget(Rect::from_min_size(r.min(), {box, box}), label, {r.x0 + box + kItemSpacingX, r.y0 + (box - l.size.y) / 2},
                 font, palette_color(Slot::Text));
   return resp;

@@ -13,3 +13,5 @@ orv_gui_test(gui.connect_workbench connect_workbench_test.py)
 set_property(TEST gui.control_screens APPEND PROPERTY ENVIRONMENT
   "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")
 orv_gui_test(gui.brain_settings brain_settings_test.py)
+
+orv_gui_test(gui.pipelines_screens pipelines_screens_test.py)
