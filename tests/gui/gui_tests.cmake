@@ -15,3 +15,5 @@ set_property(TEST gui.control_screens APPEND PROPERTY ENVIRONMENT
 orv_gui_test(gui.brain_settings brain_settings_test.py)
 
 orv_gui_test(gui.pipelines_screens pipelines_screens_test.py)
+
+orv_gui_test(gui.catalogue_screens catalogue_screens_test.py)
