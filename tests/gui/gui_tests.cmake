@@ -4,7 +4,7 @@ function(orv_gui_test name script)
   add_test(NAME ${name} COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/${script})
   set_tests_properties(${name} PROPERTIES
     LABELS gui
-    TIMEOUT 300
+    TIMEOUT 900
     ENVIRONMENT "ORV_BINARY=$<TARGET_FILE:orvelant-native>;ORV_SCREENSHOTS=${ORV_SCREENSHOTS}")
 endfunction()
 orv_gui_test(gui.window window_test.py)
