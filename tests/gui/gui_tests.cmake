@@ -11,3 +11,5 @@ orv_gui_test(gui.window window_test.py)
 orv_gui_test(gui.control_screens control_screens_test.py)
 set_property(TEST gui.control_screens APPEND PROPERTY ENVIRONMENT
   "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")
+orv_gui_test(gui.ovix ovix_test.py)
+set_property(TEST gui.ovix APPEND PROPERTY ENVIRONMENT "ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")
