@@ -17,3 +17,6 @@ orv_gui_test(gui.brain_settings brain_settings_test.py)
 orv_gui_test(gui.pipelines_screens pipelines_screens_test.py)
 
 orv_gui_test(gui.catalogue_screens catalogue_screens_test.py)
+
+orv_gui_test(gui.ovix ovix_test.py)
+set_property(TEST gui.ovix APPEND PROPERTY ENVIRONMENT "ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")

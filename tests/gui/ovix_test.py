@@ -1,0 +1,61 @@
+"""The Ovix screen in the real window with the stand-in sidecar started from its button."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import gui  # noqa: E402
+
+SERVE = os.environ.get("ORV_OVIX_SERVE_BINARY", "")
+START_X, START_Y = 92, 337  # "Start sidecar"
+
+
+def sidecars():
+    """Pids of running processes started from the stand-in's executable."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            exe = os.readlink(f"/proc/{name}/exe")
+            with open(f"/proc/{name}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if exe == os.path.realpath(SERVE) and state != "Z":
+            found.append(int(name))
+    return found
+
+
+class Shots(unittest.TestCase):
+    def test_sidecar_running(self):
+        self.assertTrue(os.access(SERVE, os.X_OK), SERVE)
+        before = set(sidecars())
+        d = gui.Display(1440 + 16, 900 + 16)
+        try:
+            env = {"ORVELANT_OVIX_SERVE": SERVE, "OVIX_STANDIN": "idle"}
+            env.pop("ORVELANT_OVIX_AUTOSTART", None)
+            app = gui.App(d, "--screen", "ovix", env=env)
+            log = os.path.join(app.home, "ovix.log")
+            with open(log, "w") as f:
+                f.write("".join(f"earlier run, line {i}\n" for i in range(1, 9)))
+            try:
+                app.screenshot("ovix_stopped")
+                app.click(START_X, START_Y)
+                ours = gui.wait_for(lambda: set(sidecars()) - before, what="the sidecar to start")
+                gui.wait_for(lambda: "stand-in ready" in open(log).read(), what="the sidecar's line in ovix.log")
+                app.move_to(1100, 790)  # empty space: the menu island opens on hover
+                time.sleep(1.0)  # the tail is read on a pass; let one or two pass
+                path = app.screenshot("ovix_sidecar_running")
+                self.assertFalse(gui.uniform(path))
+            finally:
+                self.assertEqual(app.close(), 0)
+            gui.wait_for(lambda: not (set(sidecars()) & ours), timeout=10,
+                         what="the sidecar to end with the window")
+        finally:
+            d.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
