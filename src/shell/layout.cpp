@@ -191,15 +191,14 @@ Ui Ui::child_clipped(Rect rect, Flow flow) const {
   return Ui(*shell_, rect, painter_.with_clip(painter_.clip().intersect(rect)), flow);
 }
 
+Rect Ui::remaining_rect() const {
+  if (flow_ == Flow::TopDown) return Rect{max_.x0, cursor_.y, max_.x1, max_.y1};
+  if (flow_ == Flow::LeftToRight) return Rect{cursor_.x, cursor_.y, max_.x1, max_.y1};
+  return Rect{max_.x0, cursor_.y, cursor_.x, max_.y1};
+}
+
 Ui Ui::row_region(Flow flow, bool wrap, bool centred) {
-  Rect r;
-  if (flow_ == Flow::TopDown) {
-    r = Rect{max_.x0, cursor_.y, max_.x1, max_.y1};
-  } else if (flow_ == Flow::LeftToRight) {
-    r = Rect{cursor_.x, cursor_.y, max_.x1, max_.y1};
-  } else {
-    r = Rect{max_.x0, cursor_.y, cursor_.x, max_.y1};
-  }
+  const Rect r = remaining_rect();
   Ui row(*shell_, r, painter_, flow);
   row.wrap_ = wrap;
   row.centre_ = centred;
@@ -208,14 +207,7 @@ Ui Ui::row_region(Flow flow, bool wrap, bool centred) {
 }
 
 Ui Ui::column_region() {
-  Rect r;
-  if (flow_ == Flow::TopDown) {
-    r = Rect{max_.x0, cursor_.y, max_.x1, max_.y1};
-  } else if (flow_ == Flow::LeftToRight) {
-    r = Rect{cursor_.x, cursor_.y, max_.x1, max_.y1};
-  } else {
-    r = Rect{max_.x0, cursor_.y, cursor_.x, max_.y1};
-  }
+  const Rect r = remaining_rect();
   return Ui(*shell_, r, painter_, Flow::TopDown);
 }
 

@@ -181,6 +181,8 @@ class Ui {
   float initial_row_height_ = 0;
   float line_bottom_ = 0;
 
+  // What is left of the region from the cursor on, in its flow's direction.
+  Rect remaining_rect() const;
   Ui row_region(Flow flow, bool wrap, bool centred);
   Ui column_region();
   std::vector<Ui> column_regions(int n);

@@ -52,15 +52,7 @@ class Shots(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def run_app(self, size, home, screen, steps):
-        d = gui.Display(size[0] + 16, size[1] + 16)
-        try:
-            app = gui.App(d, "--screen", screen, home=home)
-            try:
-                steps(app)
-            finally:
-                self.assertEqual(app.close(), 0)
-        finally:
-            d.close()
+        gui.run_window(size, ["--screen", screen], steps, home=home)
 
     def test_screens(self):
         self.run_app((1440, 900), None, "workspace", lambda app: app.screenshot("workspace_unlinked_1440"))

@@ -181,3 +181,19 @@ def same_picture(a, b):
     """Whether two screenshots are equal pixel for pixel (ImageMagick's AE metric)."""
     r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
     return r.returncode == 0 and r.stderr.strip().split()[0] == "0"
+
+
+def run_window(size, args, steps, home=None, env=None):
+    """Runs `steps(app)` on a window of exactly `size` (on a display 16 larger each way), then
+    closes it and the display; the window must exit with 0."""
+    d = Display(size[0] + 16, size[1] + 16)
+    try:
+        app = App(d, *args, home=home, env=env)
+        try:
+            steps(app)
+        finally:
+            code = app.close()
+        if code != 0:
+            raise AssertionError(f"the window exited with {code}")
+    finally:
+        d.close()

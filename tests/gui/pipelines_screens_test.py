@@ -100,15 +100,9 @@ def seeded(pipelines):
 class Shots(unittest.TestCase):
     def run_app(self, size, pipelines, screen, steps):
         home = seeded(pipelines)
-        d = gui.Display(size[0] + 16, size[1] + 16)
         try:
-            app = gui.App(d, "--screen", screen, home=home)
-            try:
-                steps(app)
-            finally:
-                self.assertEqual(app.close(), 0)
+            gui.run_window(size, ["--screen", screen], steps, home=home)
         finally:
-            d.close()
             shutil.rmtree(home, ignore_errors=True)
 
     def shot(self, app, name):
