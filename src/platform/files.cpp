@@ -42,16 +42,36 @@ fs::path with_suffix(const fs::path& path, std::string_view suffix) {
   return out;
 }
 
-Result<std::string> read_file(const fs::path& path) {
+namespace {
+
+FileIdentity identity_of(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::int64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> file_identity(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return identity_of(st);
+}
+
+Result<IdentifiedBytes> read_file_identified(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(os_error_text(errno));
   // Read straight into the text, sized by the file's length (plus room to see its end), so a
   // large file is neither copied twice nor grown step by step; a file that grows meanwhile is
   // read to its new end.
-  std::string out;
+  IdentifiedBytes result;
+  std::string& out = result.bytes;
   struct stat st {};
   std::size_t want = 65536;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) want = static_cast<std::size_t>(st.st_size) + 1;
+  if (::fstat(fd, &st) == 0) {
+    result.identity = identity_of(st);
+    if (S_ISREG(st.st_mode) && st.st_size > 0) want = static_cast<std::size_t>(st.st_size) + 1;
+  }
   std::size_t got = 0;
   while (true) {
     if (out.size() - got == 0) out.resize(got + (got == 0 ? want : std::max<std::size_t>(got / 2, 65536)));
@@ -67,7 +87,13 @@ Result<std::string> read_file(const fs::path& path) {
   }
   ::close(fd);
   out.resize(got);
-  return out;
+  return result;
+}
+
+Result<std::string> read_file(const fs::path& path) {
+  auto r = read_file_identified(path);
+  if (!r) return fail(r.error());
+  return std::move(r->bytes);
 }
 
 Status write_file(const fs::path& path, std::string_view content, unsigned mode) {

@@ -16,6 +16,26 @@ namespace orv::platform {
 namespace fs = std::filesystem;
 
 Result<std::string> read_file(const fs::path& path);
+
+// What tells one version of a file from another without reading it: the file (device and
+// inode), its length and its modification time to the nanosecond. A file replaced by a rename
+// has a new inode; one rewritten in place has a new time (or length).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// The identity of the file at `path` now; nothing when it cannot be seen (missing, no access).
+std::optional<FileIdentity> file_identity(const fs::path& path);
+// Reads the file and gives its identity as it stood before the read began, so that a change
+// made during the read shows as a different identity on the next look.
+struct IdentifiedBytes {
+  std::string bytes;
+  FileIdentity identity;
+};
+Result<IdentifiedBytes> read_file_identified(const fs::path& path);
 // Creates or truncates `path` and writes `content` (flushed), with the given permission bits
 // for a new file. Only for files nobody reads while they are written.
 Status write_file(const fs::path& path, std::string_view content, unsigned mode = 0644);

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/files.hpp"
 
 namespace orv {
 
@@ -28,6 +30,9 @@ struct WorkspaceStore {
   std::chrono::milliseconds lock_wait{10'000};
   // The wall clock as Unix ms; empty means the system's. Tests set a clock of their own.
   std::function<std::int64_t()> clock;
+  // workspace.json as this process last read it whole or wrote it; empty before the first read
+  // and when it could not be seen. A file with another identity was written by someone else.
+  std::optional<platform::FileIdentity> identity;
 
   std::filesystem::path workspace_path() const { return folder / "workspace.json"; }
   std::int64_t now() const { return clock ? clock() : platform::now_ms(); }

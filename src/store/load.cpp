@@ -20,6 +20,7 @@ Workspace load_workspace(WorkspaceStore& store) {
   DiskCopy disk = read_disk_copy(store.folder);
   if (disk.kind == DiskCopy::Kind::good) {
     migrate_workspace(*disk.workspace);
+    store.identity = disk.identity;
     return std::move(*disk.workspace);
   }
 
@@ -31,6 +32,7 @@ Workspace load_workspace(WorkspaceStore& store) {
     disk = read_disk_copy(store.folder);
     if (disk.kind == DiskCopy::Kind::good) {
       migrate_workspace(*disk.workspace);
+      store.identity = disk.identity;
       return std::move(*disk.workspace);
     }
   }
@@ -46,7 +48,9 @@ Workspace load_workspace(WorkspaceStore& store) {
     store.notices.push_back(fmt::format("workspace.json did not parse ({}); kept it at {}", disk.error, disk.kept->string()));
   }
   Workspace seed = seed_workspace(store.now());
-  if (lock) (void)write_workspace_over(store.folder, write_workspace_json(seed), disk, store.now());
+  if (lock && write_workspace_over(store.folder, write_workspace_json(seed), disk, store.now())) {
+    store.identity = platform::file_identity(store.workspace_path());
+  }
   return seed;
 }
 

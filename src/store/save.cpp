@@ -68,6 +68,8 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
                        : Status(fail("the workspace lock was taken over by another process"));
   if (written) {
     outcome.written = true;
+    // Under the lock nobody else writes, so what is there now is this save's file.
+    store.identity = platform::file_identity(store.workspace_path());
   } else {
     workspace.revision = r;
     outcome.error = written.error();

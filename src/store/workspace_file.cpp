@@ -26,17 +26,18 @@ fs::path workspace_lock_path(const fs::path& folder) { return folder / "workspac
 DiskCopy read_disk_copy(const fs::path& folder) {
   const fs::path file = folder / "workspace.json";
   DiskCopy disk;
-  auto text = platform::read_file(file);
-  if (!text) {
+  auto read = platform::read_file_identified(file);
+  if (!read) {
     struct stat st {};
     const bool absent = ::lstat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
     if (absent) return disk;
     disk.kind = DiskCopy::Kind::unusable;
-    disk.error = text.error();
+    disk.error = read.error();
     return disk;
   }
   disk.readable = true;
-  disk.text = std::move(*text);
+  disk.identity = read->identity;
+  disk.text = std::move(read->bytes);
   if (!unicode::is_valid_utf8(disk.text)) {
     disk.kind = DiskCopy::Kind::unusable;
     disk.error = "stream did not contain valid UTF-8";

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/result.hpp"
+#include "platform/files.hpp"
 #include "store/records.hpp"
 
 namespace orv {
@@ -24,6 +25,8 @@ struct DiskCopy {
   std::optional<Workspace> workspace;
   // Where an unusable file's bytes are kept, once they are.
   std::optional<std::filesystem::path> kept;
+  // The file's identity as it stood when it was read (when it could be).
+  std::optional<platform::FileIdentity> identity;
 };
 
 std::filesystem::path workspace_lock_path(const std::filesystem::path& folder);

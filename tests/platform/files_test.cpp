@@ -1,5 +1,6 @@
 #include "platform/files.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,36 @@ TEST(AtomicReplace, ConcurrentWritersAndReaderSeeOnlyWholeFiles) {
   for (pid_t p : writers) EXPECT_EQ(orv::testing::wait_child(p), 0);
   EXPECT_EQ(orv::testing::wait_child(reader), 0);
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"control.json"});
+}
+
+TEST(FileIdentity, TellsEveryKindOfChangeApart) {
+  TempFolder dir;
+  const fs::path target = dir.path() / "workspace.json";
+  EXPECT_FALSE(file_identity(target));
+  ASSERT_TRUE(atomic_replace(target, "aaaa"));
+  const auto read = read_file_identified(target);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->bytes, "aaaa");
+  ASSERT_EQ(file_identity(target), read->identity);
+
+  // Replaced by another file of the same length, with the same time stamp: a new inode.
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+  const auto before_replace = file_identity(target);
+  ASSERT_TRUE(atomic_replace(target, "bbbb"));
+  ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+  const auto replaced = file_identity(target);
+  ASSERT_TRUE(replaced);
+  EXPECT_NE(replaced, before_replace);
+  EXPECT_EQ(replaced->size, 4);
+
+  // Rewritten in place with the same length, a nanosecond later.
+  ASSERT_TRUE(write_file(target, "cccc"));
+  const struct timespec later[2] = {{0, UTIME_OMIT}, {1700000000, 6}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), later, 0), 0);
+  const auto in_place = file_identity(target);
+  EXPECT_EQ(in_place->inode, replaced->inode);
+  EXPECT_NE(in_place, replaced);
 }
 
 TEST(CreateExclusive, FirstWriterWinsAndLaterOnesLeaveItAlone) {

@@ -44,6 +44,21 @@ class SaveTest : public ::testing::Test {
   Workspace disk() const { return *read_workspace_json(dir.read("workspace.json")); }
 };
 
+TEST_F(SaveTest, TheStoreKnowsTheFileItLastReadOrWrote) {
+  Workspace w = load_workspace(store);  // seeds and writes
+  ASSERT_TRUE(store.identity);
+  EXPECT_EQ(store.identity, platform::file_identity(store.workspace_path()));
+  WorkspaceStore reader{dir.path()};
+  Workspace again = load_workspace(reader);
+  EXPECT_EQ(reader.identity, store.identity);
+
+  Workspace base = clone_workspace(w);
+  w.name = "Renamed";
+  ASSERT_TRUE(save_workspace(store, w, base).written);
+  EXPECT_EQ(store.identity, platform::file_identity(store.workspace_path()));
+  EXPECT_NE(store.identity, reader.identity);
+}
+
 TEST_F(SaveTest, PlainSaveTakesTheLockAndKeepsABackup) {
   Workspace w = load_workspace(store);
   const std::string before = dir.read("workspace.json");
