@@ -9,6 +9,7 @@
 #include "control/link.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
+#include "shell/texts_arrived.hpp"
 #include "store/load.hpp"
 #include "store/save.hpp"
 
@@ -46,8 +47,11 @@ AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalog
 
   s.catalogue = std::move(catalogue);
   // The fonts bake every glyph the catalogue's texts use, so they are baked once it is known.
+  // and with them what the loaded data holds, so the first pass draws the user's own words.
+  texts_arrived(s, shell.fonts());
   shell.fonts().build(glyph_code_points(&s.catalogue));
   ImGui::SetCurrentContext(shell.context());
+  ImGui::GetIO().Fonts = shell.fonts().atlas();
   ImGui::GetIO().FontDefault = shell.fonts().get(FontId::prop(13.5f));
 
   s.merge_base = clone_workspace(s.workspace);

@@ -36,6 +36,7 @@ struct AppState : ControlWindowState, PipelineFields {
 
   Workspace workspace;
   Workspace merge_base;  // the workspace as last loaded or saved: the base of the save's merge
+  std::uint64_t disk_merges = 0;  // saves that merged in another writer's changes (see texts_arrived)
   CellCatalogue catalogue;
   OvixSettings sidecar;
   ThemeState theme_state;

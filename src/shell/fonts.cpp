@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "catalog/catalogue.hpp"
 #include "core/unicode.hpp"
@@ -16,6 +17,8 @@ ORV_FONT(inter_italic)
 ORV_FONT(jetbrains_mono)
 ORV_FONT(dejavu_sans)
 ORV_FONT(dejavu_sans_mono)
+ORV_FONT(droid_fallback)
+ORV_FONT(symbola)
 #undef ORV_FONT
 }
 
@@ -31,7 +34,7 @@ constexpr float kMono[] = {8.0f, 8.5f, 9.0f, 9.5f, 10.0f, 10.5f, 11.0f, 11.5f};
 // The program's own punctuation and marks beyond Latin-1.
 constexpr char32_t kOwnMarks[] = {
     0x2009, 0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x2190, 0x2191,
-    0x2192, 0x2193, 0x2212, 0x2265, 0x2304, 0x2318, 0x25B2, 0x25BC, 0x25CF, 0x2713, 0x2715, 0xFFFD,
+    0x2192, 0x2193, 0x2212, 0x2265, 0x2304, 0x2318, 0x25A1, 0x25B2, 0x25BC, 0x25CF, 0x2713, 0x2715, 0xFFFD,
 };
 
 void add_text(std::set<char32_t>& out, std::string_view s) {
@@ -55,6 +58,8 @@ std::span<const std::uint8_t> embedded_font(std::string_view key) {
   if (key == "jetbrains-mono") return span(orv_font_jetbrains_mono_begin, orv_font_jetbrains_mono_end);
   if (key == "dejavu-sans") return span(orv_font_dejavu_sans_begin, orv_font_dejavu_sans_end);
   if (key == "dejavu-sans-mono") return span(orv_font_dejavu_sans_mono_begin, orv_font_dejavu_sans_mono_end);
+  if (key == "droid-fallback") return span(orv_font_droid_fallback_begin, orv_font_droid_fallback_end);
+  if (key == "symbola") return span(orv_font_symbola_begin, orv_font_symbola_end);
   return {};
 }
 
@@ -103,62 +108,166 @@ std::vector<char32_t> glyph_code_points(const CellCatalogue* catalogue) {
   return {points.begin(), points.end()};
 }
 
-FontRegistry::FontRegistry() : atlas_(std::make_unique<ImFontAtlas>()) {}
-FontRegistry::~FontRegistry() = default;
+struct BakedFonts {
+  ImFontAtlas atlas;
+  std::vector<ImWchar> ranges;  // the toolkit keeps a pointer to it
+  std::vector<std::pair<FontId, ImFont*>> fonts;
+};
 
-void FontRegistry::build(const std::vector<char32_t>& code_points) {
-  if (built_) return;
-  built_ = true;
-  // Pairs of first and last code point, zero-terminated. The toolkit's code points are 16-bit.
-  ranges_.clear();
-  for (char32_t c : code_points) {
-    if (c == 0 || c > 0xFFFF) continue;
-    const auto w = static_cast<unsigned short>(c);
-    if (!ranges_.empty() && ranges_.back() + 1 == w) {
-      ranges_.back() = w;
+namespace {
+
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+// Pairs of first and last code point, zero-terminated, as the toolkit takes them.
+std::vector<ImWchar> range_list(std::vector<char32_t> points) {
+  std::sort(points.begin(), points.end());
+  std::vector<ImWchar> ranges;
+  for (char32_t c : points) {
+    if (c == 0 || c > kLastCodePoint) continue;
+    const auto w = static_cast<ImWchar>(c);
+    if (!ranges.empty() && ranges.back() + 1 >= w) {
+      ranges.back() = std::max(ranges.back(), w);
     } else {
-      ranges_.push_back(w);
-      ranges_.push_back(w);
+      ranges.push_back(w);
+      ranges.push_back(w);
     }
   }
-  ranges_.push_back(0);
+  ranges.push_back(0);
+  return ranges;
+}
 
-  auto add = [&](std::string_view main, std::string_view fallback, float size) {
+// Runs on any thread: it touches nothing but the new atlas.
+std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points) {
+  auto out = std::make_unique<BakedFonts>();
+  out->ranges = range_list(std::move(points));
+  ImFontAtlas& atlas = out->atlas;
+  auto add_source = [&](std::string_view key, float size, bool merge, int oversample) {
     ImFontConfig cfg;
     cfg.FontDataOwnedByAtlas = false;
-    cfg.OversampleH = 2;
+    cfg.OversampleH = oversample;
     cfg.OversampleV = 1;
-    auto data = embedded_font(main);
-    ImFont* font = atlas_->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
-                                                size, &cfg, ranges_.data());
-    cfg.MergeMode = true;
-    auto fb = embedded_font(fallback);
-    atlas_->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(fb.data()), static_cast<int>(fb.size()), size, &cfg,
-                                 ranges_.data());
+    cfg.MergeMode = merge;
+    const auto data = embedded_font(key);
+    return atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()), size,
+                                      &cfg, out->ranges.data());
+  };
+  // DejaVu covers what the UI fonts lack in Latin, Greek, Cyrillic, Hebrew and symbols; the CJK
+  // and symbol fonts come last. Their glyphs are dense or pictorial, so one sample per pixel
+  // does, and keeps the atlas small when a brain holds thousands of ideographs.
+  auto add = [&](std::string_view main, std::string_view fallback, float size) {
+    ImFont* font = add_source(main, size, false, 2);
+    add_source(fallback, size, true, 2);
+    add_source("droid-fallback", size, true, 1);
+    add_source("symbola", size, true, 1);
+    font->FallbackChar = static_cast<ImWchar>(kMissingGlyph);
     return font;
   };
   // The default font first: the toolkit's own text (and the body style) is 13.5 proportional.
-  fonts_.push_back({FontId::prop(13.5f), add("inter", "dejavu-sans", 13.5f)});
+  out->fonts.push_back({FontId::prop(13.5f), add("inter", "dejavu-sans", 13.5f)});
   for (float s : kProportional) {
-    if (s != 13.5f) fonts_.push_back({FontId::prop(s), add("inter", "dejavu-sans", s)});
+    if (s != 13.5f) out->fonts.push_back({FontId::prop(s), add("inter", "dejavu-sans", s)});
   }
-  for (float s : kItalic) fonts_.push_back({FontId::italic(s), add("inter-italic", "dejavu-sans", s)});
-  for (float s : kMono) fonts_.push_back({FontId::mono(s), add("jetbrains-mono", "dejavu-sans-mono", s)});
-  atlas_->Flags |= ImFontAtlasFlags_NoMouseCursors;
-  atlas_->Build();
+  for (float s : kItalic) out->fonts.push_back({FontId::italic(s), add("inter-italic", "dejavu-sans", s)});
+  for (float s : kMono) out->fonts.push_back({FontId::mono(s), add("jetbrains-mono", "dejavu-sans-mono", s)});
+  atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;
+  atlas.Build();
+  // The renderer uploads the texture in this form; converting here keeps it off the pass.
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+  return out;
 }
 
+}  // namespace
+
+FontRegistry::FontRegistry() : empty_(std::make_unique<ImFontAtlas>()), state_(kLastCodePoint + 1, kAbsent) {}
+
+FontRegistry::~FontRegistry() {
+  if (rebuilding_.valid()) rebuilding_.wait();
+}
+
+void FontRegistry::want(char32_t c) {
+  if (c == 0 || c > kLastCodePoint || state_[c] != kAbsent) return;
+  state_[c] = kWaiting;
+  set_.push_back(c);
+}
+
+void FontRegistry::want(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    want(unicode::next_code_point(utf8, i));
+  }
+}
+
+bool FontRegistry::baked(char32_t c) const {
+  return c <= kLastCodePoint && state_[c] == kBaked;
+}
+
+void FontRegistry::build(const std::vector<char32_t>& code_points) {
+  if (baked_) return;
+  for (char32_t c : code_points) want(c);
+  if (rebuilding_.valid()) rebuilding_.wait();
+  building_count_ = set_.size();
+  take(bake(set_));
+}
+
+void FontRegistry::take(std::unique_ptr<BakedFonts> next) {
+  baked_ = std::move(next);
+  for (std::size_t i = baked_count_; i < building_count_; ++i) state_[set_[i]] = kBaked;
+  baked_count_ = building_count_;
+  ++generation_;
+}
+
+void FontRegistry::start_rebuild() {
+  building_count_ = set_.size();
+  rebuilding_ = std::async(std::launch::async, bake, set_);
+}
+
+bool FontRegistry::update() {
+  if (!baked_) return false;
+  bool changed = false;
+  if (rebuilding_.valid() && rebuilding_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    take(rebuilding_.get());
+    changed = true;
+  }
+  if (!rebuilding_.valid() && set_.size() > baked_count_) start_rebuild();
+  return changed;
+}
+
+bool FontRegistry::finish() {
+  if (!baked_) return false;
+  bool changed = false;
+  while (rebuilding_.valid() || set_.size() > baked_count_) {
+    if (!rebuilding_.valid()) start_rebuild();
+    take(rebuilding_.get());
+    changed = true;
+  }
+  return changed;
+}
+
+ImFontAtlas* FontRegistry::atlas() { return baked_ ? &baked_->atlas : empty_.get(); }
+
 ImFont* FontRegistry::get(FontId id) {
+  static const std::vector<std::pair<FontId, ImFont*>> kNone;
+  const auto& fonts = baked_ ? baked_->fonts : kNone;
   ImFont* nearest = nullptr;
   float best = 1e9f;
-  for (auto& [key, font] : fonts_) {
+  for (auto& [key, font] : fonts) {
     if (key.family != id.family) continue;
     if (key.size == id.size) return font;
     const float d = std::fabs(key.size - id.size);
     if (d < best) best = d, nearest = font;
   }
   misses_.push_back(id);
-  return nearest ? nearest : (fonts_.empty() ? nullptr : fonts_.front().second);
+  return nearest ? nearest : (fonts.empty() ? nullptr : fonts.front().second);
+}
+
+bool FontRegistry::has_glyph(FontId id, char32_t c) {
+  ImFont* font = get(id);
+  return font && font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
 }
 
 }  // namespace orv

@@ -2,7 +2,12 @@
 // The embedded fonts and the registry of every baked size. The toolkit bakes fonts at fixed
 // sizes, so every size a screen uses is baked here; asking for any other size is recorded as a
 // miss (the UI driver fails a test on it) and gets the nearest baked size.
+//
+// The atlas holds the program's fixed set of code points plus those of the texts handed to
+// `want`. New code points are baked by a rebuild that runs beside the passes; `update`, called
+// between passes, puts a finished rebuild in place.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -25,17 +30,23 @@ struct FontId {
   static constexpr FontId italic(float s) { return {s, FontFamily::Italic}; }
 };
 
-// The embedded font files, referenced in place.
-std::span<const std::uint8_t> embedded_font(std::string_view key);  // "inter", "inter-italic",
-                                                                    // "jetbrains-mono",
-                                                                    // "dejavu-sans", "dejavu-sans-mono"
+// The embedded font files, referenced in place: "inter", "inter-italic", "jetbrains-mono",
+// "dejavu-sans", "dejavu-sans-mono", "droid-fallback" (CJK), "symbola" (symbols and emoji).
+std::span<const std::uint8_t> embedded_font(std::string_view key);
 
 // The sizes baked for each family.
 std::span<const float> baked_sizes(FontFamily family);
 
+// The glyph drawn for a code point that no font has.
+inline constexpr char32_t kMissingGlyph = 0x25A1;
+
 // Latin-1, the program's own punctuation and marks, and the non-ASCII code points of the
-// catalogue's texts, as the toolkit's glyph range list (pairs, zero-terminated).
+// catalogue's texts, in ascending order.
 std::vector<char32_t> glyph_code_points(const CellCatalogue* catalogue);
+
+// One baked atlas with its fonts; made apart from the registry so that a rebuild can run on
+// another thread.
+struct BakedFonts;
 
 class FontRegistry {
  public:
@@ -44,23 +55,50 @@ class FontRegistry {
   FontRegistry(const FontRegistry&) = delete;
   FontRegistry& operator=(const FontRegistry&) = delete;
 
-  // Adds every baked size of every family (each with DejaVu merged behind it for missing
-  // glyphs) and bakes the atlas. Done once; later calls do nothing.
+  // Bakes every size of every family (DejaVu, then the CJK and symbol fonts, merged behind
+  // each for missing glyphs) for the given code points and those asked for so far. Done once;
+  // later calls do nothing.
   void build(const std::vector<char32_t>& code_points);
-  bool built() const { return built_; }
+  bool built() const { return baked_ != nullptr; }
 
-  ImFontAtlas* atlas() { return atlas_.get(); }
+  // Asks for the glyphs of a text (or one code point); those not baked yet wait for the next
+  // rebuild. Cheap for text already covered.
+  void want(std::string_view utf8);
+  void want(char32_t c);
+  // Whether a code point is in the baked atlas's set (whether or not a font draws it).
+  bool baked(char32_t c) const;
+
+  // Between passes: puts a finished rebuild in place and starts the next one when code points
+  // are waiting. True when the atlas changed: the toolkit's font pointers and texture are new.
+  bool update();
+  // Waits for the rebuild in flight, and for one more if code points arrived meanwhile, then
+  // puts it in place. True when the atlas changed.
+  bool finish();
+  // Counts the atlases put in place.
+  std::uint64_t generation() const { return generation_; }
+
+  ImFontAtlas* atlas();
   ImFont* get(FontId id);
+  // Whether the baked font of a family and size draws a code point with a glyph of its own.
+  bool has_glyph(FontId id, char32_t c);
   // Sizes asked for that were not baked, in the order asked.
   const std::vector<FontId>& misses() const { return misses_; }
   void clear_misses() { misses_.clear(); }
 
  private:
-  std::unique_ptr<ImFontAtlas> atlas_;
-  std::vector<std::pair<FontId, ImFont*>> fonts_;
-  std::vector<unsigned short> ranges_;  // the toolkit keeps a pointer to it
+  void start_rebuild();
+  void take(std::unique_ptr<BakedFonts> next);
+
+  std::unique_ptr<BakedFonts> baked_;
+  std::unique_ptr<ImFontAtlas> empty_;  // handed out before the first bake
+  std::future<std::unique_ptr<BakedFonts>> rebuilding_;
+  enum : std::uint8_t { kAbsent, kWaiting, kBaked };
+  std::vector<std::uint8_t> state_;  // by code point
+  std::vector<char32_t> set_;        // the code points not absent, in order of arrival
+  std::size_t baked_count_ = 0;    // how many of set_ the atlas in place holds
+  std::size_t building_count_ = 0;  // how many of set_ the rebuild in flight holds
+  std::uint64_t generation_ = 0;
   std::vector<FontId> misses_;
-  bool built_ = false;
 };
 
 }  // namespace orv

@@ -121,6 +121,9 @@ void Painter::path(std::span<const Vec2> points, bool closed, float width, Rgba 
 TextLayout Painter::layout_text(std::string_view text, FontId font, float wrap_width) const {
   ImFont* f = fonts_ ? fonts_->get(font) : nullptr;
   if (!f) return {};
+  // Text that arrives by any road (a run's output, a hosted reply) is drawn through here, so
+  // the atlas learns of the code points it lacks.
+  fonts_->want(text);
   const char* b = text.data();
   const char* e = text.data() + text.size();
   const ImVec2 s = f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap_width > 0 ? wrap_width : 0.0f, b, e);

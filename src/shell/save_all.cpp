@@ -39,7 +39,10 @@ void save_all(AppState& state) {
     state.dirty = false;
     state.save_failure_reported = false;
     state.save_retry_pass = 0;
-    if (out.merged) state.notices.push_back("another writer changed the workspace; both sides were merged");
+    if (out.merged) {
+      state.notices.push_back("another writer changed the workspace; both sides were merged");
+      ++state.disk_merges;
+    }
   } else {
     // Nothing reached the disk: the change stays pending and is tried again later.
     state.dirty = true;

@@ -10,6 +10,7 @@
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
 #include "shell/layout.hpp"
+#include "shell/texts_arrived.hpp"
 
 namespace orv {
 
@@ -82,6 +83,7 @@ void Shell::modifiers(std::uint8_t mods) {
 void Shell::character(char32_t c) {
   ImGui::SetCurrentContext(context_);
   input_.typed.push_back(c);
+  fonts_->want(c);
   ImGui::GetIO().AddInputCharacter(static_cast<unsigned int>(c));
 }
 
@@ -136,6 +138,17 @@ void Shell::run_pass(AppState& state, const ScreenDrawer& draw_screen) {
   const Vec2 size = host_->inner_size();
   io.DisplaySize = ImVec2(size.x, size.y);
   if (!fonts_->built()) fonts_->build(glyph_code_points(nullptr));
+  if (state.disk_merges != merges_seen_) {
+    texts_arrived(state, *fonts_);
+    merges_seen_ = state.disk_merges;
+  }
+  fonts_->update();
+  if (fonts_->generation() != fonts_seen_) {
+    io.Fonts = fonts_->atlas();
+    io.FontDefault = fonts_->get(FontId::prop(13.5f));
+    if (fonts_seen_ != 0 && fonts_rebuilt_) fonts_rebuilt_();
+    fonts_seen_ = fonts_->generation();
+  }
 
   if (staged_palette_) {
     set_palette(*staged_palette_);

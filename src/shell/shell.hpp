@@ -76,6 +76,9 @@ class Shell {
 
   // One pass: the toolkit's frame around `app_ui` with the root region.
   void run_pass(AppState& state, const ScreenDrawer& draw_screen);
+  // Called before a pass that draws with a rebuilt font atlas (not the first one), so that the
+  // renderer can upload its texture before anything is drawn with it.
+  void on_fonts_rebuilt(std::function<void()> f) { fonts_rebuilt_ = std::move(f); }
 
  private:
   std::shared_ptr<FontRegistry> fonts_;
@@ -91,6 +94,9 @@ class Shell {
   std::uint32_t focus_request_ = 0;
   std::optional<Palette> staged_palette_;
   std::unordered_map<std::uint32_t, float> animations_;
+  std::uint64_t fonts_seen_ = 0;
+  std::uint64_t merges_seen_ = 0;
+  std::function<void()> fonts_rebuilt_;
 };
 
 }  // namespace orv

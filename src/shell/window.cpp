@@ -265,6 +265,7 @@ struct Window {
 };
 
 const GlfwApi* g_api = nullptr;
+FontRegistry* g_fonts = nullptr;  // pasted text asks it for glyphs
 
 Window& window_of(GLFWwindow* w) { return *static_cast<Window*>(g_api->glfwGetWindowUserPointer(w)); }
 
@@ -469,8 +470,15 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
     g_api->glfwSetClipboardString(static_cast<GLFWwindow*>(user), text);
   };
   io.GetClipboardTextFn = [](void* user) -> const char* {
-    return g_api->glfwGetClipboardString(static_cast<GLFWwindow*>(user));
+    const char* text = g_api->glfwGetClipboardString(static_cast<GLFWwindow*>(user));
+    if (text && g_fonts) g_fonts->want(std::string_view(text));
+    return text;
   };
+  g_fonts = &shell.fonts();
+  shell.on_fonts_rebuilt([] {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  });
   // Keyboard navigation would move focus on Enter and the arrows, which the screens use for
   // their own lists, so the window controls are reached by pointer only.
   io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;

@@ -1,0 +1,46 @@
+# Dear ImGui 1.86, built here from Debian's source package with 32-bit characters: the prebuilt
+# library has 16-bit ones, and every text edit would turn code points above U+FFFF into U+FFFD.
+# The sources, flags and stb use follow the package's own build; the backends are GLFW and
+# OpenGL 3. scripts/fetch-imgui fetches and verifies the source once into a cache folder.
+set(ORV_IMGUI_VERSION "1.86+ds-1")
+if(DEFINED ENV{ORVELANT_DEPS_CACHE})
+  set(orv_deps_cache "$ENV{ORVELANT_DEPS_CACHE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(orv_deps_cache "$ENV{XDG_CACHE_HOME}/orvelant")
+else()
+  set(orv_deps_cache "$ENV{HOME}/.cache/orvelant")
+endif()
+set(ORV_IMGUI_DIR "${orv_deps_cache}/imgui-${ORV_IMGUI_VERSION}" CACHE PATH "Dear ImGui source folder")
+if(NOT EXISTS "${ORV_IMGUI_DIR}/.verified")
+  message(STATUS "Fetching the Dear ImGui source package")
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/fetch-imgui
+    OUTPUT_VARIABLE orv_fetched OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE orv_fetch_rc)
+  if(NOT orv_fetch_rc EQUAL 0)
+    message(FATAL_ERROR "the Dear ImGui source package could not be fetched (scripts/fetch-imgui)")
+  endif()
+  set(ORV_IMGUI_DIR "${orv_fetched}" CACHE PATH "Dear ImGui source folder" FORCE)
+endif()
+
+find_path(ORV_STB_INCLUDE stb/stb_truetype.h REQUIRED)
+find_library(ORV_STB_LIB stb REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ORV_GLFW REQUIRED IMPORTED_TARGET glfw3)
+
+add_library(orv_imgui STATIC
+  ${ORV_IMGUI_DIR}/imgui.cpp
+  ${ORV_IMGUI_DIR}/imgui_draw.cpp
+  ${ORV_IMGUI_DIR}/imgui_tables.cpp
+  ${ORV_IMGUI_DIR}/imgui_widgets.cpp
+  ${ORV_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp
+  ${ORV_IMGUI_DIR}/backends/imgui_impl_glfw.cpp
+  ${ORV_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
+target_include_directories(orv_imgui SYSTEM PUBLIC ${ORV_IMGUI_DIR} ${ORV_IMGUI_DIR}/misc/cpp)
+target_compile_definitions(orv_imgui PUBLIC IMGUI_USE_WCHAR32
+  PRIVATE
+  IMGUI_DISABLE_STB_RECT_PACK_IMPLEMENTATION "IMGUI_STB_RECT_PACK_FILENAME=<stb/stb_rect_pack.h>"
+  IMGUI_DISABLE_STB_TRUETYPE_IMPLEMENTATION "IMGUI_STB_TRUETYPE_FILENAME=<stb/stb_truetype.h>")
+# The GLFW backend needs only the headers here: the window loads the library at run time.
+target_include_directories(orv_imgui SYSTEM PRIVATE ${ORV_GLFW_INCLUDE_DIRS})
+target_compile_options(orv_imgui PRIVATE -w)
+set_target_properties(orv_imgui PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(orv_imgui PUBLIC ${ORV_STB_LIB} ${CMAKE_DL_LIBS})

@@ -1,0 +1,13 @@
+#pragma once
+// The one place where the texts of loaded or merged data reach the font atlas.
+namespace orv {
+
+struct AppState;
+class FontRegistry;
+
+// Hands every text of the workspace and the control plane in `state` to the font registry,
+// which bakes the code points it lacks in its next rebuild. Call after loading and after
+// anything merged from disk; the frame pass calls it when `AppState::disk_merges` moves.
+void texts_arrived(const AppState& state, FontRegistry& fonts);
+
+}  // namespace orv
