@@ -109,6 +109,10 @@ std::vector<char32_t> glyph_code_points(const CellCatalogue* catalogue) {
 }
 
 struct BakedFonts {
+  // The embedded data stays where it is: the atlas never frees it.
+  ~BakedFonts() {
+    for (ImFontConfig& cfg : atlas.ConfigData) cfg.FontDataOwnedByAtlas = false;
+  }
   ImFontAtlas atlas;
   std::vector<ImWchar> ranges;  // the toolkit keeps a pointer to it
   std::vector<std::pair<FontId, ImFont*>> fonts;
@@ -143,7 +147,9 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points) {
   ImFontAtlas& atlas = out->atlas;
   auto add_source = [&](std::string_view key, float size, bool merge, int oversample) {
     ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
+    // An atlas that does not own the data copies it, megabytes per size; this one reads the
+    // embedded bytes in place (and never frees them, see ~BakedFonts).
+    cfg.FontDataOwnedByAtlas = true;
     cfg.OversampleH = oversample;
     cfg.OversampleV = 1;
     cfg.MergeMode = merge;

@@ -77,6 +77,21 @@ TEST_F(BrainScreen, WritingALinkAddsTheNoteAndAStub) {
   EXPECT_NE(d.find_text("8 nodes \xC2\xB7 4 edges \xC2\xB7 2 open stubs"), nullptr);
 }
 
+// Every script the user writes in, emoji and a joined sequence above U+FFFF among them, is kept
+// byte for byte: the title trimmed, the body exactly as typed, spaces at both ends included.
+TEST_F(BrainScreen, MultiScriptTextIsKeptByteForByte) {
+  const std::string text = "Cafe\u0301 \u65E5\u672C\u8A9E \U0001F680 \U0001F469\u200D\U0001F4BB \u05E9\u05DC\u05D5\u05DD";
+  fill("Title", "  " + text + "  ");
+  fill("Write the idea. [[A title]] draws an edge.", "  " + text + "  ");
+  fill("tags, comma separated", text + ", \u03A9");
+  d.click_text("Write note");
+  const Workspace w = saved(d);
+  const Note* note = find_note(w, text);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->body, "  " + text + "  ");
+  EXPECT_EQ(note->tags, (std::vector<std::string>{text, "\u03A9"}));
+}
+
 TEST_F(BrainScreen, ATitleMatchingIgnoringCaseUpdatesTheNoteAndDeleteRemovesIt) {
   fill("Title", "idea");
   fill("Write the idea. [[A title]] draws an edge.", "first");

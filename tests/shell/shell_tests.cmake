@@ -9,6 +9,9 @@ function(orv_ui_test name)
   orv_test(${name} SOURCES ${T_SOURCES} LIBS orv_ui_driver ${T_LIBS})
 endfunction()
 
+if(NOT TARGET orv_standin_http)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/../standin ${CMAKE_BINARY_DIR}/tests/standin)
+endif()
 orv_ui_test(shell_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
@@ -20,6 +23,7 @@ orv_ui_test(shell_tests
     ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chrome_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
+  LIBS orv_standin_hosted
 )
 
 add_test(NAME shell.probe_ui
