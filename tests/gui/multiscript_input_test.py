@@ -1,11 +1,14 @@
 """What the user writes in any script reaches the stored files byte for byte, pasted or typed
 through the window system, and a note's title in CJK and emoji is drawn with real glyphs."""
+import ctypes
+import ctypes.util
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
-import shutil
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -15,6 +18,7 @@ SIZE = (1440, 900)
 # Latin with a combining mark, CJK, an emoji, a joined sequence and Hebrew.
 TEXT = "Cafe\u0301 \u65e5\u672c\u8a9e \U0001F680 \U0001F469\u200d\U0001F4BB \u05e9\u05dc\u05d5\u05dd"
 PADDED = "  " + TEXT + "  "
+TYPED = " \u03a9\U0001F600"
 # Window points at 1440 x 900.
 PROMPT, DRY_PASS = (145, 321), (98, 386)
 TITLE, BODY, TAGS, WRITE_NOTE = (800, 421), (800, 470), (800, 545), (770, 587)
@@ -28,6 +32,38 @@ def paste(app, text):
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=app.display.env)
     p.communicate(text.encode(), timeout=10)
     app.key("ctrl+v")
+
+
+def map_keys(display, text):
+    """Gives every character of `text` a key of its own on the display's keyboard, as a user's
+    layout would. Without it xdotool remaps a spare key for each such character as it types,
+    and a key that reaches the window after the mapping moved on is lost."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.name.encode())
+    assert dpy, "no display"
+    lo, hi = ctypes.c_int(), ctypes.c_int()
+    x11.XDisplayKeycodes(dpy, ctypes.byref(lo), ctypes.byref(hi))
+    per = ctypes.c_int()
+    count = hi.value - lo.value + 1
+    table = x11.XGetKeyboardMapping(dpy, lo.value, count, ctypes.byref(per))
+    free = [lo.value + i for i in range(count) if all(table[i * per.value + j] == 0 for j in range(per.value))]
+    wanted = sorted({c for c in text if ord(c) > 0x7E})
+    assert len(free) >= len(wanted), "not enough spare keys"
+    for keycode, ch in zip(free, wanted):
+        keysym = (ctypes.c_ulong * 1)(ord(ch) if ord(ch) <= 0xFF else 0x01000000 | ord(ch))
+        x11.XChangeKeyboardMapping(dpy, keycode, 1, keysym, 1)
+    x11.XSync(dpy, 0)
+    x11.XCloseDisplay(dpy)
+    time.sleep(0.3)
 
 
 def workspace(home):
@@ -49,23 +85,21 @@ class MultiScript(unittest.TestCase):
         def workbench(app):
             app.click(*PROMPT)
             paste(app, PADDED)
-            # Typed through the window system: xdotool remaps a spare key for each character the
-            # keyboard lacks, and the first remapped key can reach the window before the new
-            # mapping does, so a letter goes first and only the emoji after it is checked.
-            app.type(" \u03a9\U0001F600")
+            # Typed through the window system: a letter outside the first bake and an emoji.
+            map_keys(app.display, TYPED)
+            app.type(TYPED)
             app.click(*DRY_PASS)
             app.screenshot("multiscript_workbench")
         gui.run_window(SIZE, ["--screen", "workbench"], workbench, home=home)
         prompts = [r["prompt"] for r in workspace(home)["runs"]]
-        mine = [p for p in prompts if p.startswith(TEXT + "   ")]
-        self.assertEqual(len(mine), 1, prompts)
-        self.assertTrue(mine[0].endswith("\U0001F600"), mine[0])
+        self.assertIn(TEXT + "  " + TYPED, prompts)
 
         def brain(app):
             app.click(*TITLE)
             paste(app, PADDED)
             app.click(*BODY)
-            paste(app, PADDED)
+            map_keys(app.display, PADDED)
+            app.type(PADDED)
             app.click(*TAGS)
             paste(app, TEXT + ", \u03a9")
             app.click(*WRITE_NOTE)
