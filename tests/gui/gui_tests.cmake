@@ -22,3 +22,5 @@ orv_gui_test(gui.ovix ovix_test.py)
 set_property(TEST gui.ovix APPEND PROPERTY ENVIRONMENT "ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")
 
 orv_gui_test(gui.multiscript_input multiscript_input_test.py)
+set_property(TEST gui.multiscript_input APPEND PROPERTY ENVIRONMENT
+  "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")

@@ -23,6 +23,12 @@ TYPED = " \u03a9\U0001F600"
 PROMPT, DRY_PASS = (145, 321), (98, 386)
 TITLE, BODY, TAGS, WRITE_NOTE = (800, 421), (800, 470), (800, 545), (770, 587)
 WORKSPACE_NAME = (200, 234)
+CONTRACT_FRONTEND, SAVE_CONTRACT = (200, 440), (80, 920)  # in a window 1000 high
+NEW_PIPELINE, PIPELINE_NAME, SAVE_PIPELINE = (78, 173), (150, 413), (1337, 415)
+FIRST_CHIP, PACK_NAME, CREATE_PACK = (100, 2374), (150, 2332), (340, 2332)  # 2600 high
+SYNC_WORKSPACE = (102, 445)
+STANDIN = os.environ.get("ORVELANT_STANDIN_HOSTED")
+TOKEN = "tok-gui-0123456789abcdef"
 FIRST_NOTE_TITLE = (730, 203, 200, 22)  # x, y, w, h of the first row's title in the notes list
 
 
@@ -64,6 +70,19 @@ def map_keys(display, text):
     x11.XSync(dpy, 0)
     x11.XCloseDisplay(dpy)
     time.sleep(0.3)
+
+
+def stretch(app, height):
+    """Makes the window taller than the program's own first size, so a whole screen shows."""
+    app.display.run("xdotool", "windowmove", app.window, "0", "0")
+    app.display.run("xdotool", "windowsize", app.window, str(SIZE[0]), str(height))
+    gui.wait_for(lambda: app.geometry()[3] == height, what="the taller window")
+    app.settle()
+
+
+def control(home):
+    with open(os.path.join(home, "control.json"), encoding="utf-8") as f:
+        return json.load(f)
 
 
 def workspace(home):
@@ -119,6 +138,71 @@ class MultiScript(unittest.TestCase):
             app.screenshot("multiscript_settings")
         gui.run_window(SIZE, ["--screen", "settings"], settings, home=home)
         self.assertEqual(workspace(home)["name"], TEXT)
+
+    def test_collections_pack_name(self):
+        home = tempfile.mkdtemp(prefix="orv-gui-")
+        self.addCleanup(shutil.rmtree, home, True)
+
+        def collections(app):
+            stretch(app, 2600)
+            app.click(*FIRST_CHIP)
+            app.click(*PACK_NAME)
+            paste(app, PADDED)
+            app.click(*CREATE_PACK)
+        gui.run_window((SIZE[0], 2600), ["--screen", "collections"], collections, home=home)
+        self.assertEqual([p["name"] for p in workspace(home)["customPacks"]], [TEXT])
+
+    def test_hosted_fields_reach_the_workspace_and_the_files(self):
+        work = tempfile.mkdtemp(prefix="orv-gui-hosted-")
+        self.addCleanup(shutil.rmtree, work, True)
+        log_path = os.path.join(work, "hosted.log")
+        hosted = subprocess.Popen([STANDIN, "--log", log_path, "--token", TOKEN, "--lifetime", "280"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        base = hosted.stdout.readline().strip()
+
+        def stop():
+            if hosted.poll() is None:
+                hosted.stdin.write("quit\n")
+                hosted.stdin.flush()
+                hosted.wait(timeout=10)
+        self.addCleanup(stop)
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        with open(os.path.join(home, "credentials.json"), "w") as f:
+            json.dump({"token": TOKEN, "base": base}, f)
+
+        def received(method, target):
+            with open(log_path, encoding="utf-8") as f:
+                lines = [json.loads(line) for line in f if line.strip()]
+            return [e["body"] for e in lines if e["method"] == method and e["target"] == target]
+
+        gui.run_window(SIZE, ["--screen", "workspace"], lambda app: app.click(*SYNC_WORKSPACE), home=home)
+        self.assertEqual(control(home)["account"]["projectId"], "p1")
+
+        def contract(app):
+            stretch(app, 1000)
+            app.click(*CONTRACT_FRONTEND)
+            app.key("ctrl+a")
+            paste(app, PADDED)
+            app.click(*SAVE_CONTRACT)
+            app.screenshot("multiscript_contract")
+        gui.run_window((SIZE[0], 1000), ["--screen", "contract"], contract, home=home)
+        sent = received("PUT", "/api/projects/p1/contract")
+        self.assertEqual(len(sent), 1)
+        self.assertEqual(sent[0]["contract"]["frontend"], PADDED)
+        self.assertEqual(control(home)["contract"]["frontend"], PADDED)
+
+        def pipelines(app):
+            app.click(*NEW_PIPELINE)
+            app.click(*PIPELINE_NAME)
+            app.key("ctrl+a")
+            paste(app, PADDED)
+            app.click(*SAVE_PIPELINE)
+            app.screenshot("multiscript_pipelines")
+        gui.run_window(SIZE, ["--screen", "pipelines"], pipelines, home=home)
+        sent = received("POST", "/api/projects/p1/pipelines")
+        self.assertEqual([b["name"] for b in sent], [TEXT])
+        self.assertIn(TEXT, [p["name"] for p in control(home)["pipelines"]])
 
     def test_a_cjk_and_emoji_title_is_drawn_with_real_glyphs(self):
         d = gui.Display(SIZE[0] + 16, SIZE[1] + 16)
