@@ -2,6 +2,7 @@
 # library has 16-bit ones, and every text edit would turn code points above U+FFFF into U+FFFD.
 # The sources, flags and stb use follow the package's own build; the backends are GLFW and
 # OpenGL 3. scripts/fetch-imgui fetches and verifies the source once into a cache folder.
+# src/imgui/orv_imconfig.h holds the program's own build options.
 set(ORV_IMGUI_VERSION "1.86+ds-1")
 if(DEFINED ENV{ORVELANT_DEPS_CACHE})
   set(orv_deps_cache "$ENV{ORVELANT_DEPS_CACHE}")
@@ -33,9 +34,11 @@ add_library(orv_imgui STATIC
   ${ORV_IMGUI_DIR}/imgui_widgets.cpp
   ${ORV_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp
   ${ORV_IMGUI_DIR}/backends/imgui_impl_glfw.cpp
-  ${ORV_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
-target_include_directories(orv_imgui SYSTEM PUBLIC ${ORV_IMGUI_DIR} ${ORV_IMGUI_DIR}/misc/cpp)
-target_compile_definitions(orv_imgui PUBLIC IMGUI_USE_WCHAR32
+  ${ORV_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp
+  ${PROJECT_SOURCE_DIR}/src/imgui/context.cpp)
+target_include_directories(orv_imgui SYSTEM PUBLIC ${ORV_IMGUI_DIR} ${ORV_IMGUI_DIR}/misc/cpp
+  ${PROJECT_SOURCE_DIR}/src/imgui)
+target_compile_definitions(orv_imgui PUBLIC IMGUI_USE_WCHAR32 "IMGUI_USER_CONFIG=\"orv_imconfig.h\""
   PRIVATE
   IMGUI_DISABLE_STB_RECT_PACK_IMPLEMENTATION "IMGUI_STB_RECT_PACK_FILENAME=<stb/stb_rect_pack.h>"
   IMGUI_DISABLE_STB_TRUETYPE_IMPLEMENTATION "IMGUI_STB_TRUETYPE_FILENAME=<stb/stb_truetype.h>")

@@ -140,7 +140,8 @@ std::vector<ImWchar> range_list(std::vector<char32_t> points) {
   return ranges;
 }
 
-// Runs on any thread: it touches nothing but the new atlas.
+// Runs on any thread: it touches nothing but the new atlas (the toolkit's current context is
+// per thread, so not even its allocation count).
 std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points) {
   auto out = std::make_unique<BakedFonts>();
   out->ranges = range_list(std::move(points));

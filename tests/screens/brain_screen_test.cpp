@@ -92,6 +92,26 @@ TEST_F(BrainScreen, MultiScriptTextIsKeptByteForByte) {
   EXPECT_EQ(note->tags, (std::vector<std::string>{text, "\u03A9"}));
 }
 
+// Editing a field that already holds characters above U+FFFF hands them back unchanged.
+TEST_F(BrainScreen, EditingAnEmojiNoteKeepsWhatWasThere) {
+  const std::string title = "\u65E5\u672C \U0001F680";
+  const std::string body = "\U0001F469\u200D\U0001F4BB \u05E9\u05DC\u05D5\u05DD";
+  fill("Title", title);
+  fill("Write the idea. [[A title]] draws an edge.", body);
+  d.click_text("Write note");
+  // The note stays open; the body field, no longer active, is taken up again from its text.
+  ASSERT_TRUE(d.state().selected_note);
+  d.pass();
+  d.click_text(body);
+  d.key(Key::End);
+  d.type(" ok");
+  d.click_text("Save note");
+  const Workspace w = saved(d);
+  const Note* note = find_note(w, title);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->body, body + " ok");
+}
+
 TEST_F(BrainScreen, ATitleMatchingIgnoringCaseUpdatesTheNoteAndDeleteRemovesIt) {
   fill("Title", "idea");
   fill("Write the idea. [[A title]] draws an edge.", "first");
