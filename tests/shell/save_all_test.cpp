@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "shell/frame.hpp"
 #include "shell/save_all.hpp"
 #include "store/save.hpp"
 #include "support/file_size_limit.hpp"
@@ -90,6 +91,25 @@ TEST(SaveAll, MergesAnotherWritersChangeAndSaysSo) {
   EXPECT_TRUE(has("from-the-window"));
   EXPECT_EQ(count_prefix(d.state().notices, "another writer changed the workspace; both sides were merged"), 1u);
   EXPECT_GT(d.state().workspace.revision, disk.revision);
+}
+
+// What a merge brings in from disk reaches the font atlas though no screen has drawn it yet.
+TEST(SaveAll, TextsMergedFromDiskGetTheirGlyphs) {
+  UiDriver d(testing::DriverOptions::starting_on(Screen::Settings));
+  d.start().pass();
+  const char32_t dragon = 0x9F98;  // in no other text of the program or its tests
+  ASSERT_FALSE(d.shell().fonts().baked(dragon));
+  Workspace disk = d.state().workspace;
+  disk.notes.push_back(Note{"n-disk", "\u9F98 \U0001F409", "", {}, true, "workspace", 1, 1});
+  disk.revision += 5;
+  ASSERT_TRUE(write_workspace_file(d.folder(), disk));
+  d.state().workspace.installed.push_back({"from-the-window", 6});
+  d.state().dirty = true;
+  d.pass(2);
+  ASSERT_EQ(d.state().disk_merges, 1u);
+  d.shell().fonts().finish();
+  EXPECT_TRUE(d.shell().fonts().baked(dragon));
+  EXPECT_TRUE(d.shell().fonts().has_glyph(FontId::prop(12.5f), dragon));
 }
 
 }  // namespace
