@@ -93,7 +93,9 @@ bool passed(const Deadline& deadline) { return deadline && Clock::now() >= *dead
 
   int err = 0;
   if (end_with_parent) {
-    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) {
+    // SIGKILL, not SIGTERM: a parent that is gone can give no grace period, and a child that
+    // ignores SIGTERM would outlive it, adopted by PID 1 and still holding what it held.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
       err = errno;
     } else if (::getppid() != parent) {
       _exit(0);  // the parent is already gone: there is nobody to serve

@@ -35,9 +35,10 @@ struct ChildOptions {
   Stdio in = Stdio::Null;
   Stdio out = Stdio::Null;
   Stdio err = Stdio::Null;
-  // The child receives SIGTERM when the thread that started it ends (Linux ties the signal to
+  // The child receives SIGKILL when the thread that started it ends (Linux ties the signal to
   // the starting thread, not the process), and exits at once if that already happened before
-  // the request took effect. Start such children from a long-lived thread.
+  // the request took effect. Start such children from a thread that lives as long as the
+  // process (the main thread), or they die with a worker thread that ends early.
   bool end_with_parent = false;
 };
 

@@ -1,10 +1,11 @@
 #pragma once
 // The classifier sidecar that the window starts, watches and stops itself.
 //
-// One sidecar at a time, held in the settings' slot. It is started from the UI thread, which
-// lives as long as the window: the child is tied to that thread and ends with it, even when
-// the window is killed outright. Its standard output and standard error go into one pipe that a
-// detached thread copies, line by line, into ovix.log.
+// One sidecar at a time, held in the settings' slot. It is started from the UI thread, the
+// program's main thread, which lives as long as the window: the child is tied to that thread and
+// is killed with it, even when the window is killed outright and the sidecar ignores SIGTERM.
+// Its standard output and standard error go into one pipe that a detached thread copies, line by
+// line, into ovix.log.
 #include <filesystem>
 #include <optional>
 #include <string>

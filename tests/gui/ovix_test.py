@@ -1,5 +1,6 @@
 """The Ovix screen in the real window with the stand-in sidecar started from its button."""
 import os
+import signal
 import sys
 import time
 import unittest
@@ -54,6 +55,28 @@ class Shots(unittest.TestCase):
             gui.wait_for(lambda: not (set(sidecars()) & ours), timeout=10,
                          what="the sidecar to end with the window")
         finally:
+            d.close()
+
+    def test_a_window_killed_outright_takes_a_sidecar_that_ignores_sigterm(self):
+        before = set(sidecars())
+        d = gui.Display(1440 + 16, 900 + 16)
+        ours = set()
+        try:
+            app = gui.App(d, "--screen", "ovix", env={"ORVELANT_OVIX_SERVE": SERVE, "OVIX_STANDIN": "ignore-term"})
+            log = os.path.join(app.home, "ovix.log")
+            try:
+                app.click(START_X, START_Y)
+                ours = gui.wait_for(lambda: set(sidecars()) - before, what="the sidecar to start")
+                # The line comes once it has set SIGTERM aside.
+                gui.wait_for(lambda: os.path.exists(log) and "ignoring SIGTERM" in open(log).read(),
+                             what="the sidecar's line in ovix.log")
+            finally:
+                self.assertEqual(app.close(signal.SIGKILL), -signal.SIGKILL)
+            gui.wait_for(lambda: not (set(sidecars()) & ours), timeout=10,
+                         what="the sidecar to end with the killed window")
+        finally:
+            for pid in set(sidecars()) & ours:  # a failure leaves no stray process behind
+                os.kill(pid, signal.SIGKILL)
             d.close()
 
 

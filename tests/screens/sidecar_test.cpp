@@ -337,23 +337,30 @@ TEST_F(SidecarTest, TheChildHoldsOnlyNullInputAndOnePipeForOutputAndErrors) {
 }
 
 TEST_F(SidecarTest, AWindowKilledOutrightTakesItsSidecarWithIt) {
-  use_standin("idle");
+  // A sidecar that ignores SIGTERM must not outlive the window either: adopted by PID 1 it would
+  // keep the classifier's port, and the next Start would run a second one.
   ::setenv("ORVELANT_HOME", dir_.c_str(), 1);
-  platform::ChildOptions o;
-  o.argv = {ORV_SIDECAR_KEEPER};
-  o.out = platform::Stdio::Pipe;
-  auto window = platform::ChildProcess::start(o);
-  ASSERT_TRUE(window.ok()) << window.error();
-  std::string said;
-  ASSERT_EQ(*platform::read_until(window->stdout_fd(), said, '\n', platform::deadline_in(kBound)),
-            platform::ReadEnd::Data);
-  ASSERT_EQ(said, "started\n");
-  const pid_t sidecar = logged_pid(dir_ / "ovix.log");
-  ASSERT_GT(sidecar, 0);
+  for (const char* mode : {"idle", "ignore-term"}) {
+    SCOPED_TRACE(mode);
+    use_standin(mode);
+    fs::remove(dir_ / "ovix.log");
+    platform::ChildOptions o;
+    o.argv = {ORV_SIDECAR_KEEPER};
+    o.out = platform::Stdio::Pipe;
+    auto window = platform::ChildProcess::start(o);
+    ASSERT_TRUE(window.ok()) << window.error();
+    std::string said;
+    ASSERT_EQ(*platform::read_until(window->stdout_fd(), said, '\n', platform::deadline_in(kBound)),
+              platform::ReadEnd::Data);
+    ASSERT_EQ(said, "started\n");
+    const pid_t sidecar = logged_pid(dir_ / "ovix.log");  // printed once its signals are set
+    ASSERT_GT(sidecar, 0);
 
-  ::kill(window->pid(), SIGKILL);
-  EXPECT_EQ(window->wait(), (ExitStatus{ExitStatus::Kind::Signaled, SIGKILL}));
-  EXPECT_TRUE(eventually([&] { return ended(sidecar); }));
+    ::kill(window->pid(), SIGKILL);
+    EXPECT_EQ(window->wait(), (ExitStatus{ExitStatus::Kind::Signaled, SIGKILL}));
+    EXPECT_TRUE(eventually([&] { return ended(sidecar); }));
+    if (!ended(sidecar)) ::kill(sidecar, SIGKILL);  // leave no stray process behind a failure
+  }
 }
 
 // --- ovix.log ---------------------------------------------------------------------------------
