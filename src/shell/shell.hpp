@@ -56,8 +56,8 @@ class Shell {
   // A value kept under `id` that moves linearly towards 1 (on) or 0 (off) over `seconds` of the
   // pass clock; 0 seconds jumps at once.
   float animate_bool(std::uint32_t id, bool on, float seconds = 1.0f / 12.0f);
-  // Whether a value kept by `animate_bool` is still on its way, so the window should not wait
-  // for input before the next pass.
+  // Whether a value kept by `animate_bool` moved in the last pass and has not reached its
+  // target, so the window should not wait for input before the next pass.
   bool animating() const;
   // A palette change takes effect from the next pass: the active palette and the toolkit's
   // style are swapped before that pass begins, so no pass draws in two palettes.
@@ -90,7 +90,14 @@ class Shell {
   float pass_seconds_ = 1.0f / 60.0f;
   std::uint32_t focus_request_ = 0;
   std::optional<Palette> staged_palette_;
-  std::unordered_map<std::uint32_t, float> animations_;
+  struct Animation {
+    float value = 0;
+    std::uint64_t pass = 0;  // the pass that last drew it
+    bool moving = false;     // it moved in that pass and is still short of its target
+  };
+  void end_animations();
+  std::unordered_map<std::uint32_t, Animation> animations_;
+  bool animating_ = false;
 };
 
 }  // namespace orv
