@@ -10,15 +10,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "platform/child_process.hpp"
+#include "platform/env.hpp"
 #include "platform/glfw_api.hpp"
 #include "platform/x11_wm.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
+#include "shell/frame_snapshot.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "store/data_dir.hpp"
@@ -262,6 +265,7 @@ struct Window {
   GLFWcursor* cursor_h = nullptr;
   GLFWcursor* cursor_v = nullptr;
   bool resizing = false;
+  bool exposed = false;  // the window system asked for the picture again
 };
 
 const GlfwApi* g_api = nullptr;
@@ -345,6 +349,8 @@ extern "C" void on_scroll(GLFWwindow* w, double, double dy) {
 }
 
 extern "C" void on_close(GLFWwindow*) {}
+
+extern "C" void on_refresh(GLFWwindow* w) { window_of(w).exposed = true; }
 
 // Hands the queued events to the shell up to the first one that would change a key or button
 // already changed in this pass; the rest wait for the next pass.
@@ -460,6 +466,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   api->glfwSetCursorEnterCallback(handle, on_enter);
   api->glfwSetScrollCallback(handle, on_scroll);
   api->glfwSetWindowCloseCallback(handle, on_close);
+  api->glfwSetWindowRefreshCallback(handle, on_refresh);
 
   Shell shell(std::make_shared<FontRegistry>(), std::move(owned_host), std::make_unique<SystemClock>());
   ImGui::SetCurrentContext(shell.context());
@@ -488,6 +495,10 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
     AppState state = create_app(shell, start);
     // The first pass runs at once; the rest follow the events and the pass's own request.
     int wait_ms = 0;
+    // A pass that paints what is already on screen renders nothing and swaps nothing.
+    FrameSnapshot on_screen;
+    PassCounters counters;
+    const auto counters_file = platform::get_env("ORVELANT_PASS_STATS");
     while (!api->glfwWindowShouldClose(handle)) {
       if (g_stop_requested.load()) {
         shell.host().close();
@@ -505,14 +516,22 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       shell.run_pass(state, draw_screen);
       int fw = 0, fh = 0;
       api->glfwGetFramebufferSize(handle, &fw, &fh);
-      gl_viewport(0, 0, fw, fh);
-      // What shows where a pass paints nothing: a dark grey, premultiplied by its alpha.
-      const float alpha = 180.0f / 255.0f;
-      const float grey = 8.0f / 255.0f * alpha;
-      gl_clear_color(grey, grey, grey, alpha);
-      gl_clear(kGlColorBufferBit);
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-      api->glfwSwapBuffers(handle);
+      if (std::exchange(win.exposed, false)) on_screen.forget();
+      ++counters.passes;
+      if (on_screen.same_as_kept(*ImGui::GetDrawData(), fw, fh)) {
+        ++counters.skipped;
+      } else {
+        ++counters.presented;
+        gl_viewport(0, 0, fw, fh);
+        // What shows where a pass paints nothing: a dark grey, premultiplied by its alpha.
+        const float alpha = 180.0f / 255.0f;
+        const float grey = 8.0f / 255.0f * alpha;
+        gl_clear_color(grey, grey, grey, alpha);
+        gl_clear(kGlColorBufferBit);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        api->glfwSwapBuffers(handle);
+      }
+      if (counters_file) write_pass_counters(*counters_file, counters);
       win.host->reap_openers();
       const int asked = win.host->take_repaint_ms();
       wait_ms = (!win.queue.empty() || shell.animating()) ? 0 : asked;
