@@ -20,7 +20,6 @@ class FrameSnapshot {
 
  private:
   std::vector<std::uint8_t> kept_;
-  std::vector<std::uint8_t> next_;
 };
 
 // What the window's loop counts, for tests and benches that watch a running window.
