@@ -173,7 +173,7 @@ void Shell::run_pass(AppState& state, const ScreenDrawer& draw_screen) {
   {
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     const Rect root_rect{0, 0, size.x, size.y};
-    Ui root(*this, root_rect, Painter(w->DrawList, root_rect, &recorder_, fonts_.get()));
+    Ui root(*this, root_rect, Painter(w->DrawList, root_rect, recording_ ? &recorder_ : nullptr, fonts_.get()));
     app_ui(state, root, draw_screen);
   }
   ImGui::End();

@@ -40,6 +40,9 @@ class Shell {
   ShellClock& clock() { return *clock_; }
   InputTable& input() { return input_; }
   ShapeRecorder& recorder() { return recorder_; }
+  // Whether passes record their shapes (the probe and the UI driver read them; the window
+  // has no use for them).
+  void set_recording(bool on) { recording_ = on; }
   // Whether a text field held the keyboard when the previous pass ended.
   bool field_focus() const { return field_focus_; }
   std::uint64_t passes() const { return passes_; }
@@ -84,6 +87,7 @@ class Shell {
   ImGuiContext* context_ = nullptr;
   InputTable input_;
   ShapeRecorder recorder_;
+  bool recording_ = true;
   bool field_focus_ = false;
   std::optional<std::int64_t> last_pass_ns_;
   std::uint64_t passes_ = 0;

@@ -469,6 +469,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   api->glfwSetWindowRefreshCallback(handle, on_refresh);
 
   Shell shell(std::make_shared<FontRegistry>(), std::move(owned_host), std::make_unique<SystemClock>());
+  shell.set_recording(false);
   ImGui::SetCurrentContext(shell.context());
   ImGuiIO& io = ImGui::GetIO();
   io.ClipboardUserData = handle;
