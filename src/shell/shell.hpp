@@ -37,6 +37,8 @@ class Shell {
   ImGuiContext* context() const { return context_; }
   FontRegistry& fonts() { return *fonts_; }
   WindowHost& host() { return *host_; }
+  // A shell may be made before its window, and get the window's host once it exists.
+  void set_host(std::unique_ptr<WindowHost> host) { host_ = std::move(host); }
   ShellClock& clock() { return *clock_; }
   InputTable& input() { return input_; }
   ShapeRecorder& recorder() { return recorder_; }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -426,6 +427,13 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
     ~Terminate() { api->glfwTerminate(); }
   } terminate{api};
 
+  // The state (workspace, catalogue, fonts) is built while the window and its renderer start;
+  // nothing touches the toolkit's context on this thread until it is ready. An early return
+  // waits for it in the future's destructor, before the shell goes.
+  Shell shell(std::make_shared<FontRegistry>(), nullptr, std::make_unique<SystemClock>());
+  shell.set_recording(false);
+  std::future<AppState> building = std::async(std::launch::async, [&shell, start] { return create_app(shell, start); });
+
   api->glfwDefaultWindowHints();
   api->glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
   api->glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, GLFW_FALSE);
@@ -468,8 +476,8 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   api->glfwSetWindowCloseCallback(handle, on_close);
   api->glfwSetWindowRefreshCallback(handle, on_refresh);
 
-  Shell shell(std::make_shared<FontRegistry>(), std::move(owned_host), std::make_unique<SystemClock>());
-  shell.set_recording(false);
+  AppState state = building.get();
+  shell.set_host(std::move(owned_host));
   ImGui::SetCurrentContext(shell.context());
   ImGuiIO& io = ImGui::GetIO();
   io.ClipboardUserData = handle;
@@ -493,7 +501,6 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
 
   install_stop_signals();
   {
-    AppState state = create_app(shell, start);
     // The first pass runs at once; the rest follow the events and the pass's own request.
     int wait_ms = 0;
     // A pass that paints what is already on screen renders nothing and swaps nothing.
