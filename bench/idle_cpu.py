@@ -9,7 +9,8 @@ the first cell, the pointer resting on "Install cell", a 1-pixel move, the point
 For each scene the window settles for a few seconds with the pointer off it; then the process's
 CPU ticks are read over the measuring time (default 10 s). Prints the share of one core, the passes
 per second and the presents skipped (from the pass counters the window writes when
-ORVELANT_PASS_STATS names a file), and the resident memory (VmRSS) at the end.
+ORVELANT_PASS_STATS names a file), and the resident memory (VmRSS) at the end. Last, thirty keys
+in about a second into the Skill Hub's search, with the passes and presents they caused.
 """
 import json
 import os
@@ -96,8 +97,44 @@ def hover_recipe(env, window):
     xdo(env, "mousemove", "0", "0", "key", "--window", window, "g", "c")
 
 
+TYPED = "reviewthediffforacredentialle"  # 30 characters, with the slash that focuses the field
+
+
+def typing(env, window):
+    """Thirty keys a second into the Skill Hub's search: `/` focuses it, then 29 letters."""
+    for k in ("g", "s"):
+        xdo(env, "key", "--window", window, k)
+        time.sleep(0.3)
+    xdo(env, "type", "--window", window, "--delay", "33", "/" + TYPED)
+
+
 # Where "Install cell" sits on the first cell's page in a window of 1008 x 752.
 INSTALL_BUTTON = (70, 175)
+
+
+def typing_figures(binary, home):
+    """Passes and presents while 30 keys arrive in a second, and the passes that follow the last
+    key before the window rests again."""
+    xvfb, display = start_xvfb()
+    stats_file = os.path.join(home, "pass-stats.txt")
+    env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home, ORVELANT_PASS_STATS=stats_file)
+    env.pop("WENDIMOOR_HOME", None)
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = find_window(env)
+        xdo(env, "mousemove", "0", "0")
+        time.sleep(SETTLE_SECONDS)
+        s0 = read_stats(stats_file)
+        t0 = time.monotonic()
+        typing(env, window)
+        typed_for = time.monotonic() - t0 - 0.6
+        s1 = read_stats(stats_file)
+        return typed_for, s1["passes"] - s0["passes"], s1["presented"] - s0["presented"]
+    finally:
+        proc.terminate()
+        proc.wait(timeout=10)
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
 
 
 def measure(binary, home, display_size, args, seconds, prepare=None):
@@ -152,6 +189,12 @@ def main():
                   f"drawn {drawn:4d}   skipped {skipped:4d}   rss {rss:5.0f} MB")
         finally:
             shutil.rmtree(home, ignore_errors=True)
+    home = tempfile.mkdtemp(prefix="orv-idle-")
+    try:
+        typed_for, passes, presented = typing_figures(binary, home)
+        print(f"typing 30 keys in {typed_for:.2f} s: {passes} passes, {presented} presented while they came")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":
