@@ -2,9 +2,11 @@
 
 #include <imgui.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
-#include <fstream>
-#include <system_error>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -62,22 +64,21 @@ bool FrameSnapshot::same_as_kept(const ImDrawData& data, int framebuffer_width, 
   if (same && at == kept_.size()) return true;
   kept_.clear();
   walk(data, framebuffer_width, framebuffer_height, [&](const void* p, std::size_t n) {
-    const auto* bytes = static_cast<const std::uint8_t*>(p);
-    kept_.insert(kept_.end(), bytes, bytes + n);
+    const std::size_t end = kept_.size();
+    kept_.resize(end + n);
+    if (n > 0) std::memcpy(kept_.data() + end, p, n);
   });
   return false;
 }
 
-void write_pass_counters(const std::filesystem::path& path, const PassCounters& counters) {
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << fmt::format("passes={} presented={} skipped={}\n", counters.passes, counters.presented, counters.skipped);
-    if (!out) return;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
+PassCountersFile::PassCountersFile(const std::filesystem::path& path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
+
+void PassCountersFile::write(const PassCounters& counters) const {
+  if (!fd_) return;
+  const std::string line =
+      fmt::format("passes={:020} presented={:020} skipped={:020}\n", counters.passes, counters.presented, counters.skipped);
+  [[maybe_unused]] const ssize_t n = ::pwrite(fd_.get(), line.data(), line.size(), 0);
 }
 
 }  // namespace orv

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/unique_fd.hpp"
+
 struct ImDrawData;
 
 namespace orv {
@@ -29,8 +31,17 @@ struct PassCounters {
   std::uint64_t skipped = 0;    // passes whose frame equalled the one on screen
 };
 
-// Writes the counters as one line of `name=value` pairs, replacing the file whole so that a
-// reader never sees half of it. Errors are ignored: the file only serves those who watch.
-void write_pass_counters(const std::filesystem::path& path, const PassCounters& counters);
+// A file that holds the counters as one line of `name=value` pairs, rewritten in place after
+// every pass. The values have a fixed width, so each write is one small write at the start of
+// the file and a reader never sees a shorter line. Errors are ignored: the file only serves
+// those who watch.
+class PassCountersFile {
+ public:
+  explicit PassCountersFile(const std::filesystem::path& path);
+  void write(const PassCounters& counters) const;
+
+ private:
+  platform::UniqueFd fd_;
+};
 
 }  // namespace orv

@@ -506,7 +506,8 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
     // A pass that paints what is already on screen renders nothing and swaps nothing.
     FrameSnapshot on_screen;
     PassCounters counters;
-    const auto counters_file = platform::get_env("ORVELANT_PASS_STATS");
+    std::optional<PassCountersFile> counters_file;
+    if (const auto path = platform::get_env("ORVELANT_PASS_STATS"); path && !path->empty()) counters_file.emplace(*path);
     while (!api->glfwWindowShouldClose(handle)) {
       if (g_stop_requested.load()) {
         shell.host().close();
@@ -539,7 +540,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         api->glfwSwapBuffers(handle);
       }
-      if (counters_file) write_pass_counters(*counters_file, counters);
+      if (counters_file) counters_file->write(counters);
       win.host->reap_openers();
       const int asked = win.host->take_repaint_ms();
       wait_ms = (!win.queue.empty() || shell.animating()) ? 0 : asked;
