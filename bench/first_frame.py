@@ -116,18 +116,23 @@ def run_once(binary, env, dpy, reference=None, timeout=30.0):
         proc.wait(timeout=10)
 
 
+def start_xvfb(width=1920, height=1080):
+    """An X server on a display it picks itself: (process, display name)."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+                             "-nolisten", "tcp", "-noreset"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as f:
+        return xvfb, ":" + f.readline().strip()
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     binary = os.path.abspath(sys.argv[1])
     runs = max(int(sys.argv[2]) if len(sys.argv) > 2 else 9, 7)
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24",
-                             "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    with os.fdopen(read_fd) as f:
-        display = ":" + f.readline().strip()
+    xvfb, display = start_xvfb()
     home = tempfile.mkdtemp(prefix="orv-bench-")
     try:
         env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)

@@ -2,11 +2,14 @@
 // screen, with the full catalogue loaded. The window repaints every 120 ms when idle; a pass
 // should stay well under 2 ms.
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 
 #include <string>
 
 #include "catalog/ranking.hpp"
+#include "shell/frame_snapshot.hpp"
 #include "shell/widgets.hpp"
+#include "synthetic_brain.hpp"
 #include "ui_driver.hpp"
 
 namespace orv {
@@ -47,6 +50,41 @@ void hub_like(AppState& state, Ui& ui) {
 
 void BM_IdlePass_HubSearchAnd40Rows(benchmark::State& st) { idle_passes(st, testing::DriverOptions::drawing(hub_like)); }
 
+// The Brain with a thousand notes, as the window passes it: no shapes recorded, and the frame
+// compared with the one on screen (the second figure is that comparison alone).
+void BM_IdlePass_Brain1000(benchmark::State& st) {
+  testing::UiDriver d(testing::DriverOptions::starting_on(Screen::Brain));
+  d.start();
+  d.state().workspace.notes = synthetic::brain(7, 1000);
+  d.shell().set_recording(false);
+  d.pass(3);
+  FrameSnapshot on_screen;
+  std::size_t skipped = 0;
+  for (auto _ : st) {
+    d.pass();
+    ImGui::SetCurrentContext(d.shell().context());
+    skipped += on_screen.same_as_kept(*ImGui::GetDrawData(), 1440, 900) ? 1 : 0;
+  }
+  st.counters["skipped"] = benchmark::Counter(static_cast<double>(skipped), benchmark::Counter::kAvgIterations);
+}
+
+void BM_FrameCompare_Brain1000(benchmark::State& st) {
+  testing::UiDriver d(testing::DriverOptions::starting_on(Screen::Brain));
+  d.start();
+  d.state().workspace.notes = synthetic::brain(7, 1000);
+  d.pass(3);
+  ImGui::SetCurrentContext(d.shell().context());
+  const ImDrawData& data = *ImGui::GetDrawData();
+  FrameSnapshot on_screen;
+  on_screen.same_as_kept(data, 1440, 900);
+  std::size_t bytes = 0;
+  for (int i = 0; i < data.CmdListsCount; ++i) bytes += data.CmdLists[i]->VtxBuffer.size_in_bytes();
+  for (auto _ : st) benchmark::DoNotOptimize(on_screen.same_as_kept(data, 1440, 900));
+  st.counters["vertex_bytes"] = static_cast<double>(bytes);
+}
+
+BENCHMARK(BM_IdlePass_Brain1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameCompare_Brain1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdlePass_Overview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdlePass_SkillHub)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdlePass_HubSearchAnd40Rows)->Unit(benchmark::kMicrosecond);

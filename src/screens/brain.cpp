@@ -164,7 +164,14 @@ void note_editor(AppState& state, Ui& ui) {
     const float height = std::min(needed, note_list_max_height(notes.size()));
     const Rect list = c.allocate_rect({c.available_width(), height});
     c.scroll_area("##note-list", list, [&](Ui& content) {
+      const Rect& view = content.painter().clip();
       for (const Note& note : notes) {
+        // A row scrolled out of view only keeps its place: nothing of it shows or takes input.
+        const float top = content.cursor().y;
+        if (top + 24 < view.y0 || top > view.y1) {
+          content.allocate_rect({content.available_width(), 24});
+          continue;
+        }
         IdScope guard(note.id);
         note_list_row(state, content, note);
       }

@@ -266,7 +266,7 @@ class BackgroundSlot {
   template <class F>
   void fill(F&& paint) {
     ShapeRecorder local;
-    Painter p(painter_.draw_list(), painter_.clip(), &local, painter_.fonts());
+    Painter p(painter_.draw_list(), painter_.clip(), painter_.recorder() ? &local : nullptr, painter_.fonts());
     begin_fill();
     paint(static_cast<const Painter&>(p));
     end_fill(local);

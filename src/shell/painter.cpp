@@ -134,16 +134,24 @@ TextLayout Painter::layout_text(std::string_view text, FontId font, float wrap_w
 Rect Painter::text(Vec2 pos, Align2 anchor, std::string_view text, FontId font, Rgba color) const {
   const TextLayout l = layout_text(text, font);
   const Vec2 tl{pos.x - l.size.x * anchor.x, pos.y - l.size.y * anchor.y};
-  return text_block(tl, 0, text, font, color);
+  return laid_out_text(tl, l, 0, text, font, color);
 }
 
 Rect Painter::text_block(Vec2 tl, float wrap_width, std::string_view text, FontId font, Rgba color) const {
-  const TextLayout l = layout_text(text, font, wrap_width);
+  return laid_out_text(tl, layout_text(text, font, wrap_width), wrap_width, text, font, color);
+}
+
+Rect Painter::laid_out_text(Vec2 tl, const TextLayout& l, float wrap_width, std::string_view text, FontId font,
+                            Rgba color) const {
   const Rect r = Rect::from_min_size(tl, l.size);
   record(ShapeKind::Text, r, color, text);
+  // Lines wholly above or below the clip would be dropped by the toolkit glyph by glyph; a long
+  // list scrolled out of view is dropped here at once.
+  const bool out_of_view = r.y1 + 1 < clip_.y0 || r.y0 - 1 > clip_.y1;
+  if (!list_ || color.a == 0 || text.empty() || out_of_view) return r;
   DrawClip dc(*this);
   ImFont* f = fonts_ ? fonts_->get(font) : nullptr;
-  if (!dc.list() || !f || color.a == 0 || text.empty()) return r;
+  if (!f) return r;
   dc.list()->AddText(f, f->FontSize, iv(tl), col(color), text.data(), text.data() + text.size(),
                      wrap_width > 0 ? wrap_width : 0.0f);
   return r;

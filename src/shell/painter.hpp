@@ -96,6 +96,8 @@ class Painter {
   FontRegistry* fonts_ = nullptr;
 
   void record(ShapeKind kind, Rect r, Rgba c, std::string_view text = {}) const;
+  Rect laid_out_text(Vec2 top_left, const TextLayout& layout, float wrap_width, std::string_view text, FontId font,
+                     Rgba color) const;
 };
 
 }  // namespace orv

@@ -109,23 +109,34 @@ void Shell::wheel(float dy) {
 
 float Shell::animate_bool(std::uint32_t id, bool on, float seconds) {
   const float target = on ? 1.0f : 0.0f;
-  auto [it, fresh] = animations_.try_emplace(id, target);
-  if (fresh) return it->second;
-  float& v = it->second;
+  auto [it, fresh] = animations_.try_emplace(id, Animation{target, passes_, false});
+  Animation& a = it->second;
+  // A second call in one pass reads the value without moving it again.
+  if (fresh || a.pass == passes_) return a.value;
+  a.pass = passes_;
+  const float before = a.value;
   if (seconds <= 0) {
-    v = target;
+    a.value = target;
   } else {
     const float step = pass_seconds_ / seconds;
-    v = v < target ? std::min(target, v + step) : std::max(target, v - step);
+    a.value = a.value < target ? std::min(target, a.value + step) : std::max(target, a.value - step);
   }
-  return v;
+  a.moving = a.value != before && a.value != target;
+  return a.value;
 }
 
-bool Shell::animating() const {
-  for (const auto& [id, v] : animations_) {
-    if (v > 0.0f && v < 1.0f) return true;
-  }
-  return false;
+bool Shell::animating() const { return animating_; }
+
+void Shell::end_animations() {
+  // Values whose widget was not drawn in this pass end here: a widget that comes back starts at
+  // its target, and nothing left half-way keeps the window from resting.
+  animating_ = false;
+  std::erase_if(animations_, [&](const auto& entry) {
+    const Animation& a = entry.second;
+    if (a.pass != passes_) return true;
+    animating_ = animating_ || a.moving;
+    return false;
+  });
 }
 
 void Shell::run_pass(AppState& state, const ScreenDrawer& draw_screen) {
@@ -175,11 +186,12 @@ void Shell::run_pass(AppState& state, const ScreenDrawer& draw_screen) {
   {
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     const Rect root_rect{0, 0, size.x, size.y};
-    Ui root(*this, root_rect, Painter(w->DrawList, root_rect, &recorder_, fonts_.get()));
+    Ui root(*this, root_rect, Painter(w->DrawList, root_rect, recording_ ? &recorder_ : nullptr, fonts_.get()));
     app_ui(state, root, draw_screen);
   }
   ImGui::End();
   ImGui::Render();
+  end_animations();
   input_.clear_events();
   ++passes_;
 }

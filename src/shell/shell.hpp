@@ -37,9 +37,14 @@ class Shell {
   ImGuiContext* context() const { return context_; }
   FontRegistry& fonts() { return *fonts_; }
   WindowHost& host() { return *host_; }
+  // A shell may be made before its window, and get the window's host once it exists.
+  void set_host(std::unique_ptr<WindowHost> host) { host_ = std::move(host); }
   ShellClock& clock() { return *clock_; }
   InputTable& input() { return input_; }
   ShapeRecorder& recorder() { return recorder_; }
+  // Whether passes record their shapes (the probe and the UI driver read them; the window
+  // has no use for them).
+  void set_recording(bool on) { recording_ = on; }
   // Whether a text field held the keyboard when the previous pass ended.
   bool field_focus() const { return field_focus_; }
   std::uint64_t passes() const { return passes_; }
@@ -56,8 +61,8 @@ class Shell {
   // A value kept under `id` that moves linearly towards 1 (on) or 0 (off) over `seconds` of the
   // pass clock; 0 seconds jumps at once.
   float animate_bool(std::uint32_t id, bool on, float seconds = 1.0f / 12.0f);
-  // Whether a value kept by `animate_bool` is still on its way, so the window should not wait
-  // for input before the next pass.
+  // Whether a value kept by `animate_bool` moved in the last pass and has not reached its
+  // target, so the window should not wait for input before the next pass.
   bool animating() const;
   // A palette change takes effect from the next pass: the active palette and the toolkit's
   // style are swapped before that pass begins, so no pass draws in two palettes.
@@ -87,16 +92,24 @@ class Shell {
   ImGuiContext* context_ = nullptr;
   InputTable input_;
   ShapeRecorder recorder_;
+  bool recording_ = true;
   bool field_focus_ = false;
   std::optional<std::int64_t> last_pass_ns_;
   std::uint64_t passes_ = 0;
   float pass_seconds_ = 1.0f / 60.0f;
   std::uint32_t focus_request_ = 0;
   std::optional<Palette> staged_palette_;
-  std::unordered_map<std::uint32_t, float> animations_;
+  struct Animation {
+    float value = 0;
+    std::uint64_t pass = 0;  // the pass that last drew it
+    bool moving = false;     // it moved in that pass and is still short of its target
+  };
+  void end_animations();
+  std::unordered_map<std::uint32_t, Animation> animations_;
   std::uint64_t fonts_seen_ = 0;
   std::uint64_t merges_seen_ = 0;
   std::function<void()> fonts_rebuilt_;
+  bool animating_ = false;
 };
 
 }  // namespace orv

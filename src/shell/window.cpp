@@ -7,18 +7,22 @@
 #include <atomic>
 #include <csignal>
 #include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "platform/child_process.hpp"
+#include "platform/env.hpp"
 #include "platform/glfw_api.hpp"
 #include "platform/x11_wm.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
+#include "shell/frame_snapshot.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "store/data_dir.hpp"
@@ -262,6 +266,7 @@ struct Window {
   GLFWcursor* cursor_h = nullptr;
   GLFWcursor* cursor_v = nullptr;
   bool resizing = false;
+  bool exposed = false;  // the window system asked for the picture again
 };
 
 const GlfwApi* g_api = nullptr;
@@ -347,6 +352,8 @@ extern "C" void on_scroll(GLFWwindow* w, double, double dy) {
 
 extern "C" void on_close(GLFWwindow*) {}
 
+extern "C" void on_refresh(GLFWwindow* w) { window_of(w).exposed = true; }
+
 // Hands the queued events to the shell up to the first one that would change a key or button
 // already changed in this pass; the rest wait for the next pass.
 void feed_pass(Window& win, Shell& shell) {
@@ -421,6 +428,13 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
     ~Terminate() { api->glfwTerminate(); }
   } terminate{api};
 
+  // The state (workspace, catalogue, fonts) is built while the window and its renderer start;
+  // nothing touches the toolkit's context on this thread until it is ready. An early return
+  // waits for it in the future's destructor, before the shell goes.
+  Shell shell(std::make_shared<FontRegistry>(), nullptr, std::make_unique<SystemClock>());
+  shell.set_recording(false);
+  std::future<AppState> building = std::async(std::launch::async, [&shell, start] { return create_app(shell, start); });
+
   api->glfwDefaultWindowHints();
   api->glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
   api->glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, GLFW_FALSE);
@@ -461,8 +475,10 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   api->glfwSetCursorEnterCallback(handle, on_enter);
   api->glfwSetScrollCallback(handle, on_scroll);
   api->glfwSetWindowCloseCallback(handle, on_close);
+  api->glfwSetWindowRefreshCallback(handle, on_refresh);
 
-  Shell shell(std::make_shared<FontRegistry>(), std::move(owned_host), std::make_unique<SystemClock>());
+  AppState state = building.get();
+  shell.set_host(std::move(owned_host));
   ImGui::SetCurrentContext(shell.context());
   ImGuiIO& io = ImGui::GetIO();
   io.ClipboardUserData = handle;
@@ -475,9 +491,13 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
     return text;
   };
   g_fonts = &shell.fonts();
-  shell.on_fonts_rebuilt([] {
+  // A new atlas may keep a glyph's place under the same texture id while its pixels change, so
+  // the frame after it is always presented.
+  bool atlas_replaced = false;
+  shell.on_fonts_rebuilt([&atlas_replaced] {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
+    atlas_replaced = true;
   });
   // Keyboard navigation would move focus on Enter and the arrows, which the screens use for
   // their own lists, so the window controls are reached by pointer only.
@@ -493,9 +513,13 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
 
   install_stop_signals();
   {
-    AppState state = create_app(shell, start);
     // The first pass runs at once; the rest follow the events and the pass's own request.
     int wait_ms = 0;
+    // A pass that paints what is already on screen renders nothing and swaps nothing.
+    FrameSnapshot on_screen;
+    PassCounters counters;
+    std::optional<PassCountersFile> counters_file;
+    if (const auto path = platform::get_env("ORVELANT_PASS_STATS"); path && !path->empty()) counters_file.emplace(*path);
     while (!api->glfwWindowShouldClose(handle)) {
       if (g_stop_requested.load()) {
         shell.host().close();
@@ -513,14 +537,22 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       shell.run_pass(state, draw_screen);
       int fw = 0, fh = 0;
       api->glfwGetFramebufferSize(handle, &fw, &fh);
-      gl_viewport(0, 0, fw, fh);
-      // What shows where a pass paints nothing: a dark grey, premultiplied by its alpha.
-      const float alpha = 180.0f / 255.0f;
-      const float grey = 8.0f / 255.0f * alpha;
-      gl_clear_color(grey, grey, grey, alpha);
-      gl_clear(kGlColorBufferBit);
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-      api->glfwSwapBuffers(handle);
+      if (std::exchange(win.exposed, false) || std::exchange(atlas_replaced, false)) on_screen.forget();
+      ++counters.passes;
+      if (on_screen.same_as_kept(*ImGui::GetDrawData(), fw, fh)) {
+        ++counters.skipped;
+      } else {
+        ++counters.presented;
+        gl_viewport(0, 0, fw, fh);
+        // What shows where a pass paints nothing: a dark grey, premultiplied by its alpha.
+        const float alpha = 180.0f / 255.0f;
+        const float grey = 8.0f / 255.0f * alpha;
+        gl_clear_color(grey, grey, grey, alpha);
+        gl_clear(kGlColorBufferBit);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        api->glfwSwapBuffers(handle);
+      }
+      if (counters_file) counters_file->write(counters);
       win.host->reap_openers();
       const int asked = win.host->take_repaint_ms();
       wait_ms = (!win.queue.empty() || shell.animating()) ? 0 : asked;

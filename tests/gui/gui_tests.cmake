@@ -24,3 +24,4 @@ set_property(TEST gui.ovix APPEND PROPERTY ENVIRONMENT "ORV_OVIX_SERVE_BINARY=$<
 orv_gui_test(gui.multiscript_input multiscript_input_test.py)
 set_property(TEST gui.multiscript_input APPEND PROPERTY ENVIRONMENT
   "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")
+orv_gui_test(gui.idle idle_test.py)

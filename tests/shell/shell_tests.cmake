@@ -15,6 +15,7 @@ endif()
 orv_ui_test(shell_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/frame_snapshot_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/widgets_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/probe_listing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_state_test.cpp

@@ -145,6 +145,39 @@ TEST(ActionButton, SecondaryHoverBlendsOverTheAnimation) {
   EXPECT_EQ(d.screen_shapes()[0].color, p.surface3());
 }
 
+// A fade keeps the window busy only while it moves; one whose button stops being drawn half-way
+// ends there, and the button comes back at rest.
+TEST(ActionButton, AFadeEndsWithItsButton) {
+  auto shown = std::make_shared<bool>(true);
+  auto h = std::make_shared<Harness>();
+  h->widget = [shown](AppState& s, Ui& ui) {
+    if (*shown) action_button(ui, s.theme_state, "Go", false);
+  };
+  UiDriver d(DriverOptions::drawing(harness(h)));
+  d.start().pass();
+  const Rgba rest = d.screen_shapes()[0].color;
+  const Vec2 on_button = d.screen_shapes()[0].rect.center();
+  EXPECT_FALSE(d.shell().animating());
+
+  d.hover(on_button);
+  EXPECT_TRUE(d.shell().animating());
+  d.pass(10);
+  EXPECT_FALSE(d.shell().animating());  // arrived: nothing more to draw
+
+  d.pointer_away();
+  EXPECT_TRUE(d.shell().animating());
+  *shown = false;
+  d.pass();
+  EXPECT_FALSE(d.shell().animating());
+  d.pass(3);
+  EXPECT_FALSE(d.shell().animating());
+
+  *shown = true;
+  d.pass();
+  EXPECT_EQ(d.screen_shapes()[0].color, rest);
+  EXPECT_FALSE(d.shell().animating());
+}
+
 TEST(SearchField, AClickOnTheMarginFocusesTheEdit) {
   auto h = std::make_shared<Harness>();
   h->widget = [](AppState& s, Ui& ui) { search_field(ui, s.hub_query, "Search cells", 300); };

@@ -1,0 +1,93 @@
+"""The window at rest: passes keep their slow cadence after a hover fade is cut short, a frame
+that equals the one on screen is not presented again, and any change is presented."""
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import gui  # noqa: E402
+
+# Where "Install cell" sits on the first cell's page in a window of 1008 x 752.
+INSTALL_BUTTON = (70, 175)
+# Far above the idle cadence of about eight passes a second, far below a window that never waits.
+RESTING_PASSES_PER_SECOND = 20
+
+
+def counters(app):
+    try:
+        with open(app.stats) as f:
+            return {k: int(v) for k, v in (item.split("=") for item in f.read().split())}
+    except (OSError, ValueError):
+        return None
+
+
+def open_app(d, *args):
+    home = tempfile.mkdtemp(prefix="orv-gui-")
+    stats = os.path.join(home, "pass-stats.txt")
+    app = gui.App(d, *args, home=home, env={"ORVELANT_PASS_STATS": stats})
+    app.own_home = True
+    app.stats = stats
+    gui.wait_for(lambda: counters(app), what="the pass counters")
+    return app
+
+
+def passes_over_a_second(app):
+    before = counters(app)["passes"]
+    time.sleep(1.0)
+    return counters(app)["passes"] - before
+
+
+class Rest(unittest.TestCase):
+    def test_a_fade_cut_short_by_a_screen_change_lets_the_window_rest(self):
+        d = gui.Display(1024, 768)
+        try:
+            app = open_app(d)
+            try:
+                d.run("xdotool", "mousemove", "0", "0")
+                app.key("g", "s", "Return")
+                app.move_to(*INSTALL_BUTTON, settle=0.5)
+                app.move_to(INSTALL_BUTTON[0] + 1, INSTALL_BUTTON[1], settle=0.03)
+                # The screen changes while the fade back is under way.
+                d.run("xdotool", "mousemove", "0", "0", "key", "--window", app.window, "g", "c")
+                app.settle()
+                app.screenshot("idle_after_fade_cut_short")
+                self.assertLess(passes_over_a_second(app), RESTING_PASSES_PER_SECOND)
+                # The cell page again: its button is at rest, not half-way through a fade.
+                app.key("bracketleft")
+                self.assertLess(passes_over_a_second(app), RESTING_PASSES_PER_SECOND)
+            finally:
+                self.assertEqual(app.close(), 0)
+        finally:
+            d.close()
+
+    def test_an_idle_frame_is_not_presented_again_and_a_change_is(self):
+        d = gui.Display()
+        try:
+            app = open_app(d)
+            try:
+                d.run("xdotool", "mousemove", "0", "0")
+                app.settle()
+                rest = counters(app)
+                gui.wait_for(lambda: counters(app)["skipped"] >= rest["skipped"] + 5, what="skipped presents")
+                self.assertEqual(counters(app)["presented"], rest["presented"])
+                idle_shot = app.screenshot("idle_overview_at_rest")
+
+                def presented_after(change, what):
+                    before = counters(app)["presented"]
+                    change()
+                    gui.wait_for(lambda: counters(app)["presented"] > before, what=what)
+
+                presented_after(lambda: app.move_to(720, 38), "a present for the pointer on the bar")
+                d.run("xdotool", "mousemove", "0", "0")
+                presented_after(lambda: app.key("question"), "a present for a key")
+                self.assertFalse(gui.same_picture(idle_shot, app.screenshot("idle_overview_shortcuts_open")))
+            finally:
+                self.assertEqual(app.close(), 0)
+        finally:
+            d.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
