@@ -30,11 +30,17 @@ constexpr float kOpenHeight = 1.0e6f;
 
 Rgba pc(Slot s) { return palette_color(s); }
 
+constexpr std::string_view kChangedElsewhere = "Another writer changed this note; the editor keeps your edits.";
+constexpr std::string_view kDeletedElsewhere =
+    "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again.";
+
 void open_note(AppState& state, const Note& note) {
   state.selected_note = note.id;
   state.note_title = note.title;
   state.note_body = note.body;
   state.note_tags = join_tags(note.tags);
+  state.note_source = note;
+  state.brain_notice.reset();
 }
 
 void clear_editor(AppState& state) {
@@ -42,6 +48,35 @@ void clear_editor(AppState& state) {
   state.note_title.clear();
   state.note_body.clear();
   state.note_tags.clear();
+  state.note_source.reset();
+  state.brain_notice.reset();
+}
+
+const Note* find_note_by_id(const std::vector<Note>& notes, const std::string& id) {
+  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });
+  return it == notes.end() ? nullptr : &*it;
+}
+
+// The open note may have changed under the editor: another writer's save merged in, or taken in
+// from the file. An editor the user has not touched shows the new text; one with edits keeps
+// them; a note gone elsewhere leaves its text in the editor. Either way a notice says so.
+void follow_open_note(AppState& state) {
+  if (!state.selected_note || !state.note_source) return;
+  const Note& source = *state.note_source;
+  const Note* stored = find_note_by_id(state.workspace.notes, *state.selected_note);
+  if (!stored) {
+    state.brain_notice = std::string(kDeletedElsewhere);
+    return;
+  }
+  if (*stored == source) return;
+  const bool edited =
+      state.note_title != source.title || state.note_body != source.body || state.note_tags != join_tags(source.tags);
+  if (!edited) {
+    open_note(state, *stored);
+    return;
+  }
+  state.note_source = *stored;
+  state.brain_notice = std::string(kChangedElsewhere);
 }
 
 std::int64_t now_ms(Ui& ui) { return std::max<std::int64_t>(ui.shell().clock().wall_ms(), 0); }
@@ -84,6 +119,8 @@ void save_note_buttons(AppState& state, Ui& ui) {
         const Note written = write_note(state.workspace, state.selected_note, title, state.note_body,
                                         split_tags(state.note_tags), now_ms(ui));
         state.selected_note = written.id;
+        state.note_source = written;
+        state.brain_notice.reset();
         state.dirty = true;
         save_all(state);
       }
@@ -136,6 +173,7 @@ void body_field(AppState& state, Ui& ui) {
 }  // namespace
 
 void brain_page(AppState& state, Ui& ui) {
+  follow_open_note(state);
   screen_header(ui, state.theme_state.palette.accent(), "second brain", "Brain",
                 "Notes are ideas; links are the threads between them. A title that does not exist yet becomes a stub, "
                 "so the graph always keeps a place for the next thought.");
@@ -174,6 +212,10 @@ void note_editor(AppState& state, Ui& ui) {
     c.space(10);
     kicker_label(c, state.selected_note ? "edit note" : "new note", state.theme_state.palette.accent());
     c.space(6);
+    if (state.brain_notice) {
+      c.label_wrapped(*state.brain_notice, FontId::prop(12), pc(Slot::Dim));
+      c.space(6);
+    }
     search_field(c, state.note_title, "Title", c.available_width());
     c.space(6);
     body_field(state, c);

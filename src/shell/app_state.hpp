@@ -63,6 +63,11 @@ struct AppState : ControlWindowState, PipelineFields {
   std::uint64_t save_retry_pass = 0;
   bool save_failure_reported = false;
 
+  // Another writer's saves: when the files were last looked at (monotonic nanoseconds), and
+  // control.json as the window last read it (workspace.json's is the store's `identity`).
+  std::optional<std::int64_t> disk_checked_at;
+  std::optional<platform::FileIdentity> control_identity;
+
   // Skill Hub, cell detail.
   std::string hub_query;
   std::optional<std::string> selected_cell;
@@ -111,6 +116,10 @@ struct AppState : ControlWindowState, PipelineFields {
   std::string note_body;
   std::string note_tags;
   std::optional<std::string> selected_note;
+  // The open note as the editor last took it in, to tell the user's edits from another writer's
+  // change of the stored note; and the editor's notice about such a change.
+  std::optional<Note> note_source;
+  std::optional<std::string> brain_notice;
 
   // Settings.
   bool confirm_reset = false;
