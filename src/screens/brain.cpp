@@ -230,7 +230,8 @@ void note_editor(AppState& state, Ui& ui) {
 void brain_graph_view(float column_width, AppState& state, Ui& ui) {
   ui.set_width(column_width);
   card(ui, state.theme_state, "idea graph", [&](Ui& c) {
-    const std::vector<Note> notes = state.workspace.notes;
+    // Nothing changes the notes while the card draws (a node click acts after the drawing).
+    const std::vector<Note>& notes = state.workspace.notes;
     const Response area = c.allocate({c.available_width(), kGraphAreaHeight}, Sense::Click, c.make_id("idea-graph"));
     const Rect& a = area.rect;
     const Painter& p = c.painter();
@@ -241,17 +242,17 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       return;
     }
     if (!state.graph_cache) state.graph_cache = std::make_shared<GraphLayoutCache>();
-    const GraphLayout& g =
-        state.graph_cache->layout(notes, GraphArea{a.x0, a.y0, a.width(), a.height()}, state.theme_state.reduce_motion);
+    // The layout is in the area's own points: scrolling moves the area, not the layout.
+    const GraphLayout& g = state.graph_cache->layout(notes, a.width(), a.height(), state.theme_state.reduce_motion);
+    const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
     const Rgba accent = state.theme_state.palette.accent();
     for (const GraphEdge& e : g.edges) {
-      const GraphPoint pa = g.positions[e.from], pb = g.positions[e.to];
       const bool faint = notes[e.from].stub || notes[e.to].stub;
-      p.line({pa.x, pa.y}, {pb.x, pb.y}, 1, with_alpha(accent, faint ? 40 : 80));
+      p.line(at(e.from), at(e.to), 1, with_alpha(accent, faint ? 40 : 80));
     }
     for (std::size_t i = 0; i < notes.size(); ++i) {
       const Note& n = notes[i];
-      const Vec2 q{g.positions[i].x, g.positions[i].y};
+      const Vec2 q = at(i);
       const float r = node_radius(n.stub);
       const bool open = state.selected_note == n.id;
       p.circle_filled(q, r, n.stub ? pc(Slot::Surface3) : open ? accent : with_alpha(accent, 170));
@@ -261,7 +262,7 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
     }
     std::optional<std::size_t> hit;
     if (const std::optional<Vec2> pointer = c.shell().input().pointer; area.hovered && pointer) {
-      hit = node_at(g, notes, {pointer->x, pointer->y});
+      hit = node_at(g, notes, {pointer->x - a.x0, pointer->y - a.y0});
       if (hit) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
     p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, graph_stats_line(g), FontId::mono(9), pc(Slot::Faint));
