@@ -113,17 +113,20 @@ void BM_BrainWriteNoteAtFiveThousand(benchmark::State& state) {
     s.dirty = true;
     d.pass();
     state.counters["write_pass_ms"] = ms(clock::now() - t1);
-    double longest = 0;
-    int passes = 0;
+    std::vector<double> passes;
     const auto until = clock::now() + std::chrono::seconds(2);
     while (clock::now() < until) {
       const auto p0 = clock::now();
       d.pass();
-      longest = std::max(longest, ms(clock::now() - p0));
-      ++passes;
+      passes.push_back(ms(clock::now() - p0));
     }
-    state.counters["longest_later_pass_ms"] = longest;
-    state.counters["passes_in_2s"] = passes;
+    std::sort(passes.begin(), passes.end());
+    state.counters["later_pass_median_ms"] = passes[passes.size() / 2];
+    state.counters["later_pass_longest_ms"] = passes.back();
+    state.counters["later_passes_over_50ms"] =
+        static_cast<double>(std::count_if(passes.begin(), passes.end(), [](double t) { return t > 50; }));
+    state.counters["passes_in_2s"] = static_cast<double>(passes.size());
+    state.counters["layout_still_running"] = d.state().graph_cache->pending() ? 1 : 0;
   }
 }
 BENCHMARK(BM_BrainWriteNoteAtFiveThousand)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -244,6 +244,8 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
     if (!state.graph_cache) state.graph_cache = std::make_shared<GraphLayoutCache>();
     // The layout is in the area's own points: scrolling moves the area, not the layout.
     const GraphLayout& g = state.graph_cache->layout(notes, a.width(), a.height(), state.theme_state.reduce_motion);
+    state.graph_layout_runs = state.graph_cache->layout_runs();
+    state.graph_layout_pending = state.graph_cache->pending();
     const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
     const Rgba accent = state.theme_state.palette.accent();
     for (const GraphEdge& e : g.edges) {

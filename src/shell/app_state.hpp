@@ -67,6 +67,7 @@ struct AppState : ControlWindowState, PipelineFields {
   // control.json as the window last read it (workspace.json's is the store's `identity`).
   std::optional<std::int64_t> disk_checked_at;
   std::optional<platform::FileIdentity> control_identity;
+  std::uint64_t disk_reads = 0;  // files the check read because their identity changed
 
   // Skill Hub, cell detail.
   std::string hub_query;
@@ -143,6 +144,9 @@ struct AppState : ControlWindowState, PipelineFields {
   // Brain and Settings.
   // The idea graph's last layout, reused while nothing it reads changes; made on first use.
   std::shared_ptr<GraphLayoutCache> graph_cache;
+  // What the Brain screen last learnt of it, for the shell's counters.
+  std::uint64_t graph_layout_runs = 0;
+  bool graph_layout_pending = false;
   // The theme that was active when the theme editor opened: while a draft is previewed, saves
   // store this one, since the draft is in no stored list yet.
   std::optional<ThemeDef> theme_before_draft;

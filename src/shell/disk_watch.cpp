@@ -12,6 +12,7 @@ namespace orv {
 namespace {
 
 void take_workspace(AppState& state) {
+  ++state.disk_reads;
   const RefreshOutcome out = refresh_workspace(state.store, state.workspace, state.merge_base);
   if (out.error) {
     state.notices.push_back(
@@ -26,6 +27,7 @@ void take_workspace(AppState& state) {
 }
 
 void take_control(AppState& state) {
+  ++state.disk_reads;
   ControlOnDisk disk = read_control_on_disk(state.store.folder);
   if (!disk.record) return;
   state.control_identity = disk.identity;

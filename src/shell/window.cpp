@@ -18,6 +18,7 @@
 #include "platform/glfw_api.hpp"
 #include "platform/x11_wm.hpp"
 #include "shell/app_state.hpp"
+#include "shell/counters.hpp"
 #include "shell/frame.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
@@ -484,6 +485,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   } shutdown_renderer{shell.context()};
 
   install_stop_signals();
+  install_counter_request();
   {
     AppState state = create_app(shell, start);
     // The first pass runs at once; the rest follow the events and the pass's own request.
@@ -503,6 +505,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       ImGui::SetCurrentContext(shell.context());
       ImGui_ImplOpenGL3_NewFrame();
       shell.run_pass(state, draw_screen);
+      report_counters_if_asked(state, shell.passes());
       int fw = 0, fh = 0;
       api->glfwGetFramebufferSize(handle, &fw, &fh);
       gl_viewport(0, 0, fw, fh);

@@ -20,3 +20,4 @@ orv_gui_test(gui.catalogue_screens catalogue_screens_test.py)
 
 orv_gui_test(gui.ovix ovix_test.py)
 set_property(TEST gui.ovix APPEND PROPERTY ENVIRONMENT "ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")
+orv_gui_test(gui.agent_live agent_live_test.py)
