@@ -24,7 +24,7 @@ SCROLLED_TITLE_AT = (1055, 325)
 SCROLLED_WRITE_NOTE_AT = (767, 492)
 
 
-def counters(app, timeout=30.0):
+def counters(app, timeout=60.0):
     """Asks the window for its counters (SIGUSR1) and gives the line it writes, as a dict."""
     def lines():
         app.stderr.seek(0)

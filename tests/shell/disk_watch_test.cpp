@@ -139,8 +139,13 @@ TEST(DiskWatch, OnceASecondAndWithoutAChangeOfItsOwnTheWindowWritesNothing) {
   EXPECT_FALSE(d.state().dirty);
   EXPECT_EQ(identity_of(d), theirs);
   EXPECT_EQ(d.state().store.identity, theirs);
-  d.clock().advance_ms(1000);
-  d.pass(3);
+  // Idle: a look a second, and nothing read.
+  const std::uint64_t reads = d.state().disk_reads;
+  for (int i = 0; i < 5; ++i) {
+    d.clock().advance_ms(1000);
+    d.pass();
+  }
+  EXPECT_EQ(d.state().disk_reads, reads);
   EXPECT_EQ(identity_of(d), theirs);
 }
 
