@@ -154,6 +154,8 @@ TEST(ContractScreen, AnAgentsControlChangesShowAfterTheCheckAndUnsentEditsStay) 
   EXPECT_EQ(d.state().control.contract.summary, "Written by the agent");
   EXPECT_NE(d.find_text("Keep it small"), nullptr);  // the unsent copy stays as edited
   EXPECT_EQ(d.find_text("Written by the agent"), nullptr);
+  EXPECT_NE(d.find_text("The stored contract changed since you began editing; saving puts this copy in its place."),
+            nullptr);
 
   navigate(d.state(), Screen::Approvals);
   d.pass();
