@@ -62,7 +62,8 @@ void BM_GraphCacheHit(benchmark::State& state) {
 BENCHMARK(BM_GraphCacheHit)->Unit(benchmark::kMicrosecond);
 
 // The Brain screen's pass over the large brain, wide layout. `fresh` drops the kept layout
-// before every pass, as a pass without the cache would compute it.
+// before every pass: the pass then takes the layout's input, starts a run on the worker and
+// draws the start positions.
 void brain_passes(benchmark::State& state, bool fresh) {
   testing::UiDriver d;
   Workspace w = seed_workspace(1'700'000'000'000);
