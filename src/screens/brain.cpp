@@ -246,6 +246,7 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
     const GraphLayout& g = state.graph_cache->layout(notes, a.width(), a.height(), state.theme_state.reduce_motion);
     state.graph_layout_runs = state.graph_cache->layout_runs();
     state.graph_layout_pending = state.graph_cache->pending();
+    state.graph_passes_during_run = state.graph_cache->calls_during_run();
     const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
     const Rgba accent = state.theme_state.palette.accent();
     for (const GraphEdge& e : g.edges) {

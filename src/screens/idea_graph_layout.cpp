@@ -241,16 +241,12 @@ const GraphLayout& GraphLayoutCache::layout(const std::vector<Note>& notes, floa
                                             bool reduce_motion) {
   take_finished();
   const GraphArea area{0, 0, width, height};
-  if (key_ && key_->area == area && key_->reduce_motion == reduce_motion && same_texts(notes)) {
-    hit_ = !pending();
-    return pending() ? interim_ : finished_;
-  }
+  if (key_ && key_->area == area && key_->reduce_motion == reduce_motion && same_texts(notes)) return current();
   GraphKey key = graph_key(notes, area, reduce_motion);
   if (key_ && *key_ == key) {
     keep_texts(notes);
     if (!pending()) finished_ids_ = ids_;
-    hit_ = !pending();
-    return pending() ? interim_ : finished_;
+    return current();
   }
   key_ = std::move(key);
   keep_texts(notes);
@@ -266,8 +262,16 @@ const GraphLayout& GraphLayoutCache::layout(const std::vector<Note>& notes, floa
   if (!worker_) worker_ = std::make_unique<Worker>();
   wanted_ = ++generations_;
   ++runs_;
+  calls_during_run_ = 1;
   worker_->post(wanted_, *key_);
   show_interim(notes);
+  return interim_;
+}
+
+const GraphLayout& GraphLayoutCache::current() {
+  hit_ = !pending();
+  if (hit_) return finished_;
+  ++calls_during_run_;
   return interim_;
 }
 

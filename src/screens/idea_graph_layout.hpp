@@ -86,6 +86,9 @@ class GraphLayoutCache {
   bool last_was_hit() const { return hit_; }
   // Runs started since the cache was made.
   std::uint64_t layout_runs() const { return runs_; }
+  // Calls of `layout` that drew the interim layout while the latest run was under way, that
+  // run's starting call included: the passes the window kept drawing meanwhile.
+  std::uint64_t calls_during_run() const { return calls_during_run_; }
   // A run for the current input is under way (or finished but not yet taken by `layout`).
   bool pending() const { return wanted_ != shown_generation_; }
   // Waits up to `bound` for the run under way to finish; true when none is left running.
@@ -97,6 +100,8 @@ class GraphLayoutCache {
   void keep_texts(const std::vector<Note>& notes);
   void take_finished();
   void show_interim(const std::vector<Note>& notes);
+  // The finished layout, or the interim one while a run goes on.
+  const GraphLayout& current();
 
   std::unique_ptr<Worker> worker_;
   // The input last asked for, and the texts it was taken from: while they are unchanged the key
@@ -116,6 +121,7 @@ class GraphLayoutCache {
   std::uint64_t shown_generation_ = 0;
   bool hit_ = false;
   std::uint64_t runs_ = 0;
+  std::uint64_t calls_during_run_ = 0;
 };
 
 inline float node_radius(bool stub) { return stub ? 4.0f : 6.0f; }

@@ -146,6 +146,7 @@ struct AppState : ControlWindowState, PipelineFields {
   std::shared_ptr<GraphLayoutCache> graph_cache;
   // What the Brain screen last learnt of it, for the shell's counters.
   std::uint64_t graph_layout_runs = 0;
+  std::uint64_t graph_passes_during_run = 0;
   bool graph_layout_pending = false;
   // The theme that was active when the theme editor opened: while a draft is previewed, saves
   // store this one, since the draft is in no stored list yet.

@@ -31,8 +31,10 @@ void install_counter_request() {
 
 std::string counters_line(const AppState& state, std::uint64_t passes) {
   return fmt::format(
-      "orvelant counters: passes={} layout_runs={} layout_pending={} disk_reads={} notes={} agent_calls_24h={}", passes,
-      state.graph_layout_runs, state.graph_layout_pending ? 1 : 0, state.disk_reads, state.workspace.notes.size(),
+      "orvelant counters: passes={} layout_runs={} layout_pending={} passes_during_layout={} disk_reads={} notes={} "
+      "agent_calls_24h={}",
+      passes, state.graph_layout_runs, state.graph_layout_pending ? 1 : 0, state.graph_passes_during_run,
+      state.disk_reads, state.workspace.notes.size(),
       agent_calls_last_day(state, platform::now_ms()));
 }
 

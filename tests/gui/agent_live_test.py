@@ -143,22 +143,12 @@ class AgentLive(unittest.TestCase):
             self.assertGreater(after_scroll["passes"], first["passes"])
 
             write_note_in_window(app, "One more idea", SCROLLED_TITLE_AT, SCROLLED_WRITE_NOTE_AT)
-            # While the new layout is made the passes go on: two looks at the counters while it is
-            # under way see more passes the second time.
-            seen = []
-            deadline = time.monotonic() + 300
-            while time.monotonic() < deadline:
-                c = counters(app)
-                if c["layout_runs"] > first["layout_runs"] and c["layout_pending"] == 0:
-                    break
-                if c["layout_pending"] == 1:
-                    seen.append(c["passes"])
-                time.sleep(0.3)
-            else:
-                raise AssertionError("the layout after Write note never finished")
-            self.assertEqual(c["layout_runs"], first["layout_runs"] + 1)
-            self.assertGreaterEqual(len(seen), 2, "the run ended before it could be watched")
-            self.assertGreater(seen[-1], seen[0])
+            # While the new layout is made on its worker, the window keeps drawing passes.
+            done = gui.wait_for(lambda: (lambda c: c if c["layout_runs"] > first["layout_runs"]
+                                         and c["layout_pending"] == 0 else None)(counters(app)),
+                                timeout=300, step=0.3, what="the layout after Write note")
+            self.assertEqual(done["layout_runs"], first["layout_runs"] + 1)
+            self.assertGreaterEqual(done["passes_during_layout"], 3)
             self.assertIn("One more idea", notes_on_disk(app.home))
             app.screenshot("large_brain_written")
         gui.run_window(SHORT, ["--screen", "brain"], steps, home=home)
