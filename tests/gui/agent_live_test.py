@@ -18,6 +18,7 @@ SIZE = (1440, 900)
 # The Brain editor at 1440 × 900: the Title field and the "Write note" button.
 TITLE_AT = (1037, 432)
 WRITE_NOTE_AT = (771, 599)
+BODY_AT = (1037, 480)
 # A window short enough that the Brain page scrolls; scrolled to its end, the same two.
 SHORT = (1440, 600)
 SCROLLED_TITLE_AT = (1055, 325)
@@ -121,6 +122,22 @@ class AgentLive(unittest.TestCase):
                                   timeout=30, what="the typed note on disk")
             self.assertIn("Written by the agent", titles)
             app.screenshot("agent_live_both_notes")
+
+            # The agent rewrites the open note while the user edits it: the edits stay, with a notice.
+            with open(os.path.join(app.home, "workspace.json")) as f:
+                typed = next(n for n in json.load(f)["notes"] if n["title"] == "Typed in the window")
+            app.click(*BODY_AT)
+            app.type("still typing")
+            before = app.screenshot("agent_live_editing")
+            agent = Agent(app.home)
+            try:
+                agent.call("brain_write", {"id": typed["id"], "title": typed["title"], "body": "Rewritten by the agent"})
+            finally:
+                agent.close()
+            gui.wait_for(lambda: not gui.same_picture(before, app.screenshot("agent_live_rewritten")), timeout=30,
+                         what="the notice")
+            app.move_to(1430, 10)
+            app.screenshot("agent_live_rewritten")
         gui.run_window(SIZE, ["--screen", "brain"], steps)
 
     def test_a_large_brain_scrolls_and_writes_without_holding_up_passes(self):
