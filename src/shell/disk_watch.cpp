@@ -11,6 +11,10 @@ namespace orv {
 
 namespace {
 
+// New texts (notes, run prompts, contract fields) arrived from another writer's file: the one
+// place where the window learns of code points its fonts have not baked yet.
+void texts_arrived(AppState&) {}
+
 void take_workspace(AppState& state) {
   ++state.disk_reads;
   const RefreshOutcome out = refresh_workspace(state.store, state.workspace, state.merge_base);
@@ -22,8 +26,7 @@ void take_workspace(AppState& state) {
   }
   if (!out.merged) return;
   if (state.selected_note) state.selected_note = out.saved_id(*state.selected_note);
-  // New texts (notes, run prompts) arrived from the file: this is where the window learns of
-  // code points its fonts have not baked yet.
+  texts_arrived(state);
 }
 
 void take_control(AppState& state) {
@@ -47,6 +50,7 @@ void take_control(AppState& state) {
   const bool own_change_pending = state.control_on_disk && *state.control_on_disk != state.control;
   if (!own_change_pending) state.control = theirs;
   state.control_on_disk = std::move(theirs);
+  texts_arrived(state);
 }
 
 }  // namespace
