@@ -28,6 +28,8 @@ RefreshOutcome refresh_workspace(WorkspaceStore& store, Workspace& workspace, Wo
   Workspace merged = std::move(m.merged);
   if (workspace.name == base.name) merged.name = theirs.name;
   if (workspace.mutedPresets == base.mutedPresets) merged.mutedPresets = theirs.mutedPresets;
+  // The merge joins call times as a set, which folds two calls in one millisecond into one.
+  if (workspace.mcpCallTimes == base.mcpCallTimes) merged.mcpCallTimes = theirs.mcpCallTimes;
   merged.revision = theirs.revision;
   merged.schemaVersion = theirs.schemaVersion;
 

@@ -23,10 +23,11 @@ struct RefreshOutcome {
 };
 
 // Reads workspace.json whole (no lock: writers replace it in one step) and merges it: base is
-// `base`, ours `workspace`, theirs the file. The name and the muted presets, which the merge
-// keeps as ours, follow the file where ours still equals the base. Afterwards `base` is the
-// file's record, `workspace` carries the file's revision, and `store.identity` is the identity
-// of the file read, also when it did not read, so a bad file is reported once.
+// `base`, ours `workspace`, theirs the file. The name and the muted presets (which the merge
+// keeps as ours) and the agent-call times follow the file where ours still equals the base.
+// Afterwards `base` is the file's record, `workspace` carries the file's revision, and
+// `store.identity` is the identity of the file read, also when it did not read, so a bad file
+// is reported once.
 RefreshOutcome refresh_workspace(WorkspaceStore& store, Workspace& workspace, Workspace& base);
 
 }  // namespace orv

@@ -106,7 +106,7 @@ TEST(DiskWatch, TheirsArriveOursStayAndTheNextSaveHoldsBoth) {
   EXPECT_TRUE(installed(w, their_cell));
   EXPECT_EQ(w.runs.front().id, "run-theirs");
   EXPECT_EQ(w.mcpCalls, calls_before + 5);
-  EXPECT_EQ(w.mcpCallTimes.size(), s.merge_base.mcpCallTimes.size());
+  EXPECT_EQ(w.mcpCallTimes, s.merge_base.mcpCallTimes);  // calls in one millisecond included
   // The base is now the file, so the pending save merges nothing twice.
   EXPECT_EQ(s.merge_base, *read_workspace_json(d.read_file("workspace.json")));
   EXPECT_EQ(w.revision, s.merge_base.revision);
