@@ -3,9 +3,12 @@
 // through the headless driver, both ways.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "mcp/brain_tools.hpp"
 #include "screens/idea_graph_layout.hpp"
 #include "shell/frame.hpp"
 #include "store/seed.hpp"
@@ -16,9 +19,8 @@ namespace {
 
 using namespace orv;
 
-// 1,000 notes with 1,500 links between them, every one of which names a note.
-std::vector<Note> large_brain() {
-  constexpr int n = 1000;
+// n notes (1,000 unless said) with 1.5 n links between them, every one of which names a note.
+std::vector<Note> large_brain(int n = 1000) {
   std::vector<Note> notes;
   notes.reserve(n);
   for (int i = 0; i < n; ++i) {
@@ -49,9 +51,10 @@ BENCHMARK(BM_GraphFreshLayout)->Unit(benchmark::kMillisecond);
 void BM_GraphCacheHit(benchmark::State& state) {
   const std::vector<Note> notes = large_brain();
   GraphLayoutCache cache;
-  cache.layout(notes, kArea, false);
+  cache.layout(notes, kArea.width, kArea.height, false);
+  cache.wait_idle(std::chrono::minutes(1));
   for (auto _ : state) {
-    const GraphLayout& g = cache.layout(notes, kArea, false);
+    const GraphLayout& g = cache.layout(notes, kArea.width, kArea.height, false);
     benchmark::DoNotOptimize(g.positions.data());
   }
   if (!cache.last_was_hit()) state.SkipWithError("the kept layout was not reused");
@@ -59,7 +62,8 @@ void BM_GraphCacheHit(benchmark::State& state) {
 BENCHMARK(BM_GraphCacheHit)->Unit(benchmark::kMicrosecond);
 
 // The Brain screen's pass over the large brain, wide layout. `fresh` drops the kept layout
-// before every pass, as a pass without the cache would compute it.
+// before every pass: the pass then takes the layout's input, starts a run on the worker and
+// draws the start positions.
 void brain_passes(benchmark::State& state, bool fresh) {
   testing::UiDriver d;
   Workspace w = seed_workspace(1'700'000'000'000);
@@ -80,6 +84,53 @@ void BM_BrainPassCacheHit(benchmark::State& state) { brain_passes(state, false);
 void BM_BrainPassFreshLayout(benchmark::State& state) { brain_passes(state, true); }
 BENCHMARK(BM_BrainPassCacheHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrainPassFreshLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The window with 5,000 notes: its first frame on the Brain (building the state included), then
+// "Write note" and the passes after it, back to back for two seconds of wall time, while a new
+// layout is made. Reports the first frame, the pass that wrote (it also saves the workspace) and
+// the longest pass after it.
+void BM_BrainWriteNoteAtFiveThousand(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  for (auto _ : state) {
+    testing::DriverOptions o;
+    o.settle_graph = false;
+    testing::UiDriver d(o);
+    Workspace w = seed_workspace(1'700'000'000'000);
+    w.notes = large_brain(5000);
+    d.write_file("workspace.json", write_workspace_json(w));
+    const auto t0 = clock::now();
+    d.start();
+    navigate(d.state(), Screen::Brain);
+    d.pass();
+    state.counters["first_frame_ms"] = ms(clock::now() - t0);
+    d.pass(3);
+
+    AppState& s = d.state();
+    s.note_title = "Bench note";
+    s.note_body = "leans on [[Note 1]]";
+    const auto t1 = clock::now();
+    write_note(s.workspace, std::nullopt, s.note_title, s.note_body, {}, 1'800'000'000'000);
+    s.dirty = true;
+    d.pass();
+    state.counters["write_pass_ms"] = ms(clock::now() - t1);
+    std::vector<double> passes;
+    const auto until = clock::now() + std::chrono::seconds(2);
+    while (clock::now() < until) {
+      const auto p0 = clock::now();
+      d.pass();
+      passes.push_back(ms(clock::now() - p0));
+    }
+    std::sort(passes.begin(), passes.end());
+    state.counters["later_pass_median_ms"] = passes[passes.size() / 2];
+    state.counters["later_pass_longest_ms"] = passes.back();
+    state.counters["later_passes_over_50ms"] =
+        static_cast<double>(std::count_if(passes.begin(), passes.end(), [](double t) { return t > 50; }));
+    state.counters["passes_in_2s"] = static_cast<double>(passes.size());
+    state.counters["layout_still_running"] = d.state().graph_cache->pending() ? 1 : 0;
+  }
+}
+BENCHMARK(BM_BrainWriteNoteAtFiveThousand)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

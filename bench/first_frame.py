@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Time from process start to the window's first drawn frame on screen, under Xvfb.
 
-    python3 bench/first_frame.py build/src/orvelant-native [runs]
+    python3 bench/first_frame.py build/src/orvelant-native [runs] [--screen NAME] [--notes N]
 
 A warm-up run (which also seeds the data folder every run then shares) records what the settled
 window shows at a few sample rows. Each timed run starts the program and reads the window's
 pixels straight from the X server every few milliseconds until those rows match: that is the
-first frame on screen. Prints every run and the median (at least 7 runs).
+first frame on screen. Prints every run and the median (at least 7 runs). `--screen` starts the
+window on that screen; `--notes` starts it on a workspace of that many linked notes.
 """
+import json
 import ctypes
 import ctypes.util
 import os
@@ -87,10 +89,18 @@ def grab_rows(dpy, window, width=1440):
     return rows
 
 
-def run_once(binary, env, dpy, reference=None, timeout=30.0):
+def write_brain(home, n):
+    notes = [{"id": f"note_{i}", "title": f"Note {i}", "body": f"leans on [[Note {(i * 7 + 1) % n}]]",
+              "tags": [], "createdAt": 1700000000000 + i, "updatedAt": 1700000000000 + i} for i in range(n)]
+    with open(os.path.join(home, "workspace.json"), "w") as f:
+        json.dump({"schemaVersion": 2, "revision": 1, "name": "Bench brain", "createdAt": 1700000000000,
+                   "installed": [], "runs": [], "notes": notes}, f)
+
+
+def run_once(binary, env, dpy, reference=None, timeout=30.0, args=()):
     """Seconds to the first frame that matches `reference` (or, without one, the settled rows)."""
     start = time.monotonic()
-    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         window, previous, seen_at = None, None, None
         while time.monotonic() - start < timeout:
@@ -131,19 +141,27 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     binary = os.path.abspath(sys.argv[1])
-    runs = max(int(sys.argv[2]) if len(sys.argv) > 2 else 9, 7)
+    rest = sys.argv[2:]
+    options = {}
+    while len(rest) >= 2 and rest[-2] in ("--screen", "--notes"):
+        options[rest[-2]] = rest[-1]
+        rest = rest[:-2]
+    runs = max(int(rest[0]) if rest else 9, 7)
+    args = ("--screen", options["--screen"]) if "--screen" in options else ()
     xvfb, display = start_xvfb()
     home = tempfile.mkdtemp(prefix="orv-bench-")
+    if "--notes" in options:
+        write_brain(home, int(options["--notes"]))
     try:
         env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
         env.pop("WENDIMOOR_HOME", None)
         dpy = x11.XOpenDisplay(display.encode())
         if not dpy:
             raise RuntimeError("cannot open the display")
-        _, reference = run_once(binary, env, dpy)
+        _, reference = run_once(binary, env, dpy, args=args)
         times = []
         for i in range(runs):
-            seconds, _ = run_once(binary, env, dpy, reference)
+            seconds, _ = run_once(binary, env, dpy, reference, args=args)
             times.append(seconds * 1000)
             print(f"run {i + 1}: {times[-1]:.0f} ms")
         print(f"median of {runs}: {statistics.median(times):.0f} ms (target: under 300 ms)")

@@ -30,11 +30,17 @@ constexpr float kOpenHeight = 1.0e6f;
 
 Rgba pc(Slot s) { return palette_color(s); }
 
+constexpr std::string_view kChangedElsewhere = "Another writer changed this note; the editor keeps your edits.";
+constexpr std::string_view kDeletedElsewhere =
+    "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again.";
+
 void open_note(AppState& state, const Note& note) {
   state.selected_note = note.id;
   state.note_title = note.title;
   state.note_body = note.body;
   state.note_tags = join_tags(note.tags);
+  state.note_source = note;
+  state.brain_notice.reset();
 }
 
 void clear_editor(AppState& state) {
@@ -42,6 +48,35 @@ void clear_editor(AppState& state) {
   state.note_title.clear();
   state.note_body.clear();
   state.note_tags.clear();
+  state.note_source.reset();
+  state.brain_notice.reset();
+}
+
+const Note* find_note_by_id(const std::vector<Note>& notes, const std::string& id) {
+  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });
+  return it == notes.end() ? nullptr : &*it;
+}
+
+// The open note may have changed under the editor: another writer's save merged in, or taken in
+// from the file. An editor the user has not touched shows the new text; one with edits keeps
+// them; a note gone elsewhere leaves its text in the editor. Either way a notice says so.
+void follow_open_note(AppState& state) {
+  if (!state.selected_note || !state.note_source) return;
+  const Note& source = *state.note_source;
+  const Note* stored = find_note_by_id(state.workspace.notes, *state.selected_note);
+  if (!stored) {
+    state.brain_notice = std::string(kDeletedElsewhere);
+    return;
+  }
+  if (*stored == source) return;
+  const bool edited =
+      state.note_title != source.title || state.note_body != source.body || state.note_tags != join_tags(source.tags);
+  if (!edited) {
+    open_note(state, *stored);
+    return;
+  }
+  state.note_source = *stored;
+  state.brain_notice = std::string(kChangedElsewhere);
 }
 
 std::int64_t now_ms(Ui& ui) { return std::max<std::int64_t>(ui.shell().clock().wall_ms(), 0); }
@@ -84,6 +119,8 @@ void save_note_buttons(AppState& state, Ui& ui) {
         const Note written = write_note(state.workspace, state.selected_note, title, state.note_body,
                                         split_tags(state.note_tags), now_ms(ui));
         state.selected_note = written.id;
+        state.note_source = written;
+        state.brain_notice.reset();
         state.dirty = true;
         save_all(state);
       }
@@ -136,6 +173,7 @@ void body_field(AppState& state, Ui& ui) {
 }  // namespace
 
 void brain_page(AppState& state, Ui& ui) {
+  follow_open_note(state);
   screen_header(ui, state.theme_state.palette.accent(), "second brain", "Brain",
                 "Notes are ideas; links are the threads between them. A title that does not exist yet becomes a stub, "
                 "so the graph always keeps a place for the next thought.");
@@ -181,6 +219,10 @@ void note_editor(AppState& state, Ui& ui) {
     c.space(10);
     kicker_label(c, state.selected_note ? "edit note" : "new note", state.theme_state.palette.accent());
     c.space(6);
+    if (state.brain_notice) {
+      c.label_wrapped(*state.brain_notice, FontId::prop(12), pc(Slot::Dim));
+      c.space(6);
+    }
     search_field(c, state.note_title, "Title", c.available_width());
     c.space(6);
     body_field(state, c);
@@ -195,7 +237,8 @@ void note_editor(AppState& state, Ui& ui) {
 void brain_graph_view(float column_width, AppState& state, Ui& ui) {
   ui.set_width(column_width);
   card(ui, state.theme_state, "idea graph", [&](Ui& c) {
-    const std::vector<Note> notes = state.workspace.notes;
+    // Nothing changes the notes while the card draws (a node click acts after the drawing).
+    const std::vector<Note>& notes = state.workspace.notes;
     const Response area = c.allocate({c.available_width(), kGraphAreaHeight}, Sense::Click, c.make_id("idea-graph"));
     const Rect& a = area.rect;
     const Painter& p = c.painter();
@@ -206,17 +249,20 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       return;
     }
     if (!state.graph_cache) state.graph_cache = std::make_shared<GraphLayoutCache>();
-    const GraphLayout& g =
-        state.graph_cache->layout(notes, GraphArea{a.x0, a.y0, a.width(), a.height()}, state.theme_state.reduce_motion);
+    // The layout is in the area's own points: scrolling moves the area, not the layout.
+    const GraphLayout& g = state.graph_cache->layout(notes, a.width(), a.height(), state.theme_state.reduce_motion);
+    state.graph_layout_runs = state.graph_cache->layout_runs();
+    state.graph_layout_pending = state.graph_cache->pending();
+    state.graph_passes_during_run = state.graph_cache->calls_during_run();
+    const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
     const Rgba accent = state.theme_state.palette.accent();
     for (const GraphEdge& e : g.edges) {
-      const GraphPoint pa = g.positions[e.from], pb = g.positions[e.to];
       const bool faint = notes[e.from].stub || notes[e.to].stub;
-      p.line({pa.x, pa.y}, {pb.x, pb.y}, 1, with_alpha(accent, faint ? 40 : 80));
+      p.line(at(e.from), at(e.to), 1, with_alpha(accent, faint ? 40 : 80));
     }
     for (std::size_t i = 0; i < notes.size(); ++i) {
       const Note& n = notes[i];
-      const Vec2 q{g.positions[i].x, g.positions[i].y};
+      const Vec2 q = at(i);
       const float r = node_radius(n.stub);
       const bool open = state.selected_note == n.id;
       p.circle_filled(q, r, n.stub ? pc(Slot::Surface3) : open ? accent : with_alpha(accent, 170));
@@ -226,7 +272,7 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
     }
     std::optional<std::size_t> hit;
     if (const std::optional<Vec2> pointer = c.shell().input().pointer; area.hovered && pointer) {
-      hit = node_at(g, notes, {pointer->x, pointer->y});
+      hit = node_at(g, notes, {pointer->x - a.x0, pointer->y - a.y0});
       if (hit) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
     p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, graph_stats_line(g), FontId::mono(9), pc(Slot::Faint));

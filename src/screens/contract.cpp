@@ -24,6 +24,8 @@ namespace orv {
 namespace {
 
 constexpr float kItemGap = 8;  // the style's horizontal item spacing
+constexpr std::string_view kChangedUnderEdits =
+    "The stored contract changed since you began editing; saving puts this copy in its place.";
 
 float button_width(Ui& ui, std::string_view label) {
   return ui.painter().layout_text(label, FontId::prop(13)).size.x + 22;
@@ -329,6 +331,11 @@ void contract_screen(AppState& state, Ui& ui) {
   decisions_card(state, ui, draft, edits);
   ui.space(14);
   const BarClicks clicks = save_bar(state, ui, draft);
+  // Another writer (an agent's tools, a sync) changed the stored contract under these edits.
+  if (state.contract_draft_edited && state.contract_draft_source != state.control.contract) {
+    ui.space(8);
+    ui.label(kChangedUnderEdits, FontId::prop(12), kWarning);
+  }
   if (state.contract_error) {
     ui.space(8);
     ui.label(*state.contract_error, FontId::prop(12), kDangerText);

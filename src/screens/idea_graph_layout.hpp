@@ -1,7 +1,11 @@
 #pragma once
 // The idea graph's geometry: which notes link to which, where a small force simulation puts
 // them, and which node lies under the pointer. Pure; the Brain screen draws the result.
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,28 +58,70 @@ GraphKey graph_key(const std::vector<Note>& notes, GraphArea area, bool reduce_m
 std::vector<GraphEdge> graph_edges(const GraphKey& key);
 // A fresh run of the simulation.
 GraphLayout layout_graph(const GraphKey& key);
+// The same run, given up (with an empty result) as soon as `cancelled` holds.
+std::optional<GraphLayout> layout_graph(const GraphKey& key, const std::atomic<bool>& cancelled);
 inline GraphLayout layout_graph(const std::vector<Note>& notes, GraphArea area, bool reduce_motion) {
   return layout_graph(graph_key(notes, area, reduce_motion));
 }
 
-// Keeps the last layout: the window asks for the same picture every 120 ms, and a fresh run
-// costs about n²/2 pair updates per iteration.
+// Node i's place before the first iteration: on an ellipse around the area's centre.
+GraphPoint start_position(std::size_t i, std::size_t n, GraphArea area);
+
+// Keeps the last layout and makes new ones on a worker thread, so that no pass waits for the
+// simulation (at 5,000 notes a run takes seconds). Layouts are in the area's own points, with
+// (0, 0) at its top-left corner: the key is the notes, the area's size and reduced motion, so a
+// scrolled area keeps its layout.
 class GraphLayoutCache {
  public:
-  const GraphLayout& layout(const std::vector<Note>& notes, GraphArea area, bool reduce_motion);
-  // Whether the last call reused the kept layout.
+  GraphLayoutCache();
+  ~GraphLayoutCache();  // stops a run under way and waits for the thread
+  GraphLayoutCache(const GraphLayoutCache&) = delete;
+  GraphLayoutCache& operator=(const GraphLayoutCache&) = delete;
+
+  // What to draw now for these notes: the finished layout of this input, else (while its run is
+  // under way) the last finished one carried over to these notes by id, with start positions
+  // for the notes it did not have. A changed input starts a run and cancels an older one.
+  const GraphLayout& layout(const std::vector<Note>& notes, float width, float height, bool reduce_motion);
+  // The last call neither started a run nor drew anything but a finished layout of its input.
   bool last_was_hit() const { return hit_; }
+  // Runs started since the cache was made.
+  std::uint64_t layout_runs() const { return runs_; }
+  // Calls of `layout` that drew the interim layout while the latest run was under way, that
+  // run's starting call included: the passes the window kept drawing meanwhile.
+  std::uint64_t calls_during_run() const { return calls_during_run_; }
+  // A run for the current input is under way (or finished but not yet taken by `layout`).
+  bool pending() const { return wanted_ != shown_generation_; }
+  // Waits up to `bound` for the run under way to finish; true when none is left running.
+  bool wait_idle(std::chrono::milliseconds bound);
 
  private:
-  // The texts the key was last taken from: while they are unchanged the key is too, and taking
-  // it again (links of every body, lower case of every title) is most of a hit's cost.
+  struct Worker;
   bool same_texts(const std::vector<Note>& notes) const;
   void keep_texts(const std::vector<Note>& notes);
+  void take_finished();
+  void show_interim(const std::vector<Note>& notes);
+  // The finished layout, or the interim one while a run goes on.
+  const GraphLayout& current();
 
+  std::unique_ptr<Worker> worker_;
+  // The input last asked for, and the texts it was taken from: while they are unchanged the key
+  // is too, and taking it again (links of every body, lower case of every title) is most of the
+  // cost of a pass that finds its layout.
   std::optional<GraphKey> key_;
-  std::vector<std::string> titles_, bodies_;
-  GraphLayout layout_;
+  std::vector<std::string> titles_, bodies_, ids_;
+  std::uint64_t generations_ = 0;
+  std::uint64_t wanted_ = 0;  // the generation of `key_`
+  // The last finished layout, its input, the generation it was made for and its notes' ids.
+  GraphLayout finished_;
+  std::optional<GraphKey> finished_key_;
+  std::uint64_t finished_generation_ = 0;
+  std::vector<std::string> finished_ids_;
+  // What `layout` hands out: the finished layout, or the interim one while a run goes on.
+  GraphLayout interim_;
+  std::uint64_t shown_generation_ = 0;
   bool hit_ = false;
+  std::uint64_t runs_ = 0;
+  std::uint64_t calls_during_run_ = 0;
 };
 
 inline float node_radius(bool stub) { return stub ? 4.0f : 6.0f; }

@@ -7,6 +7,7 @@
 
 #include "control/control_file.hpp"
 #include "control/link.hpp"
+#include "platform/files.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "shell/texts_arrived.hpp"
@@ -26,6 +27,8 @@ AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalog
 
   s.store = std::move(store);
   s.workspace = load_workspace(s.store);
+  // Taken before the read: a change made during it shows as another identity at the next look.
+  s.control_identity = platform::file_identity(s.store.folder / "control.json");
   LoadedControl loaded = load_control(s.store.folder);
   s.control = std::move(loaded.control);
   s.control_on_disk = s.control;

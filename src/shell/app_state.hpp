@@ -36,7 +36,7 @@ struct AppState : ControlWindowState, PipelineFields {
 
   Workspace workspace;
   Workspace merge_base;  // the workspace as last loaded or saved: the base of the save's merge
-  std::uint64_t disk_merges = 0;  // saves that merged in another writer's changes (see texts_arrived)
+  std::uint64_t disk_merges = 0;  // takes of another writer's changes, by a save or a look at the files (see texts_arrived)
   CellCatalogue catalogue;
   OvixSettings sidecar;
   ThemeState theme_state;
@@ -63,6 +63,12 @@ struct AppState : ControlWindowState, PipelineFields {
   std::uint64_t pass_count = 0;
   std::uint64_t save_retry_pass = 0;
   bool save_failure_reported = false;
+
+  // Another writer's saves: when the files were last looked at (monotonic nanoseconds), and
+  // control.json as the window last read it (workspace.json's is the store's `identity`).
+  std::optional<std::int64_t> disk_checked_at;
+  std::optional<platform::FileIdentity> control_identity;
+  std::uint64_t disk_reads = 0;  // files the check read because their identity changed
 
   // Skill Hub, cell detail.
   std::string hub_query;
@@ -112,6 +118,10 @@ struct AppState : ControlWindowState, PipelineFields {
   std::string note_body;
   std::string note_tags;
   std::optional<std::string> selected_note;
+  // The open note as the editor last took it in, to tell the user's edits from another writer's
+  // change of the stored note; and the editor's notice about such a change.
+  std::optional<Note> note_source;
+  std::optional<std::string> brain_notice;
 
   // Settings.
   bool confirm_reset = false;
@@ -135,6 +145,10 @@ struct AppState : ControlWindowState, PipelineFields {
   // Brain and Settings.
   // The idea graph's last layout, reused while nothing it reads changes; made on first use.
   std::shared_ptr<GraphLayoutCache> graph_cache;
+  // What the Brain screen last learnt of it, for the shell's counters.
+  std::uint64_t graph_layout_runs = 0;
+  std::uint64_t graph_passes_during_run = 0;
+  bool graph_layout_pending = false;
   // The theme that was active when the theme editor opened: while a draft is previewed, saves
   // store this one, since the draft is in no stored list yet.
   std::optional<ThemeDef> theme_before_draft;

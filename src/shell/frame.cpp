@@ -9,6 +9,7 @@
 
 #include "catalog/ovix_settings.hpp"
 #include "shell/app_state.hpp"
+#include "shell/disk_watch.hpp"
 #include "shell/save_all.hpp"
 #include "shell/theme.hpp"
 
@@ -152,6 +153,9 @@ void app_ui(AppState& state, Ui& root, const ScreenDrawer& draw_screen) {
   // 0. A connection self-test under way advances on every pass, whichever screen is shown, so
   // its deadline holds and its child is reaped even when the user has moved on.
   if (auto outcome = state.self_test.poll()) state.last_test_result = std::move(*outcome);
+
+  // 0. What another writer saved since the last look (a stat a second while nothing changes).
+  check_disk_changes(state, shell.clock().monotonic_ns());
 
   // 1. Background.
   root.painter().with_clip(w).rect_filled(w, Rounding{}, palette_color(Slot::Background));

@@ -21,6 +21,7 @@
 #include "platform/glfw_api.hpp"
 #include "platform/x11_wm.hpp"
 #include "shell/app_state.hpp"
+#include "shell/counters.hpp"
 #include "shell/frame.hpp"
 #include "shell/frame_snapshot.hpp"
 #include "shell/save_all.hpp"
@@ -512,6 +513,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   } shutdown_renderer{shell.context()};
 
   install_stop_signals();
+  install_counter_request();
   {
     // The first pass runs at once; the rest follow the events and the pass's own request.
     int wait_ms = 0;
@@ -535,6 +537,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       ImGui::SetCurrentContext(shell.context());
       ImGui_ImplOpenGL3_NewFrame();
       shell.run_pass(state, draw_screen);
+      report_counters_if_asked(state, shell.passes());
       int fw = 0, fh = 0;
       api->glfwGetFramebufferSize(handle, &fw, &fh);
       if (std::exchange(win.exposed, false) || std::exchange(atlas_replaced, false)) on_screen.forget();

@@ -25,3 +25,4 @@ orv_gui_test(gui.multiscript_input multiscript_input_test.py)
 set_property(TEST gui.multiscript_input APPEND PROPERTY ENVIRONMENT
   "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")
 orv_gui_test(gui.idle idle_test.py)
+orv_gui_test(gui.agent_live agent_live_test.py)

@@ -4,6 +4,8 @@
 #include "screens/brain.hpp"
 #include "screens/idea_graph_layout.hpp"
 #include "shell/frame.hpp"
+#include "store/load.hpp"
+#include "store/save.hpp"
 #include "store/seed.hpp"
 #include "store/workspace_json.hpp"
 
@@ -158,6 +160,71 @@ TEST_F(BrainScreen, AGraphNodeClickOpensItsNoteInTheSamePass) {
   // Opening a note changes nothing in the file.
   EXPECT_EQ(saved(d).notes.size(), 6u);
   EXPECT_TRUE(d.state().graph_cache->last_was_hit());
+}
+
+// Another writer changes or removes the open note; the next look at the file brings it in.
+TEST_F(BrainScreen, TheOpenNoteFollowsAnotherWriterUnlessTheUserEditedIt) {
+  const std::string_view changed = "Another writer changed this note; the editor keeps your edits.";
+  const std::string_view gone =
+      "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again.";
+  const struct {
+    const char* what;
+    bool edit;     // the user types into the body first
+    bool remove;   // the other writer deletes the note instead of changing it
+    const char* body;  // what the editor shows afterwards
+    std::string_view notice;
+  } cases[] = {
+      {"untouched editor shows their text", false, false, "their text", ""},
+      {"edited editor keeps the edits", true, false, "mine", changed},
+      {"a deleted note leaves its text", false, true, "", gone},
+      {"a deleted note keeps the edits", true, true, "mine", gone},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    UiDriver d;
+    d.start();
+    navigate(d.state(), Screen::Brain);
+    d.pass(2);
+    const Shape* label = d.find_text("Doctrine");
+    ASSERT_NE(label, nullptr);
+    d.click({label->rect.center().x, label->rect.center().y - 16});
+    ASSERT_EQ(d.state().selected_note, "note_seed_5");
+    const std::string stored_body = d.state().note_body;
+    if (t.edit) d.state().note_body = "mine";
+
+    WorkspaceStore other{d.folder(), {}};
+    Workspace w = load_workspace(other);
+    const Workspace base = w;
+    auto& notes = w.notes;
+    const auto it = std::find_if(notes.begin(), notes.end(), [](const Note& n) { return n.id == "note_seed_5"; });
+    if (t.remove) {
+      notes.erase(it);
+    } else {
+      it->body = "their text";
+      it->updatedAt += 1;
+    }
+    ASSERT_TRUE(save_workspace(other, w, base).written);
+    d.clock().advance_ms(1000);
+    d.pass(2);
+
+    EXPECT_EQ(d.state().note_body, *t.body ? std::string(t.body) : stored_body);
+    EXPECT_EQ(d.state().note_title, "Doctrine");
+    EXPECT_EQ(d.state().selected_note, "note_seed_5");
+    if (t.notice.empty()) {
+      EXPECT_FALSE(d.state().brain_notice);
+    } else {
+      EXPECT_EQ(d.state().brain_notice.value_or(""), t.notice);
+      EXPECT_NE(d.find_text(t.notice), nullptr);
+    }
+    EXPECT_FALSE(d.state().dirty);
+    // Saving writes the editor's text back under the note's id or title.
+    d.click_text("Save note").pass();
+    const Workspace file = saved(d);
+    const Note* doctrine = find_note(file, "Doctrine");
+    ASSERT_NE(doctrine, nullptr);
+    EXPECT_EQ(doctrine->body, d.state().note_body);
+    EXPECT_FALSE(d.state().brain_notice);
+  }
 }
 
 // A thousand nodes put more than 65,536 vertices into one draw list.

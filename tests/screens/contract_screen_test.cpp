@@ -2,6 +2,9 @@
 
 #include "control/client.hpp"
 #include "control/control_file.hpp"
+#include "mcp/server.hpp"
+#include "mcp/tool_frame.hpp"
+#include "platform/files.hpp"
 #include "control_screen_driver.hpp"
 #include "screens/contract.hpp"
 #include "shell/save_all.hpp"
@@ -118,6 +121,50 @@ TEST(ContractScreen, AnUneditedCopyFollowsASyncMadeElsewhere) {
   d.pass();
   EXPECT_NE(d.find_text("A shop and a blog"), nullptr);
   EXPECT_EQ(d.find_text("An online shop"), nullptr);
+}
+
+// An agent's tools write control.json while the window is open on Contract, then on Approvals.
+TEST(ContractScreen, AnAgentsControlChangesShowAfterTheCheckAndUnsentEditsStay) {
+  UiDriver d(tall());
+  d.start();
+  navigate(d.state(), Screen::Contract);
+  d.pass();
+  McpServer agent;
+  agent.store = WorkspaceStore{d.folder(), {}};
+  agent.catalogue = testing::shared_catalogue();
+  const auto call = [&](const std::string& name, json::Value args) {
+    const json::Value r = call_tool(agent, 1, name, args);
+    ASSERT_FALSE(r.at("result").at("isError").get<bool>()) << r.dump();
+  };
+  const auto next_check = [&] {
+    d.clock().advance_ms(1000);
+    d.pass(2);
+  };
+
+  call("record_decision", {{"question", "Which cache?"}, {"answer", "Redis in front of Postgres"}});
+  const auto theirs = platform::file_identity(d.folder() / "control.json");
+  next_check();
+  EXPECT_NE(d.find_text("Redis in front of Postgres"), nullptr);
+  EXPECT_EQ(platform::file_identity(d.folder() / "control.json"), theirs);  // nothing written back
+
+  type_into(d, "Add a permanent rule", "Keep it small");
+  d.click_text("Add");
+  call("project_contract", {{"updates", {{"summary", "Written by the agent"}}}});
+  next_check();
+  EXPECT_EQ(d.state().control.contract.summary, "Written by the agent");
+  EXPECT_NE(d.find_text("Keep it small"), nullptr);  // the unsent copy stays as edited
+  EXPECT_EQ(d.find_text("Written by the agent"), nullptr);
+  EXPECT_NE(d.find_text("The stored contract changed since you began editing; saving puts this copy in its place."),
+            nullptr);
+
+  navigate(d.state(), Screen::Approvals);
+  d.pass();
+  Control c = load_control(d.folder()).control;
+  c.approvals.push_back(Approval{"ap1", "p1", "", "production database", "drop a table", "high", "pending", "", 1, {}, ""});
+  ASSERT_TRUE(write_control_file(d.folder(), c));
+  next_check();
+  EXPECT_NE(d.find_text("1 waiting"), nullptr);
+  EXPECT_NE(d.find_text("production database"), nullptr);
 }
 
 TEST(ContractScreen, SyncWhileUnlinkedDoesNothing) {

@@ -1,6 +1,7 @@
 #include "screens/idea_graph_layout.hpp"
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -111,32 +112,50 @@ bool same_bits(const GraphLayout& a, const GraphLayout& b) {
   return true;
 }
 
-TEST(IdeaGraphLayoutCache, AHitGivesTheFreshRunBitForBit) {
+constexpr float kWidth = 600;
+const GraphArea kLocal{0, 0, kWidth, kGraphAreaHeight};
+
+// The finished layout of `notes`: asked for, then asked again once the worker is done.
+const GraphLayout& settled(GraphLayoutCache& cache, const std::vector<Note>& notes, GraphArea area = kLocal,
+                           bool reduce = false) {
+  cache.layout(notes, area.width, area.height, reduce);
+  EXPECT_TRUE(cache.wait_idle(std::chrono::seconds(30)));
+  return cache.layout(notes, area.width, area.height, reduce);
+}
+
+TEST(IdeaGraphLayoutCache, TheWorkersLayoutIsTheFreshRunBitForBit) {
   std::vector<Note> notes = seed_workspace(1'000'000'000'000).notes;
   GraphLayoutCache cache;
-  cache.layout(notes, kArea, false);
+  // The first pass draws the start positions while the run goes on.
+  const GraphLayout& first = cache.layout(notes, kWidth, kGraphAreaHeight, false);
   EXPECT_FALSE(cache.last_was_hit());
-  EXPECT_TRUE(same_bits(cache.layout(notes, kArea, false), layout_graph(notes, kArea, false)));
+  ASSERT_EQ(first.positions.size(), notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(first.positions[i], start_position(i, notes.size(), kLocal));
+  EXPECT_EQ(first.edges, layout_graph(notes, kLocal, false).edges);
+  EXPECT_TRUE(same_bits(settled(cache, notes), layout_graph(notes, kLocal, false)));
   EXPECT_TRUE(cache.last_was_hit());
+  EXPECT_EQ(cache.layout_runs(), 1u);
 
-  // What the layout does not read keeps the cache; each thing it reads renews it.
+  // What the layout does not read keeps it; each thing it reads starts a run whose result is
+  // the fresh run's, bit for bit.
   notes[0].body += " more words";
   notes[0].tags.push_back("x");
   notes[0].updatedAt += 5;
   notes[1].title = "DYNAMIC ISLAND";
-  cache.layout(notes, kArea, false);
+  cache.layout(notes, kWidth, kGraphAreaHeight, false);
   EXPECT_TRUE(cache.last_was_hit());
+  EXPECT_EQ(cache.layout_runs(), 1u);
 
   const auto renews = [&](auto change) {
     std::vector<Note> changed = notes;
-    GraphArea area = kArea;
+    GraphArea area = kLocal;
     bool reduce = false;
     change(changed, area, reduce);
-    const GraphLayout& got = cache.layout(changed, area, reduce);
-    const bool missed = !cache.last_was_hit();
-    const bool equal = same_bits(got, layout_graph(changed, area, reduce));
-    cache.layout(changed, area, reduce);
-    return missed && equal && cache.last_was_hit();
+    const std::uint64_t runs = cache.layout_runs();
+    cache.layout(changed, area.width, area.height, reduce);
+    const bool started = !cache.last_was_hit() && cache.layout_runs() == runs + 1;
+    const bool equal = same_bits(settled(cache, changed, area, reduce), layout_graph(changed, area, reduce));
+    return started && equal && cache.last_was_hit();
   };
   EXPECT_TRUE(renews([](auto& n, auto&, auto&) { n[2].title = "Other"; }));
   EXPECT_TRUE(renews([](auto& n, auto&, auto&) { n[0].body += " [[Doctrine]]"; }));
@@ -144,8 +163,44 @@ TEST(IdeaGraphLayoutCache, AHitGivesTheFreshRunBitForBit) {
   EXPECT_TRUE(renews([](auto& n, auto&, auto&) { n.push_back(note("New")); }));
   EXPECT_TRUE(renews([](auto& n, auto&, auto&) { std::swap(n[0], n[1]); }));
   EXPECT_TRUE(renews([](auto&, auto& a, auto&) { a.width += 1; }));
-  EXPECT_TRUE(renews([](auto&, auto& a, auto&) { a.top += 1; }));
+  EXPECT_TRUE(renews([](auto&, auto& a, auto&) { a.height += 1; }));
   EXPECT_TRUE(renews([](auto&, auto&, auto& r) { r = true; }));
+}
+
+TEST(IdeaGraphLayoutCache, ANewerChangeSupersedesTheRunUnderWayAndNotesKeepTheirPlaces) {
+  std::vector<Note> notes;
+  for (int i = 0; i < 300; ++i) notes.push_back(note("n" + std::to_string(i), i ? "[[n0]]" : ""));
+  GraphLayoutCache cache;
+  const GraphLayout before = settled(cache, notes);
+
+  // While the run for the added note goes on, the old notes stay where they were and the new
+  // one starts on the ellipse; edges and stubs are the new input's.
+  std::vector<Note> one_more = notes;
+  one_more.insert(one_more.begin(), note("Fresh", "[[n1]]", true));
+  const GraphLayout& interim = cache.layout(one_more, kWidth, kGraphAreaHeight, false);
+  EXPECT_TRUE(cache.pending());
+  EXPECT_EQ(interim.positions[0], start_position(0, one_more.size(), kLocal));
+  for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(interim.positions[i + 1], before.positions[i]);
+  EXPECT_EQ(interim.edges.size(), notes.size());
+  EXPECT_EQ(interim.stubs, 1u);
+
+  // A newer change before that run ends: only the newest input's layout is ever shown.
+  std::vector<Note> newest = one_more;
+  newest.push_back(note("Last"));
+  cache.layout(newest, kWidth, kGraphAreaHeight, false);
+  EXPECT_EQ(cache.layout_runs(), 3u);
+  EXPECT_TRUE(same_bits(settled(cache, newest), layout_graph(newest, kLocal, false)));
+
+  // Back to an input whose layout is the finished one: shown at once, no run (unless the run
+  // for the step between finished in the moment between the two calls, which then renews it).
+  cache.layout(one_more, kWidth, kGraphAreaHeight, false);
+  const GraphLayout& back = cache.layout(newest, kWidth, kGraphAreaHeight, false);
+  if (cache.layout_runs() == 4u) {
+    EXPECT_TRUE(cache.last_was_hit());
+    EXPECT_FALSE(cache.pending());
+    EXPECT_TRUE(same_bits(back, layout_graph(newest, kLocal, false)));
+  }
+  EXPECT_TRUE(same_bits(settled(cache, newest), layout_graph(newest, kLocal, false)));
 }
 
 TEST(IdeaGraphLayout, NarrowAreasHoldNodesAtTheCentre) {

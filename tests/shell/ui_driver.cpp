@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "screens/dispatcher.hpp"
+#include "screens/idea_graph_layout.hpp"
 
 namespace orv::testing {
 
@@ -70,6 +71,7 @@ UiDriver& UiDriver::start() {
 UiDriver& UiDriver::pass(int n) {
   for (int i = 0; i < n; ++i) {
     if (!state_) start();
+    if (options_.settle_graph && state_->graph_cache) state_->graph_cache->wait_idle(std::chrono::seconds(60));
     shell_->run_pass(*state_, draw_);
     clock_->advance_ms(options_.pass_ms);
   }

@@ -25,6 +25,9 @@ struct DriverOptions {
   ScreenDrawer draw;
   // Milliseconds the clock moves on every pass.
   int pass_ms = 16;
+  // Each pass first waits (boundedly) for an idea-graph layout under way on its worker, so that
+  // what a pass draws does not depend on how fast that thread is. Off: passes never wait.
+  bool settle_graph = true;
 
   static DriverOptions starting_on(Screen s) {
     DriverOptions o;

@@ -1,0 +1,48 @@
+#include "shell/counters.hpp"
+
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "platform/clock.hpp"
+#include "shell/app_state.hpp"
+#include "shell/frame.hpp"
+
+namespace orv {
+
+namespace {
+
+std::atomic<bool> g_asked{false};
+
+extern "C" void on_counter_request(int) { g_asked.store(true); }
+
+}  // namespace
+
+void install_counter_request() {
+  struct sigaction sa {};
+  sa.sa_handler = on_counter_request;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGUSR1, &sa, nullptr);
+}
+
+std::string counters_line(const AppState& state, std::uint64_t passes) {
+  return fmt::format(
+      "orvelant counters: passes={} layout_runs={} layout_pending={} passes_during_layout={} disk_reads={} notes={} "
+      "agent_calls_24h={}",
+      passes, state.graph_layout_runs, state.graph_layout_pending ? 1 : 0, state.graph_passes_during_run,
+      state.disk_reads, state.workspace.notes.size(),
+      agent_calls_last_day(state, platform::now_ms()));
+}
+
+void report_counters_if_asked(const AppState& state, std::uint64_t passes) {
+  if (!g_asked.exchange(false)) return;
+  const std::string line = counters_line(state, passes) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace orv

@@ -1,0 +1,71 @@
+#include "shell/disk_watch.hpp"
+
+#include <fmt/format.h>
+
+#include "control/control_reload.hpp"
+#include "platform/files.hpp"
+#include "shell/app_state.hpp"
+#include "store/refresh.hpp"
+
+namespace orv {
+
+namespace {
+
+// New texts (notes, run prompts, contract fields) arrived from another writer's file: the next
+// pass hands their code points to the fonts, as after a save that merged.
+void texts_arrived(AppState& state) { ++state.disk_merges; }
+
+void take_workspace(AppState& state) {
+  ++state.disk_reads;
+  const RefreshOutcome out = refresh_workspace(state.store, state.workspace, state.merge_base);
+  if (out.error) {
+    state.notices.push_back(
+        fmt::format("workspace.json was changed by another writer but does not read ({}); the window keeps its own copy",
+                    *out.error));
+    return;
+  }
+  if (!out.merged) return;
+  if (state.selected_note) state.selected_note = out.saved_id(*state.selected_note);
+  texts_arrived(state);
+}
+
+void take_control(AppState& state) {
+  ++state.disk_reads;
+  ControlOnDisk disk = read_control_on_disk(state.store.folder);
+  if (!disk.record) return;
+  state.control_identity = disk.identity;
+  if (!*disk.record) {
+    state.notices.push_back(fmt::format(
+        "control.json was changed by another writer but does not read ({}); the window keeps its own copy",
+        disk.record->error()));
+    return;
+  }
+  Control& theirs = **disk.record;
+  if (theirs == state.control) {
+    state.control_on_disk = std::move(theirs);
+    return;
+  }
+  // A change of the window's own that did not reach the file yet is written over theirs on the
+  // next save, as control.json's last writer wins; it is not thrown away here.
+  const bool own_change_pending = state.control_on_disk && *state.control_on_disk != state.control;
+  if (!own_change_pending) state.control = theirs;
+  state.control_on_disk = std::move(theirs);
+  texts_arrived(state);
+}
+
+}  // namespace
+
+void take_disk_changes(AppState& state) {
+  const auto workspace = platform::file_identity(state.store.workspace_path());
+  if (workspace && workspace != state.store.identity) take_workspace(state);
+  const auto control = platform::file_identity(state.store.folder / "control.json");
+  if (control && control != state.control_identity) take_control(state);
+}
+
+void check_disk_changes(AppState& state, std::int64_t now_ns) {
+  if (state.disk_checked_at && now_ns - *state.disk_checked_at < kDiskCheckIntervalNs) return;
+  state.disk_checked_at = now_ns;
+  take_disk_changes(state);
+}
+
+}  // namespace orv

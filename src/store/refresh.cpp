@@ -1,0 +1,43 @@
+#include "store/refresh.hpp"
+
+#include "store/workspace_file.hpp"
+#include "store/workspace_json.hpp"
+
+namespace orv {
+
+std::string RefreshOutcome::saved_id(const std::string& id) const {
+  for (const auto& r : renamed) {
+    if (r.from == id) return r.to;
+  }
+  return id;
+}
+
+RefreshOutcome refresh_workspace(WorkspaceStore& store, Workspace& workspace, Workspace& base) {
+  RefreshOutcome out;
+  DiskCopy disk = read_disk_copy(store.folder);
+  if (disk.kind == DiskCopy::Kind::missing) return out;
+  store.identity = disk.identity;
+  if (disk.kind != DiskCopy::Kind::good) {
+    out.error = disk.error;
+    return out;
+  }
+  Workspace theirs = std::move(*disk.workspace);
+  migrate_workspace(theirs);
+
+  MergeResult m = merge_workspaces(base, theirs, workspace);
+  Workspace merged = std::move(m.merged);
+  if (workspace.name == base.name) merged.name = theirs.name;
+  if (workspace.mutedPresets == base.mutedPresets) merged.mutedPresets = theirs.mutedPresets;
+  // The merge joins call times as a set, which folds two calls in one millisecond into one.
+  if (workspace.mcpCallTimes == base.mcpCallTimes) merged.mcpCallTimes = theirs.mcpCallTimes;
+  merged.revision = theirs.revision;
+  merged.schemaVersion = theirs.schemaVersion;
+
+  workspace = std::move(merged);
+  base = std::move(theirs);
+  out.merged = true;
+  out.renamed = std::move(m.renamed);
+  return out;
+}
+
+}  // namespace orv

@@ -1,0 +1,175 @@
+"""An agent works on the window's data folder while the window is open: what its MCP server
+saves shows in the window without input to it; and the idea graph of a large brain is laid out
+without holding up the window's passes."""
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import gui  # noqa: E402
+
+SIZE = (1440, 900)
+# The Brain editor at 1440 × 900: the Title field and the "Write note" button.
+TITLE_AT = (1037, 432)
+WRITE_NOTE_AT = (771, 599)
+BODY_AT = (1037, 480)
+# A window short enough that the Brain page scrolls; scrolled to its end, the same two.
+SHORT = (1440, 600)
+SCROLLED_TITLE_AT = (1055, 325)
+SCROLLED_WRITE_NOTE_AT = (767, 492)
+
+
+def counters(app, timeout=60.0):
+    """Asks the window for its counters (SIGUSR1) and gives the line it writes, as a dict."""
+    def lines():
+        app.stderr.seek(0)
+        return [l for l in app.stderr.read().decode(errors="replace").splitlines()
+                if l.startswith("orvelant counters: ")]
+    before = len(lines())
+    app.proc.send_signal(signal.SIGUSR1)
+    got = gui.wait_for(lambda: lines()[before:], timeout=timeout, what="the counters line")
+    return {k: int(v) for k, v in re.findall(r"(\w+)=(\d+)", got[-1])}
+
+
+class Agent:
+    """An MCP server process on the folder, as an agent client starts it."""
+
+    def __init__(self, home):
+        env = dict(os.environ, ORVELANT_HOME=home)
+        env.pop("WENDIMOOR_HOME", None)
+        self.proc = subprocess.Popen([gui.BINARY, "--mcp"], env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.next_id = 1
+        self.request("initialize", {"protocolVersion": "2024-11-05", "capabilities": {},
+                                    "clientInfo": {"name": "gui-test", "version": "1"}})
+        self.proc.stdin.write(json.dumps({"jsonrpc": "2.0", "method": "notifications/initialized"}) + "\n")
+        self.proc.stdin.flush()
+
+    def request(self, method, params):
+        self.next_id += 1
+        self.proc.stdin.write(json.dumps({"jsonrpc": "2.0", "id": self.next_id, "method": method,
+                                          "params": params}) + "\n")
+        self.proc.stdin.flush()
+        return json.loads(self.proc.stdout.readline())
+
+    def call(self, name, arguments):
+        answer = self.request("tools/call", {"name": name, "arguments": arguments})
+        assert not answer["result"]["isError"], answer
+        return answer["result"]["content"][0]["text"]
+
+    def close(self):
+        self.proc.stdin.close()
+        assert self.proc.wait(timeout=20) == 0
+
+
+def notes_on_disk(home):
+    with open(os.path.join(home, "workspace.json")) as f:
+        return [n["title"] for n in json.load(f)["notes"]]
+
+
+def large_brain_home(n):
+    home = tempfile.mkdtemp(prefix="orv-gui-")
+    notes = [{"id": f"note_{i}", "title": f"Note {i}", "body": f"leans on [[Note {(i * 7 + 1) % n}]]",
+              "tags": [], "createdAt": 1700000000000 + i, "updatedAt": 1700000000000 + i}
+             for i in range(n)]
+    ws = {"schemaVersion": 2, "revision": 1, "name": "Large brain", "createdAt": 1700000000000,
+          "installed": [], "runs": [], "notes": notes}
+    with open(os.path.join(home, "workspace.json"), "w") as f:
+        json.dump(ws, f)
+    return home
+
+
+def write_note_in_window(app, title, title_at=TITLE_AT, button_at=WRITE_NOTE_AT):
+    app.click(*title_at)
+    app.type(title)
+    app.click(*button_at)
+
+
+class AgentLive(unittest.TestCase):
+    def test_an_agents_saves_show_without_input(self):
+        def steps(app):
+            app.display.run("xdotool", "mousemove", "0", "0")
+            start = counters(app)
+            self.assertEqual(start["disk_reads"], 0)
+            agent = Agent(app.home)
+            try:
+                agent.call("brain_write", {"title": "Written by the agent", "body": "From an MCP client."})
+                gui.wait_for(lambda: counters(app)["notes"] == start["notes"] + 1, timeout=30,
+                             what="the agent's note in the window")
+                app.screenshot("agent_live_brain")
+                app.key("g", "o")
+                before = app.screenshot("agent_live_overview_before")
+                calls = counters(app)["agent_calls_24h"]
+                for name, args in [("list_categories", {}), ("search_skills", {"query": "cache"}),
+                                   ("brain_graph", {}), ("workspace_manifest", {}), ("presets", {})]:
+                    agent.call(name, args)
+                gui.wait_for(lambda: counters(app)["agent_calls_24h"] == calls + 5, timeout=30,
+                             what="five more agent calls in the window")
+                app.display.run("xdotool", "mousemove", "0", "0")
+                after = app.screenshot("agent_live_overview_after")
+                self.assertFalse(gui.same_picture(before, after))
+            finally:
+                agent.close()
+            app.key("g", "g")
+            write_note_in_window(app, "Typed in the window")
+            titles = gui.wait_for(lambda: "Typed in the window" in notes_on_disk(app.home) and notes_on_disk(app.home),
+                                  timeout=30, what="the typed note on disk")
+            self.assertIn("Written by the agent", titles)
+            app.screenshot("agent_live_both_notes")
+
+            # The agent rewrites the open note while the user edits it: the edits stay, with a notice.
+            with open(os.path.join(app.home, "workspace.json")) as f:
+                typed = next(n for n in json.load(f)["notes"] if n["title"] == "Typed in the window")
+            app.click(*BODY_AT)
+            app.type("still typing")
+            before = app.screenshot("agent_live_editing")
+            agent = Agent(app.home)
+            try:
+                agent.call("brain_write", {"id": typed["id"], "title": typed["title"], "body": "Rewritten by the agent"})
+            finally:
+                agent.close()
+            gui.wait_for(lambda: not gui.same_picture(before, app.screenshot("agent_live_rewritten")), timeout=30,
+                         what="the notice")
+            app.move_to(1430, 10)
+            app.screenshot("agent_live_rewritten")
+        gui.run_window(SIZE, ["--screen", "brain"], steps)
+
+    def test_a_large_brain_scrolls_and_writes_without_holding_up_passes(self):
+        home = large_brain_home(2000)
+
+        def steps(app):
+            app.display.run("xdotool", "mousemove", "0", "0")
+            first = gui.wait_for(lambda: (lambda c: c if c["layout_pending"] == 0 and c["layout_runs"] >= 1 else None)(
+                counters(app)), timeout=300, step=0.5, what="the first layout")
+            top = app.screenshot("large_brain_top")
+            app.move_to(700, 400)
+            for _ in range(10):  # to the end of the page
+                app.display.run("xdotool", "click", "5")
+                time.sleep(0.1)
+            app.display.run("xdotool", "mousemove", "0", "0")
+            scrolled = app.screenshot("large_brain_scrolled")
+            self.assertFalse(gui.same_picture(top, scrolled))
+            after_scroll = counters(app)
+            self.assertEqual(after_scroll["layout_runs"], first["layout_runs"])
+            self.assertGreater(after_scroll["passes"], first["passes"])
+
+            write_note_in_window(app, "One more idea", SCROLLED_TITLE_AT, SCROLLED_WRITE_NOTE_AT)
+            # While the new layout is made on its worker, the window keeps drawing passes.
+            done = gui.wait_for(lambda: (lambda c: c if c["layout_runs"] > first["layout_runs"]
+                                         and c["layout_pending"] == 0 else None)(counters(app)),
+                                timeout=300, step=0.3, what="the layout after Write note")
+            self.assertEqual(done["layout_runs"], first["layout_runs"] + 1)
+            self.assertGreaterEqual(done["passes_during_layout"], 3)
+            self.assertIn("One more idea", notes_on_disk(app.home))
+            app.screenshot("large_brain_written")
+        gui.run_window(SHORT, ["--screen", "brain"], steps, home=home)
+
+
+if __name__ == "__main__":
+    unittest.main()
