@@ -2,34 +2,91 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orv::json {
 
-void append_quoted(std::string& out, std::string_view s) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;  // start of the pending unescaped run
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 15]);
-    }
+namespace {
+
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// How many bytes from `p` on go out as they stand.
+std::size_t plain_run(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a control character (at most 0x1F, unsigned), a quote or a reverse
+  // solidus ends the run.
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), last_control = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, last_control), last_control);
+    const __m128i hit = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
-  out.append(s.data() + run, s.size() - run);
-  out.push_back('"');
+#endif
+  while (i < n && !needs_escape(static_cast<unsigned char>(p[i]))) ++i;
+  return i;
+}
+
+// Writes the escape of `c` at `to`; gives its length.
+std::size_t put_escape(char* to, unsigned char c) {
+  static constexpr char hex[] = "0123456789abcdef";
+  char short_form = 0;
+  switch (c) {
+    case '"': short_form = '"'; break;
+    case '\\': short_form = '\\'; break;
+    case '\b': short_form = 'b'; break;
+    case '\f': short_form = 'f'; break;
+    case '\n': short_form = 'n'; break;
+    case '\r': short_form = 'r'; break;
+    case '\t': short_form = 't'; break;
+    default: break;
+  }
+  to[0] = '\\';
+  if (short_form) {
+    to[1] = short_form;
+    return 2;
+  }
+  to[1] = 'u';
+  to[2] = '0';
+  to[3] = '0';
+  to[4] = hex[c >> 4];
+  to[5] = hex[c & 15];
+  return 6;
+}
+
+}  // namespace
+
+void append_quoted(std::string& out, std::string_view s) {
+  // Short runs and escapes gather in a buffer of our own, so that a text with many escapes costs
+  // one append per buffer and not two per escape; long runs go straight to `out`.
+  char buf[512];
+  std::size_t used = 0;
+  buf[used++] = '"';
+  const char* p = s.data();
+  std::size_t left = s.size();
+  while (left > 0) {
+    const std::size_t run = plain_run(p, left);
+    // Room for the run, one escape after it and the closing quote.
+    if (used + run + 7 > sizeof buf) {
+      out.append(buf, used);
+      used = 0;
+      out.append(p, run);
+    } else {
+      std::memcpy(buf + used, p, run);
+      used += run;
+    }
+    if (run == left) break;
+    used += put_escape(buf + used, static_cast<unsigned char>(p[run]));
+    p += run + 1;
+    left -= run + 1;
+  }
+  buf[used++] = '"';
+  out.append(buf, used);
 }
 
 void append_double(std::string& out, double d) {

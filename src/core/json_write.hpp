@@ -30,6 +30,8 @@ std::string pretty(const Value& v);
 class RecordWriter {
  public:
   RecordWriter() { out_.reserve(4096); }
+  // Room for about `bytes` of text before the buffer grows.
+  explicit RecordWriter(std::size_t bytes) { out_.reserve(bytes); }
 
   void begin_object() { open('{'); }
   void end_object() { close('}'); }
