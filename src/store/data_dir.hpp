@@ -40,6 +40,8 @@ struct WorkspaceStore {
     std::uint64_t revision = 0;
   };
   std::optional<KnownFile> known;
+  // How often loads and saves through this store read workspace.json whole.
+  std::uint64_t file_reads = 0;
 
   // Notes that workspace.json is now the file of `version`, holding `revision`.
   void remember_file(platform::FileVersion version, std::uint64_t revision) {

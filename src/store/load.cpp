@@ -18,6 +18,7 @@ Workspace load_workspace(WorkspaceStore& store) {
   fs::create_directories(store.folder, ec);
 
   DiskCopy disk = read_disk_copy(store.folder);
+  ++store.file_reads;
   if (disk.kind == DiskCopy::Kind::good) {
     store.remember_file(platform::version_of(*disk.identity, disk.text), disk.workspace->revision);
     migrate_workspace(*disk.workspace);
@@ -30,6 +31,7 @@ Workspace load_workspace(WorkspaceStore& store) {
   auto lock = platform::acquire_lock(workspace_lock_path(store.folder), {.max_wait = store.lock_wait});
   if (lock) {
     disk = read_disk_copy(store.folder);
+    ++store.file_reads;
     if (disk.kind == DiskCopy::Kind::good) {
       store.remember_file(platform::version_of(*disk.identity, disk.text), disk.workspace->revision);
       migrate_workspace(*disk.workspace);

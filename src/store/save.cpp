@@ -56,6 +56,7 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
     disk_revision = base.revision;
   } else {
     disk = read_disk_copy(store.folder);
+    ++store.file_reads;
     if (disk.kind == DiskCopy::Kind::good) {
       Workspace& on_disk = *disk.workspace;
       migrate_workspace(on_disk);
