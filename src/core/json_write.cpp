@@ -1,5 +1,6 @@
 #include "core/json_write.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,26 +15,8 @@ namespace {
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-// How many bytes from `p` on go out as they stand.
-std::size_t plain_run(const char* p, std::size_t n) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: a control character (at most 0x1F, unsigned), a quote or a reverse
-  // solidus ends the run.
-  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), last_control = _mm_set1_epi8(0x1F);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, last_control), last_control);
-    const __m128i hit = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-#endif
-  while (i < n && !needs_escape(static_cast<unsigned char>(p[i]))) ++i;
-  return i;
-}
-
-// Writes the escape of `c` at `to`; gives its length.
-std::size_t put_escape(char* to, unsigned char c) {
+// Writes the escape of `c` at `to`; gives its end.
+char* put_escape(char* to, unsigned char c) {
   static constexpr char hex[] = "0123456789abcdef";
   char short_form = 0;
   switch (c) {
@@ -49,44 +32,70 @@ std::size_t put_escape(char* to, unsigned char c) {
   to[0] = '\\';
   if (short_form) {
     to[1] = short_form;
-    return 2;
+    return to + 2;
   }
   to[1] = 'u';
   to[2] = '0';
   to[3] = '0';
   to[4] = hex[c >> 4];
   to[5] = hex[c & 15];
-  return 6;
+  return to + 6;
+}
+
+// Room that put_escaped may use for `n` bytes: every byte escaped in full, and one block of
+// scan past the end.
+constexpr std::size_t escaped_bound(std::size_t n) { return 6 * n + 16; }
+
+// Writes `s` escaped (without the quotes) at `to`, which has escaped_bound(s.size()) bytes of
+// room; gives the end.
+char* put_escaped(char* to, std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, stored whole before they are looked at: a block without a control
+  // character (at most 0x1F, unsigned), a quote or a reverse solidus is done; otherwise the
+  // bytes up to the first such one stand, and its escape follows.
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), last_control = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, last_control), last_control);
+    const __m128i hit = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask == 0) {
+      p += 16;
+      to += 16;
+      continue;
+    }
+    const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+    p += plain;
+    to = put_escape(to + plain, static_cast<unsigned char>(*p++));
+  }
+#endif
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (needs_escape(c)) {
+      to = put_escape(to, c);
+    } else {
+      *to++ = static_cast<char>(c);
+    }
+  }
+  return to;
 }
 
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view s) {
-  // Short runs and escapes gather in a buffer of our own, so that a text with many escapes costs
-  // one append per buffer and not two per escape; long runs go straight to `out`.
-  char buf[512];
-  std::size_t used = 0;
-  buf[used++] = '"';
-  const char* p = s.data();
-  std::size_t left = s.size();
-  while (left > 0) {
-    const std::size_t run = plain_run(p, left);
-    // Room for the run, one escape after it and the closing quote.
-    if (used + run + 7 > sizeof buf) {
-      out.append(buf, used);
-      used = 0;
-      out.append(p, run);
-    } else {
-      std::memcpy(buf + used, p, run);
-      used += run;
-    }
-    if (run == left) break;
-    used += put_escape(buf + used, static_cast<unsigned char>(p[run]));
-    p += run + 1;
-    left -= run + 1;
+  // Through a buffer of our own, a piece at a time, so that `out` grows by what is written.
+  constexpr std::size_t kPiece = 512;
+  char buf[escaped_bound(kPiece)];
+  out.push_back('"');
+  while (!s.empty()) {
+    const std::string_view piece = s.substr(0, kPiece);
+    out.append(buf, put_escaped(buf, piece));
+    s.remove_prefix(piece.size());
   }
-  buf[used++] = '"';
-  out.append(buf, used);
+  out.push_back('"');
 }
 
 void append_double(std::string& out, double d) {
@@ -168,9 +177,35 @@ std::string pretty(const Value& v) {
   return w.take();
 }
 
+char* RecordWriter::room(std::size_t n) {
+  if (len_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, len_ + n));
+  return out_.data() + len_;
+}
+
+void RecordWriter::put(std::string_view s) {
+  std::memcpy(room(s.size()), s.data(), s.size());
+  len_ += s.size();
+}
+
+void RecordWriter::put(char c) {
+  *room(1) = c;
+  ++len_;
+}
+
+void RecordWriter::put_quoted(std::string_view s) {
+  char* const start = room(escaped_bound(s.size()) + 2);
+  char* to = start;
+  *to++ = '"';
+  to = put_escaped(to, s);
+  *to++ = '"';
+  len_ += static_cast<std::size_t>(to - start);
+}
+
 void RecordWriter::newline_indent(std::size_t depth) {
-  out_.push_back('\n');
-  out_.append(depth * 2, ' ');
+  char* const to = room(1 + depth * 2);
+  to[0] = '\n';
+  std::memset(to + 1, ' ', depth * 2);
+  len_ += 1 + depth * 2;
 }
 
 void RecordWriter::before_value() {
@@ -179,23 +214,23 @@ void RecordWriter::before_value() {
     return;
   }
   if (members_.empty()) return;  // the top-level value
-  if (members_.back()) out_.push_back(',');
+  if (members_.back()) put(',');
   members_.back() = 1;
   newline_indent(members_.size());
 }
 
 void RecordWriter::key(std::string_view k) {
-  if (members_.back()) out_.push_back(',');
+  if (members_.back()) put(',');
   members_.back() = 1;
   newline_indent(members_.size());
-  append_quoted(out_, k);
-  out_ += ": ";
+  put_quoted(k);
+  put(": ");
   after_key_ = true;
 }
 
 void RecordWriter::open(char bracket) {
   before_value();
-  out_.push_back(bracket);
+  put(bracket);
   members_.push_back(0);
 }
 
@@ -203,28 +238,30 @@ void RecordWriter::close(char bracket) {
   const bool had = members_.back();
   members_.pop_back();
   if (had) newline_indent(members_.size());
-  out_.push_back(bracket);
+  put(bracket);
 }
 
 void RecordWriter::string(std::string_view s) {
   before_value();
-  append_quoted(out_, s);
+  put_quoted(s);
 }
 void RecordWriter::integer(std::int64_t v) {
   before_value();
-  append_int(out_, v);
+  char* const to = room(24);
+  len_ += static_cast<std::size_t>(std::to_chars(to, to + 24, v).ptr - to);
 }
 void RecordWriter::unsigned_integer(std::uint64_t v) {
   before_value();
-  append_uint(out_, v);
+  char* const to = room(24);
+  len_ += static_cast<std::size_t>(std::to_chars(to, to + 24, v).ptr - to);
 }
 void RecordWriter::boolean(bool b) {
   before_value();
-  out_ += b ? "true" : "false";
+  put(b ? "true" : "false");
 }
 void RecordWriter::null() {
   before_value();
-  out_ += "null";
+  put("null");
 }
 
 void RecordWriter::value(const Value& v) {
@@ -239,9 +276,13 @@ void RecordWriter::value(const Value& v) {
     begin_array();
     for (const auto& e : v) value(e);
     end_array();
+  } else if (v.is_string()) {
+    string(v.get_ref<const std::string&>());
   } else {
     before_value();
-    write_scalar(out_, v);
+    std::string scalar;
+    write_scalar(scalar, v);
+    put(scalar);
   }
 }
 
