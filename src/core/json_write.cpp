@@ -1,6 +1,7 @@
 #include "core/json_write.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,23 +16,25 @@ namespace {
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
+// The letter after the reverse solidus of the short escapes, by byte; 0 for the rest.
+constexpr auto kShortEscape = [] {
+  std::array<char, 256> t{};
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['\b'] = 'b';
+  t['\f'] = 'f';
+  t['\n'] = 'n';
+  t['\r'] = 'r';
+  t['\t'] = 't';
+  return t;
+}();
+
 // Writes the escape of `c` at `to`; gives its end.
 char* put_escape(char* to, unsigned char c) {
   static constexpr char hex[] = "0123456789abcdef";
-  char short_form = 0;
-  switch (c) {
-    case '"': short_form = '"'; break;
-    case '\\': short_form = '\\'; break;
-    case '\b': short_form = 'b'; break;
-    case '\f': short_form = 'f'; break;
-    case '\n': short_form = 'n'; break;
-    case '\r': short_form = 'r'; break;
-    case '\t': short_form = 't'; break;
-    default: break;
-  }
   to[0] = '\\';
-  if (short_form) {
-    to[1] = short_form;
+  if (const char letter = kShortEscape[c]) {
+    to[1] = letter;
     return to + 2;
   }
   to[1] = 'u';
