@@ -204,18 +204,6 @@ void RecordWriter::put_quoted(std::string_view s) {
   len_ += static_cast<std::size_t>(to - start);
 }
 
-RecordWriter RecordWriter::at_depth(std::size_t depth, std::size_t bytes) {
-  RecordWriter w(bytes);
-  w.members_.assign(depth, 0);
-  return w;
-}
-
-void RecordWriter::element_text(std::string_view text) {
-  if (members_.back()) put(',');
-  members_.back() = 1;
-  put(text);
-}
-
 void RecordWriter::newline_indent(std::size_t depth) {
   char* const to = room(1 + depth * 2);
   to[0] = '\n';

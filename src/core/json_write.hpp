@@ -47,13 +47,6 @@ class RecordWriter {
   // Any JSON value, laid out like the rest (objects in key order).
   void value(const Value& v);
 
-  // Records written one by one elsewhere and pasted in: `at_depth(depth())` gives a writer whose
-  // first value is laid out as an element of the list now open here, and `element_text` pastes
-  // what it wrote as the next element.
-  std::size_t depth() const { return members_.size(); }
-  static RecordWriter at_depth(std::size_t depth, std::size_t bytes = 256);
-  void element_text(std::string_view text);
-
   std::string_view text() const { return std::string_view(out_.data(), len_); }
   std::string take() {
     out_.resize(len_);

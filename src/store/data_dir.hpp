@@ -3,14 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
-#include "store/workspace_json.hpp"
 
 namespace orv {
 
@@ -44,8 +42,6 @@ struct WorkspaceStore {
   std::optional<KnownFile> known;
   // How often loads and saves through this store read workspace.json whole.
   std::uint64_t file_reads = 0;
-  // The notes' texts as this store's saves last wrote them (copies of a store share them).
-  std::shared_ptr<NoteTexts> note_texts = std::make_shared<NoteTexts>();
 
   // Notes that workspace.json is now the file of `version`, holding `revision`.
   void remember_file(platform::FileVersion version, std::uint64_t revision) {

@@ -76,10 +76,8 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   workspace.revision = r + 1;
   workspace.schemaVersion = 2;
   Result<platform::FileVersion> written =
-      lock->still_ours()
-          ? write_workspace_over(store.folder, write_workspace_json(workspace, store.note_texts.get()), disk,
-                                 store.now())
-          : Result<platform::FileVersion>(fail("the workspace lock was taken over by another process"));
+      lock->still_ours() ? write_workspace_over(store.folder, write_workspace_json(workspace), disk, store.now())
+                         : Result<platform::FileVersion>(fail("the workspace lock was taken over by another process"));
   if (written) {
     outcome.written = true;
     store.remember_file(std::move(*written), workspace.revision);

@@ -26,54 +26,11 @@ std::size_t estimated_size(const Workspace& w) {
   return n + n / 16;
 }
 
-void write_notes(json::RecordWriter& w, const std::vector<Note>& notes, NoteTexts& memo) {
-  std::lock_guard<std::mutex> hold(memo.mutex);
-  const std::uint64_t write = ++memo.writes;
-  w.begin_array();
-  for (const Note& n : notes) {
-    NoteTexts::Entry& e = memo.by_id[n.id];
-    if (e.used == 0 || e.depth != w.depth() || !(e.note == n)) {
-      json::RecordWriter one = json::RecordWriter::at_depth(w.depth(), 320 + n.body.size() + n.body.size() / 8);
-      write_record(one, n);
-      e.note = n;
-      e.text = one.take();
-      e.depth = w.depth();
-    }
-    e.used = write;
-    w.element_text(e.text);
-  }
-  w.end_array();
-  // Notes that are gone are forgotten once they outnumber the ones written.
-  if (memo.by_id.size() > 2 * notes.size() + 64) {
-    std::erase_if(memo.by_id, [&](const auto& kv) { return kv.second.used != write; });
-  }
-}
-
 }  // namespace
 
-std::string write_workspace_json(const Workspace& workspace, NoteTexts* notes) {
+std::string write_workspace_json(const Workspace& workspace) {
   json::RecordWriter out(estimated_size(workspace));
-  if (!notes) {
-    write_record(out, workspace);
-    return out.take();
-  }
-  // The record's own fields in its order, with the notes through the memo.
-  out.begin_object();
-  std::apply(
-      [&](const auto&... f) {
-        auto one = [&](const auto& fd) {
-          out.key(fd.key);
-          const auto& v = workspace.*(fd.member);
-          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::vector<Note>>) {
-            write_notes(out, v, *notes);
-          } else {
-            write_record(out, v);
-          }
-        };
-        (one(f), ...);
-      },
-      RecordSpec<Workspace>::fields);
-  out.end_object();
+  write_record(out, workspace);
   return out.take();
 }
 

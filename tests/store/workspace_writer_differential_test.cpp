@@ -11,8 +11,8 @@
 namespace orv {
 namespace {
 
-void expect_same(const Workspace& w, const std::string& what, NoteTexts* memo = nullptr) {
-  const std::string fast = write_workspace_json(w, memo);
+void expect_same(const Workspace& w, const std::string& what) {
+  const std::string fast = write_workspace_json(w);
   const std::string slow = reference::write_workspace_json(w);
   ASSERT_EQ(fast.size(), slow.size()) << what;
   EXPECT_TRUE(fast == slow) << what << ": first difference at byte "
@@ -26,31 +26,6 @@ TEST(WorkspaceWriterDifferential, GeneratedWorkspacesGiveTheReferenceBytes) {
     expect_same(testing::generated_workspace(seed * 7, seed), "generated " + std::to_string(seed));
   }
   expect_same(testing::generated_workspace(1'000, 99), "1,000 notes");
-}
-
-// Saves that reuse the texts of earlier ones, while notes change, go, come, move and share ids.
-TEST(WorkspaceWriterDifferential, TextsOfEarlierWritesGiveTheReferenceBytes) {
-  NoteTexts memo;
-  Workspace w = testing::generated_workspace(300, 5);
-  expect_same(w, "first write", &memo);
-  expect_same(w, "the same again", &memo);
-  w.notes[7].body += " edited";
-  w.notes[8].tags.push_back("new");
-  w.notes[9].updatedAt += 1;
-  expect_same(w, "three notes changed", &memo);
-  w.notes.erase(w.notes.begin() + 20, w.notes.begin() + 40);
-  w.notes.push_back(seed_note("note_new", "New", "fresh \"text\"", {}, false, 5));
-  std::swap(w.notes[0], w.notes[100]);
-  expect_same(w, "notes gone, added and moved", &memo);
-  Note twin = w.notes[3];
-  twin.body = "another note under the same id";
-  w.notes.push_back(twin);
-  expect_same(w, "two notes share an id", &memo);
-  expect_same(w, "and again", &memo);
-  w.notes.resize(10);
-  expect_same(w, "most notes gone", &memo);
-  EXPECT_LE(memo.by_id.size(), 2 * w.notes.size() + 64);  // the gone ones are forgotten
-  expect_same(testing::generated_workspace(50, 6), "another workspace", &memo);
 }
 
 TEST(WorkspaceWriterDifferential, EscapesAtEveryOffsetGiveTheReferenceBytes) {
