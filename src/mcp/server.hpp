@@ -27,6 +27,9 @@ struct McpServer {
   // and the same for control.json: each is read again only when its file changed.
   std::optional<Workspace> workspace;
   std::optional<LoadedControl> control;
+  // The copy a call works on. Kept between calls, so that copying the workspace into it reuses
+  // the room of the last copy instead of allocating a large brain anew.
+  Workspace scratch;
 };
 
 // The workspace as workspace.json holds it now, read only when the file is not the one the

@@ -85,7 +85,8 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
                       const json::Value& arguments) {
   // The base is what the file holds; the call works on its own copy and saves against it.
   const Workspace& base = current_workspace(server);
-  Workspace workspace = clone_workspace(base);
+  Workspace& workspace = server.scratch;
+  workspace = base;
   const std::int64_t now = server.store.now();
   workspace.mcpCalls += 1;
   workspace.mcpCallTimes.push_back(now);
@@ -98,7 +99,7 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
   ToolOutcome outcome = dispatch_tool(server, name, arguments, workspace, now);
   const bool changed = changed_beyond_count(workspace, base);
   const SaveOutcome saved = save_workspace(server.store, workspace, base);
-  if (saved.written) server.workspace = std::move(workspace);  // what the file holds now
+  if (saved.written) std::swap(*server.workspace, workspace);  // what the file holds now
   // A change the tool reports must not be lost silently: say that it never reached the disk.
   if (changed && !saved.written) {
     outcome = tool_error("the workspace could not be saved: " + saved.error);
