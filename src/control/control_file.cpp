@@ -27,8 +27,10 @@ constexpr std::string_view kCorruptSuffix = ".json";
 }  // namespace
 
 LoadedControl load_control(const std::filesystem::path& data_folder) {
-  auto text = platform::read_file(data_folder / "control.json");
-  if (!text) return {default_control(), std::nullopt};
+  auto read = platform::read_file_identified(data_folder / "control.json");
+  if (!read) return {default_control(), std::nullopt, std::nullopt};
+  const std::string* text = &read->bytes;
+  platform::FileVersion version = platform::version_of(read->identity, *text);
   auto record = read_control_text(*text);
   if (!record) {
     // The cached decisions in it must survive the next write, which replaces the file.
@@ -37,18 +39,30 @@ LoadedControl load_control(const std::filesystem::path& data_folder) {
       return {default_control(),
               fmt::format("control.json did not parse ({}); it could not be kept aside ({}); the hosted workspace "
                           "will reload on the next sync",
-                          record.error(), kept.error())};
+                          record.error(), kept.error()),
+              std::move(version)};
     }
     return {default_control(),
             fmt::format("control.json did not parse ({}); kept it at {}; the hosted workspace will reload on the "
                         "next sync",
-                        record.error(), kept->string())};
+                        record.error(), kept->string()),
+            std::move(version)};
   }
   record->schemaVersion = 1;
-  return {std::move(*record), std::nullopt};
+  return {std::move(*record), std::nullopt, std::move(version)};
 }
 
-Status write_control_file(const std::filesystem::path& data_folder, const Control& control) {
+const LoadedControl& current_control(const std::filesystem::path& data_folder, std::optional<LoadedControl>& known) {
+  if (known && known->version) {
+    auto now = platform::file_version(data_folder / "control.json");
+    if (now && *now == *known->version) return *known;
+  }
+  known = load_control(data_folder);
+  return *known;
+}
+
+Status write_control_file(const std::filesystem::path& data_folder, const Control& control,
+                          platform::FileVersion* published) {
   std::error_code ec;
   std::filesystem::create_directories(data_folder, ec);  // a failure shows in the write below
   const auto file = data_folder / "control.json";
@@ -64,7 +78,10 @@ Status write_control_file(const std::filesystem::path& data_folder, const Contro
       }
     }
   }
-  return platform::atomic_replace(file, write_control_text(control));
+  auto written = platform::replace_keeping_mode(file, write_control_text(control));
+  if (!written) return std::move(written).take_error();
+  if (published) *published = std::move(*written);
+  return {};
 }
 
 void save_control(ControlWindowState& state) {

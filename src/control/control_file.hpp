@@ -6,6 +6,7 @@
 
 #include "control/records.hpp"
 #include "core/result.hpp"
+#include "platform/files.hpp"
 
 namespace orv {
 
@@ -16,6 +17,8 @@ Control default_control();
 struct LoadedControl {
   Control control;
   std::optional<std::string> notice;  // set when the file did not read
+  // The version of control.json that was read; none when it could not be read.
+  std::optional<platform::FileVersion> version;
 };
 
 // Never fails: an absent or unreadable file gives the default record; one that does not read as
@@ -26,7 +29,14 @@ LoadedControl load_control(const std::filesystem::path& data_folder);
 // Replaces control.json atomically (a temporary file of this writer's own, flushed, renamed over
 // it). A control.json that does not read is kept as control.corrupt-{ms}.json first (once for
 // the same bytes); when it cannot be, nothing is written and the error says so.
-Status write_control_file(const std::filesystem::path& data_folder, const Control& control);
+// The replaced file keeps its permission bits; `published`, when given, receives the version
+// written.
+Status write_control_file(const std::filesystem::path& data_folder, const Control& control,
+                          platform::FileVersion* published = nullptr);
+
+// control.json as a reader that keeps `known` (what it last read or wrote) sees it: read again
+// only when the file is no longer that version.
+const LoadedControl& current_control(const std::filesystem::path& data_folder, std::optional<LoadedControl>& known);
 
 // Writes the window's record when it differs from what the window last loaded or wrote; a
 // failure becomes a notice (and the next call tries again).

@@ -1,34 +1,103 @@
 #include "core/json_write.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orv::json {
 
-void append_quoted(std::string& out, std::string_view s) {
+namespace {
+
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// The letter after the reverse solidus of the short escapes, by byte; 0 for the rest.
+constexpr auto kShortEscape = [] {
+  std::array<char, 256> t{};
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['\b'] = 'b';
+  t['\f'] = 'f';
+  t['\n'] = 'n';
+  t['\r'] = 'r';
+  t['\t'] = 't';
+  return t;
+}();
+
+// Writes the escape of `c` at `to`; gives its end.
+char* put_escape(char* to, unsigned char c) {
   static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;  // start of the pending unescaped run
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 15]);
+  to[0] = '\\';
+  if (const char letter = kShortEscape[c]) {
+    to[1] = letter;
+    return to + 2;
+  }
+  to[1] = 'u';
+  to[2] = '0';
+  to[3] = '0';
+  to[4] = hex[c >> 4];
+  to[5] = hex[c & 15];
+  return to + 6;
+}
+
+// Room that put_escaped may use for `n` bytes: every byte escaped in full, and one block of
+// scan past the end.
+constexpr std::size_t escaped_bound(std::size_t n) { return 6 * n + 16; }
+
+// Writes `s` escaped (without the quotes) at `to`, which has escaped_bound(s.size()) bytes of
+// room; gives the end.
+char* put_escaped(char* to, std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, stored whole before they are looked at: a block without a control
+  // character (at most 0x1F, unsigned), a quote or a reverse solidus is done; otherwise the
+  // bytes up to the first such one stand, and its escape follows.
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), last_control = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, last_control), last_control);
+    const __m128i hit = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask == 0) {
+      p += 16;
+      to += 16;
+      continue;
+    }
+    const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+    p += plain;
+    to = put_escape(to + plain, static_cast<unsigned char>(*p++));
+  }
+#endif
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (needs_escape(c)) {
+      to = put_escape(to, c);
+    } else {
+      *to++ = static_cast<char>(c);
     }
   }
-  out.append(s.data() + run, s.size() - run);
+  return to;
+}
+
+}  // namespace
+
+void append_quoted(std::string& out, std::string_view s) {
+  // Through a buffer of our own, a piece at a time, so that `out` grows by what is written.
+  constexpr std::size_t kPiece = 512;
+  char buf[escaped_bound(kPiece)];
+  out.push_back('"');
+  while (!s.empty()) {
+    const std::string_view piece = s.substr(0, kPiece);
+    out.append(buf, put_escaped(buf, piece));
+    s.remove_prefix(piece.size());
+  }
   out.push_back('"');
 }
 
@@ -111,9 +180,35 @@ std::string pretty(const Value& v) {
   return w.take();
 }
 
+char* RecordWriter::room(std::size_t n) {
+  if (len_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, len_ + n));
+  return out_.data() + len_;
+}
+
+void RecordWriter::put(std::string_view s) {
+  std::memcpy(room(s.size()), s.data(), s.size());
+  len_ += s.size();
+}
+
+void RecordWriter::put(char c) {
+  *room(1) = c;
+  ++len_;
+}
+
+void RecordWriter::put_quoted(std::string_view s) {
+  char* const start = room(escaped_bound(s.size()) + 2);
+  char* to = start;
+  *to++ = '"';
+  to = put_escaped(to, s);
+  *to++ = '"';
+  len_ += static_cast<std::size_t>(to - start);
+}
+
 void RecordWriter::newline_indent(std::size_t depth) {
-  out_.push_back('\n');
-  out_.append(depth * 2, ' ');
+  char* const to = room(1 + depth * 2);
+  to[0] = '\n';
+  std::memset(to + 1, ' ', depth * 2);
+  len_ += 1 + depth * 2;
 }
 
 void RecordWriter::before_value() {
@@ -122,23 +217,23 @@ void RecordWriter::before_value() {
     return;
   }
   if (members_.empty()) return;  // the top-level value
-  if (members_.back()) out_.push_back(',');
+  if (members_.back()) put(',');
   members_.back() = 1;
   newline_indent(members_.size());
 }
 
 void RecordWriter::key(std::string_view k) {
-  if (members_.back()) out_.push_back(',');
+  if (members_.back()) put(',');
   members_.back() = 1;
   newline_indent(members_.size());
-  append_quoted(out_, k);
-  out_ += ": ";
+  put_quoted(k);
+  put(": ");
   after_key_ = true;
 }
 
 void RecordWriter::open(char bracket) {
   before_value();
-  out_.push_back(bracket);
+  put(bracket);
   members_.push_back(0);
 }
 
@@ -146,28 +241,30 @@ void RecordWriter::close(char bracket) {
   const bool had = members_.back();
   members_.pop_back();
   if (had) newline_indent(members_.size());
-  out_.push_back(bracket);
+  put(bracket);
 }
 
 void RecordWriter::string(std::string_view s) {
   before_value();
-  append_quoted(out_, s);
+  put_quoted(s);
 }
 void RecordWriter::integer(std::int64_t v) {
   before_value();
-  append_int(out_, v);
+  char* const to = room(24);
+  len_ += static_cast<std::size_t>(std::to_chars(to, to + 24, v).ptr - to);
 }
 void RecordWriter::unsigned_integer(std::uint64_t v) {
   before_value();
-  append_uint(out_, v);
+  char* const to = room(24);
+  len_ += static_cast<std::size_t>(std::to_chars(to, to + 24, v).ptr - to);
 }
 void RecordWriter::boolean(bool b) {
   before_value();
-  out_ += b ? "true" : "false";
+  put(b ? "true" : "false");
 }
 void RecordWriter::null() {
   before_value();
-  out_ += "null";
+  put("null");
 }
 
 void RecordWriter::value(const Value& v) {
@@ -182,9 +279,13 @@ void RecordWriter::value(const Value& v) {
     begin_array();
     for (const auto& e : v) value(e);
     end_array();
+  } else if (v.is_string()) {
+    string(v.get_ref<const std::string&>());
   } else {
     before_value();
-    write_scalar(out_, v);
+    std::string scalar;
+    write_scalar(scalar, v);
+    put(scalar);
   }
 }
 

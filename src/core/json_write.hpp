@@ -29,7 +29,9 @@ std::string pretty(const Value& v);
 // Pretty writer for records: the same layout as `pretty`, keys in the order they are written.
 class RecordWriter {
  public:
-  RecordWriter() { out_.reserve(4096); }
+  RecordWriter() : RecordWriter(4096) {}
+  // Room for about `bytes` of text before the buffer grows.
+  explicit RecordWriter(std::size_t bytes) { out_.resize(bytes); }
 
   void begin_object() { open('{'); }
   void end_object() { close('}'); }
@@ -45,16 +47,27 @@ class RecordWriter {
   // Any JSON value, laid out like the rest (objects in key order).
   void value(const Value& v);
 
-  const std::string& text() const { return out_; }
-  std::string take() { return std::move(out_); }
+  std::string_view text() const { return std::string_view(out_.data(), len_); }
+  std::string take() {
+    out_.resize(len_);
+    len_ = 0;
+    return std::move(out_);
+  }
 
  private:
+  // The text is written straight into `out_`, whose first `len_` bytes hold it; the rest is
+  // room. `room(n)` makes n bytes of it and gives where they start.
+  char* room(std::size_t n);
+  void put(std::string_view s);
+  void put(char c);
+  void put_quoted(std::string_view s);
   void open(char bracket);
   void close(char bracket);
   void before_value();
   void newline_indent(std::size_t depth);
 
   std::string out_;
+  std::size_t len_ = 0;
   // One entry per open container: whether it has a member yet.
   std::string members_;
   bool after_key_ = false;

@@ -1,6 +1,7 @@
 // The agent's view of the hosted workspace: the project context, the contract, integrations,
-// pipelines, approvals and schedules. Every call reads control.json afresh; requests are recorded
-// here first and sent to the hosted workspace only when this machine is linked to a project.
+// pipelines, approvals and schedules. control.json is read again whenever it changed; requests
+// are recorded here first and sent to the hosted workspace only when this machine is linked to a
+// project.
 // Nothing here decides an approval or connects an integration: that stays with the owner.
 #include <algorithm>
 #include <filesystem>
@@ -49,7 +50,16 @@ constexpr std::string_view kRequestNotAccepted = "Recorded here, but the hosted 
 
 const std::filesystem::path& folder(const McpServer& server) { return server.store.folder; }
 
-Control load(const McpServer& server) { return load_control(folder(server)).control; }
+const LoadedControl& current(McpServer& server) { return current_control(folder(server), server.control); }
+Control load(McpServer& server) { return current(server).control; }
+
+// Writes the record and keeps it as what control.json now holds.
+Status save(McpServer& server, const Control& control) {
+  platform::FileVersion published;
+  ORV_TRY(write_control_file(folder(server), control, &published));
+  server.control = LoadedControl{control, std::nullopt, std::move(published)};
+  return {};
+}
 
 ToolOutcome pretty(const json::Value& v) { return tool_ok(to_pretty_json(v)); }
 
@@ -138,7 +148,7 @@ ToolOutcome get_project_context(McpServer& server) {
 }
 
 ToolOutcome project_contract(McpServer& server, const json::Value& args, std::int64_t now) {
-  LoadedControl loaded = load_control(folder(server));
+  LoadedControl loaded = current(server);
   Control& control = loaded.control;
   std::string warning = loaded.notice.value_or("");
 
@@ -161,7 +171,7 @@ ToolOutcome project_contract(McpServer& server, const json::Value& args, std::in
         warning = "Saved on this machine, but the hosted workspace refused it: " + pushed.error();
       }
     }
-    if (auto saved = write_control_file(folder(server), control); !saved) return tool_error(saved.error());
+    if (auto saved = save(server, control); !saved) return tool_error(saved.error());
   }
 
   const int decided = contract_decided_count(control.contract);
@@ -183,7 +193,7 @@ ToolOutcome record_decision(McpServer& server, const json::Value& args, std::int
   control.contract.updatedAt = now;
   control.contract.updatedBy = "agent";
   control.updated_at = now;
-  if (auto saved = write_control_file(folder(server), control); !saved) return tool_error(saved.error());
+  if (auto saved = save(server, control); !saved) return tool_error(saved.error());
   return pretty({{"decisions", control.contract.decisions.size()}, {"ok", true}});
 }
 
@@ -245,7 +255,7 @@ ToolOutcome request_integration(McpServer& server, const json::Value& args, std:
   const std::string warning = send_request(server, control, [&](const WorkspaceLink& link, const std::string& project) {
     return post_integration_request(link, project, *key);
   });
-  if (auto saved = write_control_file(folder(server), control); !saved) return tool_error(saved.error());
+  if (auto saved = save(server, control); !saved) return tool_error(saved.error());
   return pretty({{"ok", true},
                  {"key", *key},
                  {"status", "requested"},
@@ -342,7 +352,7 @@ ToolOutcome request_approval(McpServer& server, const json::Value& args, std::in
   const std::string warning = send_request(server, control, [&](const WorkspaceLink& link, const std::string& project) {
     return post_approval_request(link, project, request.target, request.action, request.risk, request.note);
   });
-  if (auto saved = write_control_file(folder(server), control); !saved) return tool_error(saved.error());
+  if (auto saved = save(server, control); !saved) return tool_error(saved.error());
   return pretty({{"ok", true},
                  {"approval", approval_json(request)},
                  {"warning", text_or_null(warning)},

@@ -49,8 +49,8 @@ json::Value read_resource(McpServer& server, const json::Value& id, const json::
     auto u = params.find("uri");
     if (u != params.end() && u->is_string()) uri = u->get<std::string>();
   }
-  // Every read loads the workspace first, so a missing file is seeded even for an unknown URI.
-  const Workspace workspace = load_workspace(server.store);
+  // Every read looks at the workspace file first, so a missing one is seeded even for an unknown URI.
+  const Workspace& workspace = current_workspace(server);
   const Resource* found = nullptr;
   for (const auto& r : kResources) {
     if (r.uri == uri) found = &r;

@@ -24,11 +24,18 @@ void McpServerDeleter::operator()(McpServer* server) const { delete server; }
 McpServerPtr new_mcp_server(const std::filesystem::path& data_dir) {
   auto server = McpServerPtr(new McpServer{});
   server->store = WorkspaceStore{data_dir, {}};
-  (void)load_workspace(server->store);
+  server->workspace = load_workspace(server->store);
   server->catalogue = build_catalogue();
   server->sidecar = read_ovix_settings();
   server->instructions = server_instructions(server->catalogue);
   return server;
+}
+
+const Workspace& current_workspace(McpServer& server) {
+  if (!server.workspace || !server.store.file_unchanged(server.workspace->revision)) {
+    server.workspace = load_workspace(server.store);
+  }
+  return *server.workspace;
 }
 
 json::Value rpc_result(const json::Value& id, json::Value result) {

@@ -9,9 +9,11 @@
 
 #include "catalog/catalogue.hpp"
 #include "catalog/ovix_settings.hpp"
+#include "control/control_file.hpp"
 #include "core/json_write.hpp"
 #include "core/result.hpp"
 #include "store/data_dir.hpp"
+#include "store/records.hpp"
 
 namespace orv {
 
@@ -21,7 +23,18 @@ struct McpServer {
   WorkspaceStore store;
   // The server instructions, composed once from the catalogue's presets.
   std::string instructions;
+  // What workspace.json held when this server last read or wrote it (the store's known file),
+  // and the same for control.json: each is read again only when its file changed.
+  std::optional<Workspace> workspace;
+  std::optional<LoadedControl> control;
+  // The copy a call works on. Kept between calls, so that copying the workspace into it reuses
+  // the room of the last copy instead of allocating a large brain anew.
+  Workspace scratch;
 };
+
+// The workspace as workspace.json holds it now, read only when the file is not the one the
+// server last read or wrote.
+const Workspace& current_workspace(McpServer& server);
 
 struct McpServerDeleter {
   void operator()(McpServer* server) const;

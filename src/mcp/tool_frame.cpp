@@ -1,5 +1,7 @@
 #include "mcp/tool_frame.hpp"
 
+#include <tuple>
+
 #include "mcp/server.hpp"
 #include "platform/clock.hpp"
 #include "store/load.hpp"
@@ -66,10 +68,25 @@ ToolOutcome dispatch_tool(McpServer& server, const std::string& name, const json
   return tool_error("Unknown tool: " + name);
 }
 
+namespace {
+
+// Whether a tool changed the workspace beyond the count of its call.
+bool changed_beyond_count(const Workspace& after, const Workspace& before) {
+  auto tracked = [](const Workspace& w) {
+    return std::tie(w.schemaVersion, w.revision, w.name, w.createdAt, w.installed, w.mutedPresets, w.runs, w.notes,
+                    w.customPacks, w.appearance);
+  };
+  return tracked(after) != tracked(before);
+}
+
+}  // namespace
+
 json::Value call_tool(McpServer& server, const json::Value& id, const std::string& name,
                       const json::Value& arguments) {
-  Workspace workspace = load_workspace(server.store);
-  const Workspace base = clone_workspace(workspace);
+  // The base is what the file holds; the call works on its own copy and saves against it.
+  const Workspace& base = current_workspace(server);
+  Workspace& workspace = server.scratch;
+  workspace = base;
   const std::int64_t now = server.store.now();
   workspace.mcpCalls += 1;
   workspace.mcpCallTimes.push_back(now);
@@ -78,11 +95,11 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
                                  workspace.mcpCallTimes.end() - 512);
   }
   workspace.lastAgentAt = now;
-  const Workspace counted = workspace;
 
   ToolOutcome outcome = dispatch_tool(server, name, arguments, workspace, now);
-  const bool changed = !(workspace == counted);
+  const bool changed = changed_beyond_count(workspace, base);
   const SaveOutcome saved = save_workspace(server.store, workspace, base);
+  if (saved.written) std::swap(*server.workspace, workspace);  // what the file holds now
   // A change the tool reports must not be lost silently: say that it never reached the disk.
   if (changed && !saved.written) {
     outcome = tool_error("the workspace could not be saved: " + saved.error);

@@ -90,6 +90,37 @@ Result<IdentifiedBytes> read_file_identified(const fs::path& path) {
   return result;
 }
 
+FileVersion version_of(const FileIdentity& identity, std::string_view bytes) {
+  return FileVersion{identity, std::string(bytes.substr(0, std::min(bytes.size(), kVersionHeadBytes)))};
+}
+
+Result<FileVersion> file_version(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(os_error_text(err));
+  }
+  FileVersion v{identity_of(st), std::string(kVersionHeadBytes, '\0')};
+  std::size_t got = 0;
+  while (got < v.head.size()) {
+    const ssize_t n = ::pread(fd, v.head.data() + got, v.head.size() - got, static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return fail(os_error_text(err));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  v.head.resize(got);
+  return v;
+}
+
 Result<std::string> read_file(const fs::path& path) {
   auto r = read_file_identified(path);
   if (!r) return fail(r.error());
@@ -139,7 +170,7 @@ bool links_unsupported(int err) { return err == EPERM || err == EOPNOTSUPP || er
 }  // namespace
 
 Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view content, unsigned mode,
-                                     Flush flush) {
+                                     Flush flush, std::optional<unsigned> exact_mode) {
   for (int attempt = 0;; ++attempt) {
     fs::path path = temporary_name(target);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -150,7 +181,10 @@ Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view co
     }
     StagedFile staged(target, std::move(path), mode, flush);
     Status st = write_all(fd, content);
+    if (st && exact_mode && ::fchmod(fd, *exact_mode) != 0) st = fail(os_error_text(errno));
     if (st && flush == Flush::durable && ::fsync(fd) != 0) st = fail(os_error_text(errno));
+    struct stat written {};
+    if (st && ::fstat(fd, &written) == 0) staged.identity_ = identity_of(written);
     if (::close(fd) != 0 && st) st = fail(os_error_text(errno));
     if (!st) return std::move(st).take_error();
     return staged;
@@ -158,7 +192,11 @@ Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view co
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_)), path_(std::move(other.path_)), mode_(other.mode_), flush_(other.flush_) {
+    : target_(std::move(other.target_)),
+      path_(std::move(other.path_)),
+      mode_(other.mode_),
+      flush_(other.flush_),
+      identity_(other.identity_) {
   other.path_.clear();
 }
 
@@ -214,13 +252,24 @@ Status atomic_replace(const fs::path& target, std::string_view content, unsigned
   return staged->publish_replace();
 }
 
+Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_view content) {
+  std::optional<unsigned> bits;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) bits = st.st_mode & 0777;
+  auto staged = StagedFile::write(target, content, 0644, StagedFile::Flush::durable, bits);
+  if (!staged) return std::move(staged).take_error();
+  const FileIdentity identity = staged->identity();
+  ORV_TRY(staged->publish_replace());
+  return version_of(identity, content);
+}
+
 Result<bool> create_exclusive(const fs::path& path, std::string_view content, unsigned mode) {
   auto staged = StagedFile::write(path, content, mode);
   if (!staged) return std::move(staged).take_error();
   return staged->publish_exclusive();
 }
 
-Status link_replace(const fs::path& existing, const fs::path& target, std::string_view bytes) {
+Status link_replace(const fs::path& existing, const fs::path& target) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     const fs::path name = temporary_name(target);
     if (::link(existing.c_str(), name.c_str()) == 0) {
@@ -235,7 +284,9 @@ Status link_replace(const fs::path& existing, const fs::path& target, std::strin
     if (!links_unsupported(errno)) return fail(os_error_text(errno));
     break;
   }
-  return atomic_replace(target, bytes);
+  auto bytes = read_file(existing);
+  if (!bytes) return std::move(bytes).take_error();
+  return atomic_replace(target, *bytes);
 }
 
 namespace {

@@ -36,6 +36,21 @@ struct IdentifiedBytes {
   FileIdentity identity;
 };
 Result<IdentifiedBytes> read_file_identified(const fs::path& path);
+
+// One version of a file: its identity and its first bytes. Two looks that give the same version
+// saw the same file unless it was rewritten in place, at its old length, within one tick of the
+// file system's clock and without a change to its first bytes. Files this program writes are
+// never rewritten in place, and the first bytes of workspace.json hold its revision.
+inline constexpr std::size_t kVersionHeadBytes = 256;
+struct FileVersion {
+  FileIdentity identity;
+  std::string head;
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+// The version of the file at `path` now, from one open descriptor.
+Result<FileVersion> file_version(const fs::path& path);
+// The version that bytes read whole with the identity `identity` describe.
+FileVersion version_of(const FileIdentity& identity, std::string_view bytes);
 // Creates or truncates `path` and writes `content` (flushed), with the given permission bits
 // for a new file. Only for files nobody reads while they are written.
 Status write_file(const fs::path& path, std::string_view content, unsigned mode = 0644);
@@ -49,6 +64,10 @@ fs::path temporary_name(const fs::path& target);
 // `target` and flushes the folder. On failure `target` is as it was and the temporary file is
 // gone. A new `target` gets `mode` (less the process's umask).
 Status atomic_replace(const fs::path& target, std::string_view content, unsigned mode = 0644);
+// The same for a file whose permission bits are the owner's choice: an existing `target` keeps
+// its own (a read-only file stays read-only); a new one gets 0644 less the umask. Gives the
+// version it published, as the writer saw it, so that no later writer can be mistaken for it.
+Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_view content);
 
 // Publishes `content` as `path` only when no file has that name: the file is whole from the
 // moment it exists, and a file already there always wins. True when this call created it,
@@ -57,9 +76,9 @@ Result<bool> create_exclusive(const fs::path& path, std::string_view content, un
 
 // Makes `target` a second name of the file `existing`, replacing `target` in one step, so that
 // `target` keeps these bytes once `existing` is replaced by a rename. Where links are refused,
-// `bytes` (the file's content) are written to `target` atomically instead. The folder is not
-// flushed: the rename that follows does that.
-Status link_replace(const fs::path& existing, const fs::path& target, std::string_view bytes);
+// the bytes of `existing` are copied to `target` atomically instead. The folder is not flushed:
+// the rename that follows does that.
+Status link_replace(const fs::path& existing, const fs::path& target);
 
 // Keeps the bytes of a file that is about to be written over under the name
 // "{prefix}{ms}{suffix}" in `folder` (ms from `now_ms`), never replacing a file. When a file of
@@ -79,8 +98,9 @@ class StagedFile {
   // Durable: flushed to the disk before it is published, and its name flushed after. A file
   // whose loss in a power cut costs nothing (a lock) may skip both.
   enum class Flush { durable, none };
+  // `exact_mode`, when given, is set as it stands (no umask) before the file is published.
   static Result<StagedFile> write(const fs::path& target, std::string_view content, unsigned mode = 0644,
-                                  Flush flush = Flush::durable);
+                                  Flush flush = Flush::durable, std::optional<unsigned> exact_mode = std::nullopt);
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&&) = delete;
   ~StagedFile();
@@ -91,6 +111,8 @@ class StagedFile {
   // the name was taken (the staged file stays, for another try).
   Result<bool> publish_exclusive();
   const fs::path& path() const { return path_; }
+  // The written file's identity; a rename keeps it.
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   StagedFile(fs::path target, fs::path path, unsigned mode, Flush flush)
@@ -99,6 +121,7 @@ class StagedFile {
   fs::path path_;
   unsigned mode_;
   Flush flush_;
+  FileIdentity identity_;
 };
 
 // Removes the temporary files beside `target` that processes of this machine left behind when

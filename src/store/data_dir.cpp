@@ -43,4 +43,10 @@ fs::path resolve_data_dir() {
   return folder;
 }
 
+bool WorkspaceStore::file_unchanged(std::uint64_t revision) const {
+  if (!known || !identity || *identity != known->version.identity || known->revision != revision) return false;
+  auto now = platform::file_version(workspace_path());
+  return now && *now == known->version;
+}
+
 }  // namespace orv

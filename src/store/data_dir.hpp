@@ -33,6 +33,24 @@ struct WorkspaceStore {
   // workspace.json as this process last read it whole or wrote it; empty before the first read
   // and when it could not be seen. A file with another identity was written by someone else.
   std::optional<platform::FileIdentity> identity;
+  // What that file held: its version (identity and first bytes) and its revision. Set together
+  // with `identity` by `remember_file`.
+  struct KnownFile {
+    platform::FileVersion version;
+    std::uint64_t revision = 0;
+  };
+  std::optional<KnownFile> known;
+  // How often loads and saves through this store read workspace.json whole.
+  std::uint64_t file_reads = 0;
+
+  // Notes that workspace.json is now the file of `version`, holding `revision`.
+  void remember_file(platform::FileVersion version, std::uint64_t revision) {
+    identity = version.identity;
+    known = KnownFile{std::move(version), revision};
+  }
+  // Whether workspace.json is still the file this process last read or wrote, holding
+  // `revision`: then what it holds is known without reading it.
+  bool file_unchanged(std::uint64_t revision) const;
 
   std::filesystem::path workspace_path() const { return folder / "workspace.json"; }
   std::int64_t now() const { return clock ? clock() : platform::now_ms(); }

@@ -18,9 +18,10 @@ Workspace load_workspace(WorkspaceStore& store) {
   fs::create_directories(store.folder, ec);
 
   DiskCopy disk = read_disk_copy(store.folder);
+  ++store.file_reads;
   if (disk.kind == DiskCopy::Kind::good) {
+    store.remember_file(platform::version_of(*disk.identity, disk.text), disk.workspace->revision);
     migrate_workspace(*disk.workspace);
-    store.identity = disk.identity;
     return std::move(*disk.workspace);
   }
 
@@ -30,9 +31,10 @@ Workspace load_workspace(WorkspaceStore& store) {
   auto lock = platform::acquire_lock(workspace_lock_path(store.folder), {.max_wait = store.lock_wait});
   if (lock) {
     disk = read_disk_copy(store.folder);
+    ++store.file_reads;
     if (disk.kind == DiskCopy::Kind::good) {
+      store.remember_file(platform::version_of(*disk.identity, disk.text), disk.workspace->revision);
       migrate_workspace(*disk.workspace);
-      store.identity = disk.identity;
       return std::move(*disk.workspace);
     }
   }
@@ -48,8 +50,10 @@ Workspace load_workspace(WorkspaceStore& store) {
     store.notices.push_back(fmt::format("workspace.json did not parse ({}); kept it at {}", disk.error, disk.kept->string()));
   }
   Workspace seed = seed_workspace(store.now());
-  if (lock && write_workspace_over(store.folder, write_workspace_json(seed), disk, store.now())) {
-    store.identity = platform::file_identity(store.workspace_path());
+  if (lock) {
+    if (auto written = write_workspace_over(store.folder, write_workspace_json(seed), disk, store.now())) {
+      store.remember_file(std::move(*written), seed.revision);
+    }
   }
   return seed;
 }

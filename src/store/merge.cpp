@@ -48,8 +48,11 @@ class KeyedList {
 };
 
 template <class T>
-bool holds_id(const std::vector<T>& list, const std::string& id) {
-  return std::any_of(list.begin(), list.end(), [&](const T& r) { return r.id == id; });
+std::unordered_set<std::string_view> ids_of(const std::vector<T>& list) {
+  std::unordered_set<std::string_view> ids;
+  ids.reserve(list.size());
+  for (const auto& r : list) ids.insert(r.id);
+  return ids;
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -97,12 +100,19 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
   // under the next free id.
   KeyedList<Note> notes;
   for (const auto& n : disk.notes) notes.put(n);
-  std::vector<Note> all_ids = disk.notes;
-  all_ids.insert(all_ids.end(), mine.notes.begin(), mine.notes.end());
-  all_ids.insert(all_ids.end(), base.notes.begin(), base.notes.end());
+  const auto base_ids = ids_of(base.notes), mine_ids = ids_of(mine.notes), disk_ids = ids_of(disk.notes);
+  // Every note of the three sides and the renamed ones, for a free id; made at the first rename.
+  std::vector<Note> all_ids;
+  bool all_ids_made = false;
   for (const auto& n : mine.notes) {
     const Note* theirs = notes.find(n.id);
-    if (theirs && !holds_id(base.notes, n.id) && !(*theirs == n)) {
+    if (theirs && !base_ids.count(n.id) && !(*theirs == n)) {
+      if (!all_ids_made) {
+        all_ids = disk.notes;
+        all_ids.insert(all_ids.end(), mine.notes.begin(), mine.notes.end());
+        all_ids.insert(all_ids.end(), base.notes.begin(), base.notes.end());
+        all_ids_made = true;
+      }
       Note renamed = n;
       renamed.id = free_note_id(all_ids, n.createdAt + 1);
       out.renamed.push_back({n.id, renamed.id});
@@ -118,7 +128,7 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
     notes.put(n);
   }
   for (const auto& n : base.notes) {
-    if (!holds_id(mine.notes, n.id) || !holds_id(disk.notes, n.id)) notes.erase(n.id);
+    if (!mine_ids.count(n.id) || !disk_ids.count(n.id)) notes.erase(n.id);
   }
   m.notes = notes.take();
   std::stable_sort(m.notes.begin(), m.notes.end(),

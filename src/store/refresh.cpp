@@ -16,11 +16,14 @@ RefreshOutcome refresh_workspace(WorkspaceStore& store, Workspace& workspace, Wo
   RefreshOutcome out;
   DiskCopy disk = read_disk_copy(store.folder);
   if (disk.kind == DiskCopy::Kind::missing) return out;
-  store.identity = disk.identity;
+  ++store.file_reads;
   if (disk.kind != DiskCopy::Kind::good) {
+    store.identity = disk.identity;
     out.error = disk.error;
     return out;
   }
+  // The file becomes the merge base below, so the next save may skip reading it again.
+  if (disk.identity) store.remember_file(platform::version_of(*disk.identity, disk.text), disk.workspace->revision);
   Workspace theirs = std::move(*disk.workspace);
   migrate_workspace(theirs);
 

@@ -26,7 +26,9 @@ Status write_workspace_file(const fs::path& folder, const Workspace& workspace) 
   auto lock = platform::acquire_lock(workspace_lock_path(folder));
   if (!lock) return std::move(lock).take_error();
   DiskCopy disk = read_disk_copy(folder);
-  return write_workspace_over(folder, write_workspace_json(workspace), disk, platform::now_ms());
+  auto written = write_workspace_over(folder, write_workspace_json(workspace), disk, platform::now_ms());
+  if (!written) return std::move(written).take_error();
+  return {};
 }
 
 SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Workspace& base) {
@@ -45,17 +47,27 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   platform::remove_orphan_temporaries(store.workspace_path());
   platform::remove_orphan_temporaries(store.folder / "workspace.json.bak");
 
-  DiskCopy disk = read_disk_copy(store.folder);
+  DiskCopy disk;
   std::uint64_t disk_revision = 0;
-  if (disk.kind == DiskCopy::Kind::good) {
-    Workspace on_disk = *disk.workspace;
-    migrate_workspace(on_disk);
-    disk_revision = on_disk.revision;
-    if (on_disk.revision != base.revision) {
-      MergeResult m = merge_workspaces(base, on_disk, workspace);
-      workspace = std::move(m.merged);
-      outcome.merged = m.changed;
-      outcome.renamed = std::move(m.renamed);
+  if (store.file_unchanged(base.revision)) {
+    // Nobody wrote since this process read or wrote the file, and the base is what it holds: the
+    // merge would give mine back.
+    disk.kind = DiskCopy::Kind::good;
+    disk_revision = base.revision;
+  } else {
+    disk = read_disk_copy(store.folder);
+    ++store.file_reads;
+    if (disk.kind == DiskCopy::Kind::good) {
+      Workspace& on_disk = *disk.workspace;
+      migrate_workspace(on_disk);
+      disk_revision = on_disk.revision;
+      if (on_disk.revision != base.revision) {
+        MergeResult m = merge_workspaces(base, on_disk, workspace);
+        workspace = std::move(m.merged);
+        outcome.merged = m.changed;
+        outcome.renamed = std::move(m.renamed);
+      }
+      disk.workspace.reset();
     }
   }
 
@@ -63,13 +75,12 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   const std::uint64_t r = std::max<std::uint64_t>({workspace.revision, disk_revision, 1});
   workspace.revision = r + 1;
   workspace.schemaVersion = 2;
-  Status written = lock->still_ours()
-                       ? write_workspace_over(store.folder, write_workspace_json(workspace), disk, store.now())
-                       : Status(fail("the workspace lock was taken over by another process"));
+  Result<platform::FileVersion> written =
+      lock->still_ours() ? write_workspace_over(store.folder, write_workspace_json(workspace), disk, store.now())
+                         : Result<platform::FileVersion>(fail("the workspace lock was taken over by another process"));
   if (written) {
     outcome.written = true;
-    // Under the lock nobody else writes, so what is there now is this save's file.
-    store.identity = platform::file_identity(store.workspace_path());
+    store.remember_file(std::move(*written), workspace.revision);
   } else {
     workspace.revision = r;
     outcome.error = written.error();

@@ -64,14 +64,15 @@ Status keep_unusable(const fs::path& folder, DiskCopy& disk, std::int64_t now_ms
   return {};
 }
 
-Status write_workspace_over(const fs::path& folder, std::string_view text, DiskCopy& disk, std::int64_t now_ms) {
+Result<platform::FileVersion> write_workspace_over(const fs::path& folder, std::string_view text, DiskCopy& disk,
+                                                   std::int64_t now_ms) {
   const fs::path file = folder / "workspace.json";
   switch (disk.kind) {
     case DiskCopy::Kind::missing:
       break;
     case DiskCopy::Kind::good:
       // The backup is a second name for the file about to be replaced; a failure only costs it.
-      (void)platform::link_replace(file, folder / "workspace.json.bak", disk.text);
+      (void)platform::link_replace(file, folder / "workspace.json.bak");
       break;
     case DiskCopy::Kind::unusable:
       // The previous backup stays: it is the last copy that reads.
@@ -82,7 +83,7 @@ Status write_workspace_over(const fs::path& folder, std::string_view text, DiskC
       }
       break;
   }
-  return platform::atomic_replace(file, text);
+  return platform::replace_keeping_mode(file, text);
 }
 
 }  // namespace orv

@@ -16,7 +16,8 @@ namespace orv {
 struct DiskCopy {
   enum class Kind { missing, good, unusable };
   Kind kind = Kind::missing;
-  // The bytes as read (good, and unusable when they could be read).
+  // The bytes as read (good, and unusable when they could be read). Empty for a good file that
+  // was known without reading it.
   std::string text;
   bool readable = false;
   // Why an unusable file does not read.
@@ -39,8 +40,9 @@ DiskCopy read_disk_copy(const std::filesystem::path& folder);
 Status keep_unusable(const std::filesystem::path& folder, DiskCopy& disk, std::int64_t now_ms);
 
 // Writes `text` over the file that `disk` describes: a good file becomes workspace.json.bak
-// first; an unusable one must be kept first, or nothing is written. Then the atomic replace.
-Status write_workspace_over(const std::filesystem::path& folder, std::string_view text, DiskCopy& disk,
-                            std::int64_t now_ms);
+// first; an unusable one must be kept first, or nothing is written. Then the atomic replace,
+// which keeps the permission bits of the file it replaces. Gives the version it wrote.
+Result<platform::FileVersion> write_workspace_over(const std::filesystem::path& folder, std::string_view text,
+                                                   DiskCopy& disk, std::int64_t now_ms);
 
 }  // namespace orv

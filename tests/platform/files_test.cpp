@@ -46,6 +46,30 @@ TEST(AtomicReplace, WritesWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(ReplaceKeepingMode, KeepsTheOldBitsAndGivesTheVersionItWrote) {
+  TempFolder dir;
+  const fs::path target = dir.path() / "workspace.json";
+  auto mode = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(target.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  auto made = replace_keeping_mode(target, "new");
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(mode(), 0644u & ~mask);
+  for (const unsigned bits : {0444u, 0600u, 0640u, 0755u}) {
+    ASSERT_EQ(::chmod(target.c_str(), bits), 0);
+    auto written = replace_keeping_mode(target, "text " + std::to_string(bits));
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(mode(), bits);
+    EXPECT_EQ(dir.read("workspace.json"), "text " + std::to_string(bits));
+    EXPECT_EQ(*written, *file_version(target));
+  }
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"workspace.json"});
+}
+
 TEST(AtomicReplace, FailureLeavesTargetAndRemovesTemporary) {
   TempFolder dir;
   fs::create_directories(dir.path() / "control.json" / "inside");  // a folder cannot be replaced

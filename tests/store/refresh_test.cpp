@@ -53,6 +53,29 @@ TEST(RefreshWorkspace, FieldsTheMergeKeepsAsOursFollowTheFileUnlessOursChanged) 
   }
 }
 
+// What was taken in is the merge base, so the next save writes without reading the file again
+// and still keeps both sides.
+TEST(RefreshWorkspace, TheNextSaveNeedsNoSecondRead) {
+  testing::TempFolder dir;
+  WorkspaceStore store{dir.path()};
+  Workspace mine = load_workspace(store);
+  Workspace base = mine;
+  WorkspaceStore other{dir.path()};
+  Workspace theirs = load_workspace(other);
+  const Workspace other_base = theirs;
+  theirs.name = "their name";
+  ASSERT_TRUE(save_workspace(other, theirs, other_base).written);
+
+  ASSERT_TRUE(refresh_workspace(store, mine, base).merged);
+  const auto reads = store.file_reads;
+  mine.mcpCalls += 1;
+  ASSERT_TRUE(save_workspace(store, mine, base).written);
+  EXPECT_EQ(store.file_reads, reads);
+  const Workspace disk = *read_workspace_json(dir.read("workspace.json"));
+  EXPECT_EQ(disk.name, "their name");
+  EXPECT_EQ(disk.mcpCalls, theirs.mcpCalls + 1);
+}
+
 TEST(RefreshWorkspace, AFileThatDoesNotReadOrIsGoneTouchesNothing) {
   testing::TempFolder dir;
   WorkspaceStore store{dir.path()};
