@@ -172,6 +172,8 @@ bool token_row(AppState& state, Ui& ui, const ThemeToken& token, ThemeDef& draft
     row.label(unicode::to_upper(text), FontId::mono(9.5f), pc(Slot::Faint));
     const Rect swatch = row.allocate_rect({38, 14});
     row.painter().rect_filled(swatch, Rounding::same(4), parse_hex_color(text, state.theme_state.palette.surface2()));
+    // A colour equal to the card's (surface 1 above all) would leave the swatch invisible.
+    row.painter().rect_stroke(swatch, Rounding::same(4), 1, pc(Slot::LineStrong));
   });
   ui.space(2);
   return changed;

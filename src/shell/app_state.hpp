@@ -54,6 +54,7 @@ struct AppState : ControlWindowState, PipelineFields {
   bool window_sized = false;
   bool dirty = false;
   std::string palette_query;
+  std::size_t palette_index = 0;  // the highlighted match, which Enter opens
   std::optional<std::int64_t> bar_hover_since;  // monotonic nanoseconds
   std::optional<std::int64_t> bar_left_since;   // monotonic nanoseconds
 
