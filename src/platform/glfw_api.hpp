@@ -55,6 +55,7 @@ namespace orv::platform {
   X(glfwSetCursorEnterCallback)        \
   X(glfwSetScrollCallback)             \
   X(glfwSetWindowCloseCallback)        \
+  X(glfwSetWindowSizeCallback)         \
   X(glfwGetCursorPos)                  \
   X(glfwCreateStandardCursor)          \
   X(glfwDestroyCursor)                 \

@@ -15,10 +15,13 @@
 #include <fmt/format.h>
 
 #include "platform/child_process.hpp"
+#include "platform/env.hpp"
+#include "platform/files.hpp"
 #include "platform/glfw_api.hpp"
 #include "platform/x11_wm.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
+#include "shell/probe.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "store/data_dir.hpp"
@@ -149,8 +152,12 @@ class GlfwHost : public WindowHost {
   void begin_drag(platform::WmDrag how) {
     const auto pointer = platform::pointer_on_screen(display_);
     if (!pointer) return;
+    // A move starts after the pointer has left the press by a few points; the window manager
+    // moves the window by the pointer's travel from the point it is given, so it is given the
+    // press and the grabbed point stays under the pointer.
+    const platform::ScreenPoint from = how == platform::WmDrag::Move && last_press_ ? *last_press_ : *pointer;
     if (wm_moves_ && api_.glfwGetX11Window &&
-        platform::wm_start_drag(display_, api_.glfwGetX11Window(window_), how, *pointer)) {
+        platform::wm_start_drag(display_, api_.glfwGetX11Window(window_), how, from)) {
       // The window manager keeps the button's release; without one of our own the toolkit
       // would think the button still held.
       if (queue_) {
@@ -346,6 +353,15 @@ extern "C" void on_scroll(GLFWwindow* w, double, double dy) {
 
 extern "C" void on_close(GLFWwindow*) {}
 
+// The size limits are a hint that only a window manager honours: without one, a resize from
+// outside (another client, a script) is undone here.
+extern "C" void on_size(GLFWwindow* w, int width, int height) {
+  Window& win = window_of(w);
+  if (width <= 0 || height <= 0 || win.api->glfwGetWindowAttrib(w, GLFW_ICONIFIED)) return;
+  if (width >= kMinWidth && height >= kMinHeight) return;
+  win.api->glfwSetWindowSize(w, std::max(width, kMinWidth), std::max(height, kMinHeight));
+}
+
 // Hands the queued events to the shell up to the first one that would change a key or button
 // already changed in this pass; the rest wait for the next pass.
 void feed_pass(Window& win, Shell& shell) {
@@ -460,6 +476,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   api->glfwSetCursorEnterCallback(handle, on_enter);
   api->glfwSetScrollCallback(handle, on_scroll);
   api->glfwSetWindowCloseCallback(handle, on_close);
+  api->glfwSetWindowSizeCallback(handle, on_size);
 
   Shell shell(std::make_shared<FontRegistry>(), std::move(owned_host), std::make_unique<SystemClock>());
   ImGui::SetCurrentContext(shell.context());
@@ -484,6 +501,8 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   } shutdown_renderer{shell.context()};
 
   install_stop_signals();
+  const std::optional<std::string> ui_map_path = env_var("ORVELANT_UI_MAP", "WENDIMOOR_UI_MAP");
+  std::string ui_map_written;
   {
     AppState state = create_app(shell, start);
     // The first pass runs at once; the rest follow the events and the pass's own request.
@@ -503,6 +522,10 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       ImGui::SetCurrentContext(shell.context());
       ImGui_ImplOpenGL3_NewFrame();
       shell.run_pass(state, draw_screen);
+      if (ui_map_path) {
+        std::string map = ui_map_text(shell.recorder().shapes());
+        if (map != ui_map_written && platform::atomic_replace(*ui_map_path, map)) ui_map_written = std::move(map);
+      }
       int fw = 0, fh = 0;
       api->glfwGetFramebufferSize(handle, &fw, &fh);
       gl_viewport(0, 0, fw, fh);
