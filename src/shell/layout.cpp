@@ -396,16 +396,20 @@ Response Ui::checkbox(bool& value, std::string_view label) {
 Response Ui::selectable(bool selected, std::string_view label, Vec2 size) {
   const FontId font = FontId::prop(13.5f);
   const TextLayout l = painter_.layout_text(label, font);
-  const Vec2 s{size.x > 0 ? size.x : std::max(l.size.x, available_width()), size.y > 0 ? size.y : l.size.y};
+  // A little room above and below the text, so a row in a popup is not cut by its edge.
+  constexpr float kPadY = 3;
+  const Vec2 s{size.x > 0 ? size.x : std::max(l.size.x, available_width()), size.y > 0 ? size.y : l.size.y + 2 * kPadY};
   const Rect r = allocate_rect(s);
   ImGui::SetCursorScreenPos(iv(r.min()));
   const std::string id(label);
   Response resp;
   resp.rect = r;
+  ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0, 0.5f));
   resp.clicked = ImGui::Selectable(id.c_str(), selected, 0, ImVec2(s.x, s.y));
+  ImGui::PopStyleVar();
   resp.id = ImGui::GetItemID();
   resp.hovered = ImGui::IsItemHovered();
-  record_widget(r, label, r.min(), font, palette_color(Slot::Text));
+  record_widget(r, label, {r.x0, r.y0 + (s.y - l.size.y) / 2}, font, palette_color(Slot::Text));
   return resp;
 }
 

@@ -20,3 +20,7 @@ orv_gui_test(gui.catalogue_screens catalogue_screens_test.py)
 
 orv_gui_test(gui.ovix ovix_test.py)
 set_property(TEST gui.ovix APPEND PROPERTY ENVIRONMENT "ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")
+
+orv_gui_test(gui.controls controls_test.py)
+set_property(TEST gui.controls APPEND PROPERTY ENVIRONMENT
+  "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")

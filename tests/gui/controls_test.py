@@ -1,0 +1,235 @@
+"""Every kind of control the screens use, driven in the real window with the pointer and the
+keyboard (xdotool under Xvfb). Each suite shares one window and checks what its clicks did where
+it lands: the stand-in hosted workspace's request log, workspace.json, control.json or the texts
+the window drew (the map it writes for tests). Screenshots go to the build folder."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import gui  # noqa: E402
+
+STANDIN = os.environ.get("ORVELANT_STANDIN_HOSTED")
+TOKEN = "tok-gui-0123456789abcdef"
+
+
+class Standin:
+    """The hosted workspace stand-in as a process; every request lands in its log."""
+
+    def __init__(self, folder):
+        self.log_path = os.path.join(folder, "hosted.log")
+        self.proc = subprocess.Popen(
+            [STANDIN, "--log", self.log_path, "--token", TOKEN, "--lifetime", "280"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.base = self.proc.stdout.readline().strip()
+
+    def requests(self):
+        with open(self.log_path) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def sent(self, method, part):
+        """The requests with `method` whose target holds `part`."""
+        return [r for r in self.requests() if r["method"] == method and part in r["target"]]
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.write("quit\n")
+            self.proc.stdin.flush()
+            self.proc.wait(timeout=10)
+
+
+def body_of(request):
+    body = request["body"]
+    return json.loads(body) if isinstance(body, str) else body
+
+
+def step(sid, kind, name, config):
+    return {"id": sid, "kind": kind, "name": name, "config": config}
+
+
+# The stand-in's own seeded project, cached as a sync would have left it, with a catalogue of step
+# kinds and skills for the builder's combo boxes.
+def linked_control(base):
+    return {
+        "schemaVersion": 1,
+        "account": {"linked": True, "name": "Ada", "plan": "team", "projectId": "p1", "projectName": "Shop",
+                    "revision": 4, "base": base, "tokenPreview": "tok-gui-"},
+        "contract": {"summary": "An online shop"},
+        "pipelines": [{"id": "pl-release", "name": "Release", "trigger": "manual", "updated_at": 1700000000000,
+                       "steps": [step("s1", "validate", "Validate", {"checks": ["lint", "test"]}),
+                                 step("s2", "review", "Review", {}),
+                                 step("s3", "approval", "Owner approval", {"target": "production"}),
+                                 step("s4", "deliver", "Deliver", {})]}],
+        "schedules": [{"id": "sc1", "projectId": "p1", "pipelineId": "pl-release", "cron": "0 3 * * *",
+                       "label": "Nightly release", "enabled": True, "nextRun": 1700000900000}],
+        "runs": [], "approvals": [],
+        "catalog": {
+            "skills": [{"id": "release-notes", "name": "Release notes", "family": "delivery"},
+                       {"id": "security-review", "name": "Security review", "family": "security"}],
+            "stepKinds": [{"key": "validate", "name": "Validate"}, {"key": "skill", "name": "Skill"},
+                          {"key": "approval", "name": "Approval"}, {"key": "browser", "name": "Browser check"}]},
+        "updated_at": 1700000000000,
+    }
+
+
+def linked_home(base):
+    home = tempfile.mkdtemp(prefix="orv-gui-")
+    with open(os.path.join(home, "credentials.json"), "w") as f:
+        json.dump({"token": TOKEN, "base": base}, f)
+    with open(os.path.join(home, "control.json"), "w") as f:
+        json.dump(linked_control(base), f)
+    return home
+
+
+def read_json(home, name):
+    with open(os.path.join(home, name)) as f:
+        return json.load(f)
+
+
+def select_all_and_type(app, text):
+    app.display.run("xdotool", "key", "--window", app.window, "ctrl+a")
+    app.type(text)
+
+
+class Suite(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="orv-gui-controls-")
+        cls.hosted = Standin(cls.work)
+        assert cls.hosted.base.startswith("http://127.0.0.1:"), cls.hosted.base
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.hosted.close()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def below(self, app, text, under):
+        """The copy of `text` drawn below the text `under` (a combo's entry below its box)."""
+        def look():
+            _, _, w, h = app.geometry()
+            hits = [t for t in app.texts() if t.text == text and t.y0 >= under.y1 - 1 and t.in_view(w, h)]
+            return hits[0] if hits else None
+        return gui.wait_for(look, what=f"{text!r} below {under!r}")
+
+    def pick(self, app, box_text, entry, shot=None, nth=0):
+        """Opens the combo box showing `box_text`, checks the popup lies in the window under the
+        box, and clicks `entry`; the popup closes and the box shows the entry."""
+        box = app.click_text(box_text, nth=nth)
+        item = self.below(app, entry, box)
+        self.assertLess(item.x1 - item.x0, 600, "an entry as wide as the popup, not the window")
+        if shot:
+            app.move_to(item.center[0], item.center[1])
+            self.assertFalse(gui.uniform(app.screenshot(shot)))
+        app.click(*item.center)
+        gui.wait_for(lambda: not any(t.text == entry and t.y0 > box.y1 + 2 for t in app.texts()),
+                     what="the popup to close")
+        return box
+
+    def test_combos_fields_check_boxes_and_errors_on_pipelines(self):
+        home = linked_home(self.hosted.base)
+
+        def steps(app):
+            app.click_text("Edit")
+            # The trigger: open, Esc closes without a change, then pick "schedule".
+            box = app.click_text("manual")
+            self.below(app, "schedule", box)
+            self.assertTrue(app.shows("Add step"), "the rest of the screen is still drawn")
+            app.screenshot("controls_combo_open")
+            app.key("Escape")
+            app.wait_gone("schedule")
+            self.assertTrue(app.shows("manual"))
+            self.pick(app, "manual", "schedule")
+            app.find("schedule")
+
+            # The add-step kind, every hosted kind by name; the new step is selected.
+            box = app.click_text("Validate")
+            for name in ("Skill", "Approval", "Browser check"):
+                self.below(app, name, box)
+            app.key("Escape")
+            app.wait_gone("Browser check")
+            self.pick(app, "Validate", "Skill", shot="controls_combo_step_kind")
+            app.click_text("Add step")
+            app.find("skill", exact=False)
+            # The step's skill, then its form applied.
+            app.reveal("Security review")
+            self.pick(app, "Security review", "Release notes \u00b7 delivery")
+            app.find("Release notes")
+            app.click_text("Apply step")
+            # The approval step's risk.
+            app.click(*app.reveal("Owner approval", exact=False).center)
+            app.reveal("high")
+            self.pick(app, "high", "medium")
+            app.click(*app.reveal("Save pipeline").center)
+            saved = gui.wait_for(lambda: self.hosted.sent("PATCH", "/pipelines/pl-release"), what="the save")
+            body = body_of(saved[-1])
+            self.assertEqual(body["trigger"], "schedule")
+            kinds = {s["kind"]: s for s in body["steps"]}
+            self.assertEqual(kinds["skill"]["config"]["skill"], "release-notes")
+            self.assertEqual(kinds["approval"]["config"]["risk"], "medium")
+
+            # The schedules card: its pipeline combo, the cron field, the error beside its button.
+            gui.wait_for(lambda: not any(t.text == "Save pipeline" for t in app.texts()), what="the builder to close")
+            app.reveal("Add schedule")
+            box = app.find("Release", nth=-1)
+            app.click(*box.center)
+            self.below(app, "Release", box)
+            app.key("Escape")
+            app.click_text("0 9 * * *")
+            select_all_and_type(app, "every day")
+            add = app.click_text("Add schedule")
+            error = app.find("invalid cron expression (400)")
+            self.assertLess(abs(error.y0 - add.y1), 80, "the error shows beside the action")
+            app.screenshot("controls_schedule_error")
+            app.click_text("every day")
+            select_all_and_type(app, "0 6 * * *")
+            app.click_text("Add schedule")
+            posted = gui.wait_for(lambda: [r for r in self.hosted.sent("POST", "/schedules")
+                                           if body_of(r)["cron"] == "0 6 * * *"], what="the schedule")
+            self.assertEqual(body_of(posted[0])["pipelineId"], "pl-release")
+            app.wait_gone("invalid cron expression (400)")
+
+            # The check box of the first schedule row.
+            row = app.find("Nightly release \u00b7 next", exact=False)
+            app.click(int(row.x0) - 160 - 2 * 8 - 9, row.center[1])
+            patch = gui.wait_for(lambda: self.hosted.sent("PATCH", "/schedules/sc1"), what="the toggle")
+            self.assertEqual(body_of(patch[-1]), {"enabled": False})
+
+            # The chosen pipeline deleted: the combo falls back and "Add schedule" sends nothing.
+            app.click_text("Delete")
+            gui.wait_for(lambda: self.hosted.sent("DELETE", "/pipelines/pl-release"), what="the delete")
+            app.find("choose a pipeline")
+            before = len(self.hosted.requests())
+            app.click_text("Add schedule")
+            app.find("Choose a pipeline first.")
+            app.screenshot("controls_schedule_pipeline_gone")
+            self.assertEqual(len(self.hosted.requests()), before)
+
+        try:
+            gui.run_window((1440, 900), ["--screen", "pipelines"], steps, home=home)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+
+    def test_link_form_password_field_and_its_address(self):
+        def steps(app):
+            # The URL field starts with the address a link without one would use.
+            app.find(self.hosted.base)
+            app.screenshot("controls_link_form_address")
+            app.click_text("orv_ws_\u2026")
+            app.type(TOKEN)
+            app.find("*" * len(TOKEN))
+            self.assertFalse(app.shows(TOKEN), "a password field never shows what was typed")
+            app.click_text("Link workspace")
+            gui.wait_for(lambda: os.path.exists(os.path.join(app.home, "credentials.json")), what="the link")
+            self.assertTrue(self.hosted.sent("GET", "/api/me"))
+            self.assertTrue(read_json(app.home, "control.json")["account"]["linked"])
+
+        gui.run_window((1440, 900), ["--screen", "workspace"], steps, env={"ORVELANT_CLOUD": self.hosted.base})
+
+
+if __name__ == "__main__":
+    unittest.main()
