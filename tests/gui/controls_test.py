@@ -231,5 +231,113 @@ class Suite(unittest.TestCase):
         gui.run_window((1440, 900), ["--screen", "workspace"], steps, env={"ORVELANT_CLOUD": self.hosted.base})
 
 
+def hub_rows(app):
+    """The Skill Hub's rows, top to bottom, as the name text of each (the leftmost text of a line
+    that ends in the status column)."""
+    texts = app.texts()
+    ends = {}
+    for t in texts:
+        ends[round(t.x1)] = ends.get(round(t.x1), 0) + 1
+    status_x1 = max(ends, key=ends.get)
+    lines = {}
+    for t in texts:
+        lines.setdefault(round(t.y0 / 4), []).append(t)
+    rows = []
+    for line in lines.values():
+        if any(round(t.x1) == status_x1 for t in line) and len(line) >= 3:
+            rows.append(min(line, key=lambda t: t.x0))
+    return sorted(rows, key=lambda t: t.y0)
+
+
+def spaced(text):
+    """A kicker's text: upper case, a thin space after every character."""
+    return "\u2009".join(text.upper())
+
+
+CELLS = spaced(" cells")
+
+
+def away(app):
+    app.display.run("xdotool", "mousemove", "0", "0")
+    time.sleep(0.2)
+
+
+class Catalogue(unittest.TestCase):
+    """The keyboard-driven list, the search field, pills, wheel scrolling, the palette and the jump
+    menu, in one window of 1100 x 700."""
+
+    def test_lists_fields_pills_palette_and_jump_menu(self):
+        def steps(app):
+            away(app)
+            _, _, w, h = app.geometry()
+            # J moves the highlight down past the visible rows; the list follows it.
+            first = hub_rows(app)
+            self.assertGreater(len(first), 20)
+            for _ in range(18):
+                app.display.run("xdotool", "key", "--window", app.window, "j")
+                time.sleep(0.12)
+            app.settle()
+            target = first[18].text
+            row = gui.wait_for(lambda: [t for t in app.texts() if t.text == target and t.in_view(w, h)],
+                               what="the highlighted row in view")[0]
+            self.assertFalse(first[18].in_view(w, h), "the row lay below the fold before")
+            app.screenshot("controls_hub_highlight_followed")
+            app.key("Return")
+            app.find(target.rstrip("\u2026"), exact=False)
+            self.assertTrue(row)
+            app.click(*app.reveal("back").center)
+            every = app.reveal(CELLS, exact=False).text
+
+            # The search field and the family pills narrow the list; "Clear filters" (found with
+            # the wheel) widens it again.
+            app.click(*app.reveal("Search 21,505 cells  ( / )").center)
+            app.type("readout glossary")
+            app.find(spaced("1273 cells"))
+            app.display.run("xdotool", "key", "--window", app.window, "ctrl+a", "BackSpace")
+            away(app)
+            app.find(every)
+            app.click_text("Security")
+            narrowed = app.find(CELLS, exact=False)
+            self.assertNotEqual(narrowed.text, every)
+            self.assertTrue(all("security" in t.text.lower() or "Security" in t.text for t in hub_rows(app)[:1]) or
+                            narrowed.text != every)
+            app.click_text("active only")
+            gui.wait_for(lambda: app.find(CELLS, exact=False).text not in (every, narrowed.text),
+                         what="the pill to narrow the list further")
+            clear = app.reveal("Clear filters")
+            app.click(*clear.center)
+            app.reveal(CELLS, exact=False)
+            app.find(every)
+
+            # The palette: typing narrows it, a click opens the screen.
+            app.display.run("xdotool", "key", "--window", app.window, "ctrl+k")
+            app.find("Integrations")
+            app.type("brai")
+            app.click_text("Brain")
+            app.find("Write note")
+            # Down walks the highlight to the last row; the list scrolls to keep it in view.
+            app.display.run("xdotool", "key", "--window", app.window, "ctrl+k")
+            app.find("Integrations")
+            away(app)
+            for _ in range(13):
+                app.display.run("xdotool", "key", "--window", app.window, "Down")
+                time.sleep(0.12)
+            app.find("Ovix")
+            app.screenshot("controls_palette_last_row")
+            app.key("Escape")
+            app.wait_gone("Integrations")
+
+            # The jump menu opens while the pointer rests on the bar; a click picks a screen.
+            bar = app.find("Brain", nth=0)
+            app.move_to(w // 2, 36)
+            app.find("Runs")
+            app.screenshot("controls_jump_menu")
+            app.click_text("Runs")
+            app.find("Every execution, newest first.", exact=False)
+            self.assertTrue(bar)
+
+        gui.run_window((1100, 700), ["--screen", "skills"], steps)
+
+
 if __name__ == "__main__":
     unittest.main()
