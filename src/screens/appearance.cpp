@@ -163,6 +163,9 @@ bool token_row(AppState& state, Ui& ui, const ThemeToken& token, ThemeDef& draft
     const Rect button = row.allocate_rect({side, side});
     float rgb[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
     ImGui::SetCursorScreenPos(ImVec2(button.x0, button.y0));
+    // Outlined like the swatch: a token equal to the card's colour would leave the button unseen.
+    const StyleVarScope border(ImGuiStyleVar_FrameBorderSize, 1.0f);
+    const StyleColorScope border_colour(ImGuiCol_Border, pc(Slot::LineStrong));
     if (ImGui::ColorEdit3("##colour", rgb, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel)) {
       const auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
       text = hex_color_text(Rgba{ch(rgb[0]), ch(rgb[1]), ch(rgb[2]), 255});

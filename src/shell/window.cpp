@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <deque>
 #include <memory>
@@ -187,7 +188,13 @@ class GlfwHost : public WindowHost {
   bool dragging() const { return manual_.has_value(); }
   void attach_queue(std::deque<InputEvent>* queue) { queue_ = queue; }
   void note_press() {
-    last_press_ = platform::pointer_on_screen(display_);
+    // Where the press happened, not where the pointer is by now: the window library has handled
+    // only the events up to the press, so its pointer position is the press's.
+    double cx = 0, cy = 0;
+    int wx = 0, wy = 0;
+    api_.glfwGetCursorPos(window_, &cx, &cy);
+    api_.glfwGetWindowPos(window_, &wx, &wy);
+    last_press_ = platform::ScreenPoint{wx + static_cast<int>(std::lround(cx)), wy + static_cast<int>(std::lround(cy))};
     left_down_ = true;
   }
   void note_release() {

@@ -339,5 +339,158 @@ class Catalogue(unittest.TestCase):
         gui.run_window((1100, 700), ["--screen", "skills"], steps)
 
 
+def same_line(app, label):
+    """The texts on the line of `label`, left to right."""
+    t = app.find(label)
+    return sorted((u for u in app.texts() if abs(u.center[1] - t.center[1]) <= 4), key=lambda u: u.x0)
+
+
+class Screens(unittest.TestCase):
+    """Pills, the colour picker and the swatches on Settings, the multi-line fields of Brain and
+    Workbench, the recent-work row of Overview and the chips of Connect, in one window."""
+
+    def test_settings_brain_workbench_overview_connect(self):
+        prompt = ("Review the retry logic of the payment webhook handler and list every path where a "
+                  "duplicate charge could slip through unnoticed, with the test that would catch each one, "
+                  "the log line that would show it in production and the owner who has to sign off the fix")
+        body = ("A long thought that keeps going well past the width of the field, so that it has to wrap "
+                "onto further lines instead of running off to the right")
+
+        def steps(app):
+            ws = lambda: read_json(app.home, "workspace.json")  # noqa: E731
+
+            # Brain: single-line title, multi-line body that wraps once it is left.
+            app.click_text("Title")
+            app.type("Wrapped idea")
+            app.click_text("Write the idea. [[A title]] draws an edge.")
+            app.type(body, settle=0.6, delay=12)
+            app.click_text("Wrapped idea")
+            shown = app.find(body)
+            self.assertGreater(shown.y1 - shown.y0, 20, "the body wraps onto further lines (one is 12.5 high)")
+            app.screenshot("controls_note_body_wrapped")
+            app.click_text("Write note")
+            gui.wait_for(lambda: any(n["title"] == "Wrapped idea" and n["body"] == body for n in ws()["notes"]),
+                         what="the note saved")
+
+            # Workbench: a cell pill, the outlined multi-line prompt, a dry pass.
+            app.key("g", "w")
+            app.click_text("Rust")
+            app.click_text("What should this cell reason about?")
+            app.type(prompt, settle=0.6, delay=12)
+            app.click_text("Workbench", nth=0)
+            app.find(prompt)
+            app.screenshot("controls_workbench_prompt")
+            app.click_text("Time a dry pass")
+            gui.wait_for(lambda: any(r.get("prompt") == prompt for r in ws()["runs"]), what="the run recorded")
+
+            # Overview: the long prompt stops with "…" before the duration.
+            app.key("g", "o")
+            row = app.reveal(prompt[:40], exact=False)
+            self.assertTrue(row.text.endswith("\u2026"), row.text)
+            after = [t for t in same_line(app, row.text) if t.x0 > row.x1]
+            self.assertTrue(after, "the duration stands after the prompt")
+            self.assertLess(row.x1, after[0].x0)
+            app.screenshot("controls_overview_recent_work")
+
+            # Connect: every resource the server serves, counted and shown.
+            app.display.run("xdotool", "key", "--window", app.window, "ctrl+k")
+            app.find("Integrations")
+            app.type("connect")
+            app.click_text("Connect")
+            uris = ["orvelant://manifest", "orvelant://presets", "orvelant://guide", "orvelant://brain",
+                    "orvelant://contract", "orvelant://integrations", "orvelant://pipelines"]
+            for uri in uris:
+                app.reveal(uri)
+            app.reveal(spaced("resources"))
+            self.assertIn("7", [t.text for t in same_line(app, spaced("resources"))])
+            app.screenshot("controls_connect_resources")
+
+            # Settings: a pill.
+            app.key("g", "m")
+            app.click(*app.reveal("Compact").center)
+            gui.wait_for(lambda: ws()["appearance"]["density"] == "compact", what="the density saved")
+            # The colour picker of a new theme's "surface 1" token; its swatch shows on the card.
+            app.click(*app.reveal("New theme").center)
+            def token_hex():
+                label = app.find("surface 1")
+                return next(t for t in same_line(app, "surface 1") if t.text.startswith("#") and t.x0 > label.x1)
+            hex_text = token_hex()
+            before = hex_text.text
+            app.screenshot("controls_theme_swatch")
+            button = (int(hex_text.x0) - 27, hex_text.center[1])
+            app.click(*button)
+            app.click(button[0] + 40, button[1] + 180)  # low in the picker's square: a dark colour
+            gui.wait_for(lambda: token_hex().text != before, what="the picked colour")
+            app.screenshot("controls_colour_picker")
+            app.click(*app.find("surface 1").center)  # closes the picker
+            picked = token_hex().text
+            app.click(*app.reveal("Save theme").center)
+            gui.wait_for(lambda: any(th["surface1"].upper() == picked for th in ws()["appearance"]["customThemes"]),
+                         what="the theme saved with the picked colour")
+
+        gui.run_window((1100, 800), ["--screen", "brain"], steps)
+
+
+class Ovix(unittest.TestCase):
+    def test_a_megabyte_line_and_the_executable_lookup(self):
+        home = tempfile.mkdtemp(prefix="orv-gui-")
+        path_dir = tempfile.mkdtemp(prefix="orv-gui-path-")
+        with open(os.path.join(home, "ovix.log"), "w") as f:
+            f.write("started\n" + "x" * (1 << 20) + "\nready\n")
+
+        def steps(app):
+            app.find("ready")
+            rows = [t for t in app.texts() if "xxxx" in t.text]
+            self.assertEqual(len(rows), 1, "one row for the line")
+            self.assertTrue(rows[0].text.endswith("\u2026"))
+            _, _, w, h = app.geometry()
+            self.assertTrue(rows[0].in_view(w, h))
+            app.screenshot("controls_ovix_long_line")
+            self.assertEqual(same_line(app, spaced("executable"))[-1].text, "not found")
+            serve = os.path.join(path_dir, "ovix-serve")
+            with open(serve, "w") as f:
+                f.write("#!/bin/sh\n")
+            os.chmod(serve, 0o755)
+            time.sleep(1.0)  # several passes: none of them looks again
+            self.assertEqual(same_line(app, spaced("executable"))[-1].text, "not found")
+            app.key("g", "o")
+            app.key("g", "l")
+            gui.wait_for(lambda: same_line(app, spaced("executable"))[-1].text == serve, what="the new lookup")
+
+        try:
+            gui.run_window((1440, 900), ["--screen", "ovix"], steps, home=home,
+                           env={"PATH": path_dir + ":/usr/bin:/bin"})
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+            shutil.rmtree(path_dir, ignore_errors=True)
+
+
+class Window(unittest.TestCase):
+    def test_an_outside_resize_below_the_minimum_is_undone(self):
+        def steps(app):
+            app.display.run("xdotool", "windowsize", app.window, "500", "400")
+            gui.wait_for(lambda: app.geometry()[2:] == (800, 600), what="the minimum size back")
+            app.find("Overview", nth=0)
+            app.screenshot("controls_window_minimum")
+        gui.run_window((1440, 900), [], steps)
+
+    def test_a_title_strip_drag_moves_the_window_with_the_pointer(self):
+        def steps(app):
+            x, y, _, _ = app.geometry()
+            start = (x + 400, y + 22)  # the drag strip, clear of the command bar
+            app.display.run("xdotool", "mousemove", str(start[0]), str(start[1]))
+            time.sleep(0.3)
+            app.display.run("xdotool", "mousedown", "1")
+            for i in range(1, 16):
+                app.display.run("xdotool", "mousemove", str(start[0] + 10 * i), str(start[1] + 6 * i))
+                time.sleep(0.03)
+            time.sleep(0.3)
+            app.display.run("xdotool", "mouseup", "1")
+            gui.wait_for(lambda: abs(app.geometry()[0] - (x + 150)) <= 2 and abs(app.geometry()[1] - (y + 90)) <= 2,
+                         timeout=10, what=f"the window moved by (150, 90) from {(x, y)}, now {app.geometry()[:2]}")
+            app.screenshot("controls_window_dragged")
+        gui.run_window((1440, 900), [], steps, wm=True)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -148,8 +148,8 @@ class App:
             time.sleep(settle)
         self.settle()
 
-    def type(self, text, settle=0.4):
-        self.display.run("xdotool", "type", "--window", self.window, "--delay", "40", text)
+    def type(self, text, settle=0.4, delay=40):
+        self.display.run("xdotool", "type", "--window", self.window, "--delay", str(delay), text)
         time.sleep(settle)
 
     def move_to(self, x, y, settle=0.1):
