@@ -187,14 +187,13 @@ class GlfwHost : public WindowHost {
   }
   bool dragging() const { return manual_.has_value(); }
   void attach_queue(std::deque<InputEvent>* queue) { queue_ = queue; }
-  void note_press() {
-    // Where the press happened, not where the pointer is by now: the window library has handled
-    // only the events up to the press, so its pointer position is the press's.
-    double cx = 0, cy = 0;
+  // `at` is the pointer in the window as the last motion event before the press gave it: the
+  // window library asks the server for its pointer position, which is wherever the pointer has
+  // gone since, and a drag's press must be where the press was.
+  void note_press(Vec2 at) {
     int wx = 0, wy = 0;
-    api_.glfwGetCursorPos(window_, &cx, &cy);
     api_.glfwGetWindowPos(window_, &wx, &wy);
-    last_press_ = platform::ScreenPoint{wx + static_cast<int>(std::lround(cx)), wy + static_cast<int>(std::lround(cy))};
+    last_press_ = platform::ScreenPoint{wx + static_cast<int>(std::lround(at.x)), wy + static_cast<int>(std::lround(at.y))};
     left_down_ = true;
   }
   void note_release() {
@@ -276,6 +275,7 @@ struct Window {
   GLFWcursor* cursor_h = nullptr;
   GLFWcursor* cursor_v = nullptr;
   bool resizing = false;
+  Vec2 last_cursor{};  // from the latest motion event
 };
 
 const GlfwApi* g_api = nullptr;
@@ -307,6 +307,7 @@ extern "C" void on_cursor(GLFWwindow* w, double x, double y) {
   if (win.host->dragging()) win.host->follow_drag();
   InputEvent e{InputEvent::Kind::Pointer};
   e.pos = {static_cast<float>(x), static_cast<float>(y)};
+  win.last_cursor = e.pos;
   win.queue.push_back(e);
   if (win.resizing || win.host->maximised().value_or(false)) return;
   int ww = 0, wh = 0;
@@ -326,7 +327,7 @@ extern "C" void on_enter(GLFWwindow* w, int entered) {
 extern "C" void on_button(GLFWwindow* w, int button, int action, int mods) {
   Window& win = window_of(w);
   if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) win.host->note_release();
-  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) win.host->note_press();
+  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) win.host->note_press(win.last_cursor);
   if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE && (win.host->dragging() || win.resizing)) {
     win.host->end_drag();
     const bool was_resizing = win.resizing;
