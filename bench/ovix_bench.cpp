@@ -47,6 +47,47 @@ void BM_LogTail_ReferenceFullSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_LogTail_ReferenceFullSplit);
 
+// A busy log: one line appended before every look. The cache reads on from where it stopped;
+// the full read splits the whole file each time.
+fs::path busy_log() {
+  const fs::path p = fs::temp_directory_path() / ("orv-bench-busy-" + std::to_string(::getpid()) + ".log");
+  fs::copy_file(big_log(), p, fs::copy_options::overwrite_existing);
+  return p;
+}
+
+void BM_LogTail_Appended_Cached(benchmark::State& state) {
+  const fs::path p = busy_log();
+  orv::LogTailCache cache;
+  std::ofstream out(p, std::ios::binary | std::ios::app);
+  for (auto _ : state) {
+    out << "2026-12-16 01:02:03 ovix-serve: classified another request in 12 ms\n" << std::flush;
+    benchmark::DoNotOptimize(cache.tail(p));
+  }
+  fs::remove(p);
+}
+BENCHMARK(BM_LogTail_Appended_Cached);
+
+void BM_LogTail_Appended_FullRead(benchmark::State& state) {
+  const fs::path p = busy_log();
+  std::ofstream out(p, std::ios::binary | std::ios::app);
+  for (auto _ : state) {
+    out << "2026-12-16 01:02:03 ovix-serve: classified another request in 12 ms\n" << std::flush;
+    benchmark::DoNotOptimize(orv::read_log_tail(p));
+  }
+  fs::remove(p);
+}
+BENCHMARK(BM_LogTail_Appended_FullRead);
+
+// A megabyte line without a break, looked at again on every pass of an idle screen.
+void BM_OvixPass_MegabyteLine(benchmark::State& state) {
+  orv::testing::UiDriver d(orv::testing::DriverOptions::starting_on(orv::Screen::Ovix));
+  d.start();
+  d.write_file("ovix.log", "started\n" + std::string(std::size_t{1} << 20, 'x') + "\nready\n");
+  d.pass();
+  for (auto _ : state) d.pass();
+}
+BENCHMARK(BM_OvixPass_MegabyteLine)->Unit(benchmark::kMicrosecond);
+
 // One driver for both pass benchmarks: building the state (catalogue, fonts) is not what is
 // measured.
 std::unique_ptr<orv::testing::UiDriver> g_window;

@@ -23,9 +23,18 @@ std::optional<std::vector<std::string>> read_log_tail(const std::filesystem::pat
 // reading the file.
 std::optional<std::vector<std::string>> log_tail_of(const std::string& text, std::size_t count = kLogTailLines);
 
-// Remembers the last answer with the file's identity, size and modification time, and reads
-// the file again only when one of them changed. The sidecar only ever appends, so its log grows
-// with every line; a file replaced by another one has a new identity.
+// A line of the tail keeps at most this many bytes of its start (cut on a character boundary):
+// the screen shows one row of it, and a sidecar that prints a megabyte without a break costs no
+// more to show than a short line.
+inline constexpr std::size_t kLogLineKeep = 4096;
+
+// `line` cut to `kLogLineKeep` bytes, on a character boundary of valid UTF-8.
+std::string_view cut_log_line(std::string_view line);
+
+// Follows the log as it grows. The sidecar only ever appends, so the cache reads from where its
+// last read ended; a file that shrank, was replaced (a new identity) or was rewritten in place (a
+// new modification time at the same size) is read again from its start. The answer is the one
+// `read_log_tail` gives for the file, each line cut by `cut_log_line`.
 class LogTailCache {
  public:
   const std::optional<std::vector<std::string>>& tail(const std::filesystem::path& path);
@@ -36,13 +45,25 @@ class LogTailCache {
     ino_t ino = 0;
     off_t size = -1;
     timespec mtime{};
-    bool operator==(const Stamp& o) const {
-      return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-             mtime.tv_nsec == o.mtime.tv_nsec;
-    }
   };
+  void reset();
+  void take(std::string_view bytes);
+  void finish_line();
+  void publish();
+  bool grown_from_read(int fd) const;
+
   std::filesystem::path path_;
-  std::optional<Stamp> stamp_;  // none: nothing cached
+  std::optional<Stamp> stamp_;  // none: nothing read
+  off_t offset_ = 0;            // the bytes read so far
+  // The first and the last bytes read: a file that still starts and ends with them where the
+  // last read stopped has only grown (a removed file's number may be given to its successor).
+  std::string head_, end_;
+  bool invalid_ = false;        // a byte read so far is not UTF-8: the tail stays empty
+  std::string held_;            // the start of a character whose other bytes are not written yet
+  std::vector<std::string> lines_;  // finished lines, the last kLogTailLines, oldest first
+  std::string current_;             // the unfinished line's start, at most kLogLineKeep + 1 bytes
+  std::size_t current_size_ = 0;    // its whole length
+  bool any_line_ = false;
   std::optional<std::vector<std::string>> tail_;
 };
 

@@ -49,6 +49,15 @@ WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder) {
   return make_link(std::move(base), std::move(token));
 }
 
+std::string unnamed_workspace_base() {
+  if (auto env = platform::get_env(kWorkspaceBaseVariable)) {
+    std::string_view url = unicode::trim(*env);
+    while (!url.empty() && url.back() == '/') url.remove_suffix(1);
+    if (workspace_url_allowed(url, /*exact_scheme=*/true)) return std::string(url);
+  }
+  return std::string(kBuiltinWorkspaceBase);
+}
+
 Status write_credentials(const std::filesystem::path& data_folder, std::string_view token, std::string_view base) {
   std::error_code ec;
   std::filesystem::create_directories(data_folder, ec);  // a failure shows in the write below

@@ -17,6 +17,10 @@ struct ControlWindowState;
 // the built-in address.
 WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder);
 
+// The address a link uses when the user names none: ORVELANT_CLOUD when it is set and an address
+// a link accepts (trailing slashes dropped), else the built-in one. The link form starts with it.
+std::string unnamed_workspace_base();
+
 // Checks the typed values, asks the account endpoint with them and, when it answers with an
 // account, stores them. On any failure the link keeps its previous base and token.
 Result<Me> link_workspace(WorkspaceLink& link, const std::filesystem::path& data_folder, std::string_view token,

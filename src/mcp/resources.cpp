@@ -43,6 +43,12 @@ json::Value resource_list() {
   return json::Value{{"resources", std::move(list)}};
 }
 
+std::vector<std::string_view> resource_uris() {
+  std::vector<std::string_view> uris;
+  for (const auto& r : kResources) uris.push_back(r.uri);
+  return uris;
+}
+
 json::Value read_resource(McpServer& server, const json::Value& id, const json::Value& params) {
   std::string uri;
   if (params.is_object()) {

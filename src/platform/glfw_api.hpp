@@ -56,6 +56,7 @@ namespace orv::platform {
   X(glfwSetScrollCallback)             \
   X(glfwSetWindowCloseCallback)        \
   X(glfwSetWindowRefreshCallback)      \
+  X(glfwSetWindowSizeCallback)         \
   X(glfwGetCursorPos)                  \
   X(glfwCreateStandardCursor)          \
   X(glfwDestroyCursor)                 \

@@ -163,6 +163,9 @@ bool token_row(AppState& state, Ui& ui, const ThemeToken& token, ThemeDef& draft
     const Rect button = row.allocate_rect({side, side});
     float rgb[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
     ImGui::SetCursorScreenPos(ImVec2(button.x0, button.y0));
+    // Outlined like the swatch: a token equal to the card's colour would leave the button unseen.
+    const StyleVarScope border(ImGuiStyleVar_FrameBorderSize, 1.0f);
+    const StyleColorScope border_colour(ImGuiCol_Border, pc(Slot::LineStrong));
     if (ImGui::ColorEdit3("##colour", rgb, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel)) {
       const auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
       text = hex_color_text(Rgba{ch(rgb[0]), ch(rgb[1]), ch(rgb[2]), 255});
@@ -172,6 +175,8 @@ bool token_row(AppState& state, Ui& ui, const ThemeToken& token, ThemeDef& draft
     row.label(unicode::to_upper(text), FontId::mono(9.5f), pc(Slot::Faint));
     const Rect swatch = row.allocate_rect({38, 14});
     row.painter().rect_filled(swatch, Rounding::same(4), parse_hex_color(text, state.theme_state.palette.surface2()));
+    // A colour equal to the card's (surface 1 above all) would leave the swatch invisible.
+    row.painter().rect_stroke(swatch, Rounding::same(4), 1, pc(Slot::LineStrong));
   });
   ui.space(2);
   return changed;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "mcp/resources.hpp"
 #include "mcp/self_test.hpp"
 #include "platform/process.hpp"
 #include "screens/connect/snippets.hpp"
@@ -26,9 +27,6 @@ constexpr std::string_view kPathNote =
     "The Connect screen prints the absolute path, because a client cannot resolve a bare command name for a "
     "build run straight from build/src.";
 
-constexpr std::string_view kResources[] = {"orvelant://manifest", "orvelant://presets", "orvelant://guide",
-                                           "orvelant://brain"};
-
 void server_card(Ui& col, AppState& state, std::string_view executable) {
   card(col, state.theme_state, "server", [&](Ui& c) {
     kv_row(c, "transport", "stdio · JSON-RPC 2.0");
@@ -49,7 +47,9 @@ void agent_card(Ui& col, AppState& state) {
   const auto& tools = embedded_tool_entries();
   card(col, state.theme_state, "what an agent gets", [&](Ui& c) {
     kv_row(c, "tools", fmt::format("{}", tools.size()));
-    kv_row(c, "resources", "4");
+    // The server's own list: the card tells what `--mcp` serves.
+    const std::vector<std::string_view> resources = resource_uris();
+    kv_row(c, "resources", fmt::format("{}", resources.size()));
     kv_row(c, "catalogue", fmt::format("{} cells", state.catalogue.cells.size()));
     c.space(8);
     c.horizontal_wrapped([&](Ui& row) {
@@ -60,7 +60,7 @@ void agent_card(Ui& col, AppState& state) {
     });
     c.space(8);
     c.horizontal_wrapped([&](Ui& row) {
-      for (std::string_view resource : kResources) chip(row, resource);
+      for (std::string_view resource : resources) chip(row, resource);
     });
   });
 }

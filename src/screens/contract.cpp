@@ -83,7 +83,7 @@ void field_editor(Ui& ui, std::string_view key, std::string& text, bool multilin
     constexpr std::string_view kHint = "What the agent should know before it writes code";
     o.hint = kHint;
     o.height = 13 * 3 + 12;
-    const Response r = screens::outlined_edit_multiline(ui, text, o);
+    const Response r = ui.text_edit_multiline(text, o);
     edits.note(r);
     // The toolkit's multi-line field shows no hint of its own.
     if (text.empty() && !r.has_focus) {
@@ -92,7 +92,7 @@ void field_editor(Ui& ui, std::string_view key, std::string& text, bool multilin
     }
   } else {
     o.hint = "Not decided yet";
-    edits.note(screens::outlined_edit(ui, text, o));
+    edits.note(ui.text_edit(text, o));
   }
   ui.space(4);
 }
@@ -149,7 +149,7 @@ void text_list_card(AppState& state, Ui& ui, const ListTexts& t, std::vector<std
         TextEditOptions o;
         o.hint = t.entry_hint;
         o.width = std::max(40.0f, row.available_width() - button_width(row, "\u00d7") - kItemGap);
-        edits.note(screens::outlined_edit(row, list[i], o));
+        edits.note(row.text_edit(list[i], o));
         if (action_button(row, state.theme_state, "\u00d7", false).clicked) removed = i;
       });
       c.space(3);
@@ -163,7 +163,7 @@ void text_list_card(AppState& state, Ui& ui, const ListTexts& t, std::vector<std
       TextEditOptions o;
       o.hint = t.add_hint;
       o.width = std::max(40.0f, row.available_width() - button_width(row, "Add") - kItemGap);
-      screens::outlined_edit(row, new_entry, o);
+      row.text_edit(new_entry, o);
       if (action_button(row, state.theme_state, "Add", false).clicked) {
         std::string trimmed(unicode::trim(new_entry));
         if (!trimmed.empty()) {
@@ -205,11 +205,11 @@ void decisions_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
         TextEditOptions q;
         q.hint = "The question";
         q.width = row_width * 0.42f;
-        edits.note(screens::outlined_edit(row, d.question, q));
+        edits.note(row.text_edit(d.question, q));
         TextEditOptions a;
         a.hint = "The answer every agent starts from";
         a.width = std::max(40.0f, row.available_width() - button_width(row, "remove") - kItemGap);
-        edits.note(screens::outlined_edit(row, d.answer, a));
+        edits.note(row.text_edit(d.answer, a));
         if (action_button(row, state.theme_state, "remove", false).clicked) removed = i;
       });
       k.space(4);
@@ -225,11 +225,11 @@ void decisions_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
       TextEditOptions q;
       q.hint = "New question";
       q.width = row.available_width() * 0.40f;
-      screens::outlined_edit(row, state.new_decision_question, q);
+      row.text_edit(state.new_decision_question, q);
       TextEditOptions a;
       a.hint = "Answer";
       a.width = std::max(40.0f, row.available_width() - button_width(row, "Record") - kItemGap);
-      screens::outlined_edit(row, state.new_decision_answer, a);
+      row.text_edit(state.new_decision_answer, a);
       if (action_button(row, state.theme_state, "Record", false).clicked) {
         std::string question(unicode::trim(state.new_decision_question));
         std::string answer(unicode::trim(state.new_decision_answer));

@@ -13,25 +13,3 @@ Response clickable_label(Ui& ui, std::string_view text, FontId font, Rgba color,
 }
 
 }  // namespace orv::screens
-
-namespace orv::screens {
-
-namespace {
-
-Response outline(Ui& ui, Response r) {
-  const Rgba stroke = r.has_focus || r.hovered ? palette_color(Slot::LineStrong) : palette_color(Slot::Line);
-  ui.painter().rect_stroke(r.rect, Rounding::same(4), 1, stroke);
-  return r;
-}
-
-}  // namespace
-
-Response outlined_edit(Ui& ui, std::string& text, const TextEditOptions& options) {
-  return outline(ui, ui.text_edit(text, options));
-}
-
-Response outlined_edit_multiline(Ui& ui, std::string& text, const TextEditOptions& options) {
-  return outline(ui, ui.text_edit_multiline(text, options));
-}
-
-}  // namespace orv::screens

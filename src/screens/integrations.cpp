@@ -114,7 +114,7 @@ void integration_review(AppState& state, Ui& ui, const CatalogIntegration& entry
     TextEditOptions note;
     note.id = "review-note";
     note.hint = "Why this integration is needed";
-    screens::outlined_edit(c, state.review_note, note);
+    c.text_edit(state.review_note, note);
     c.space(9);
     c.horizontal([&](Ui& row) {
       if (connected) {

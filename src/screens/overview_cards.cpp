@@ -65,10 +65,12 @@ void pack_next_row(const screens::PackNext& next, Ui& row) {
 
 void recent_run_row(const Run& run, Ui& row) {
   row.label(run.skillName, FontId::prop(12.5f), pc(Slot::Text));
-  row.label(run.prompt, FontId::prop(12), pc(Slot::Dim));
-  row.right_to_left([&](Ui& rest) {
-    rest.label(screens::duration_text(run.durationMs), FontId::mono(9.5f), pc(Slot::Faint));
-  });
+  // The prompt gives way to the duration: a long one ends in "…" before it.
+  const std::string duration = screens::duration_text(run.durationMs);
+  const float duration_w = row.painter().layout_text(duration, FontId::mono(9.5f)).size.x;
+  const float room = row.available_width() - duration_w - 2 * kItemSpacingX;
+  row.label(row.painter().fit_text(run.prompt, FontId::prop(12), std::max(room, 0.0f)), FontId::prop(12), pc(Slot::Dim));
+  row.right_to_left([&](Ui& rest) { rest.label(duration, FontId::mono(9.5f), pc(Slot::Faint)); });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "screens/ovix.hpp"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "catalog/log_tail.hpp"
@@ -17,11 +18,36 @@ constexpr std::string_view kExampleTask = "review this diff for a credential lea
 
 const char* yes_no(bool b) { return b ? "true" : "false"; }
 
-// What runs, or what Start would run: the user sees the choice before pressing the button.
-std::string executable_text(const OvixSettings& settings) {
-  if (settings.process) return settings.process->executable().string();
-  if (auto found = find_sidecar_executable()) return found->string();
-  return "not found";
+// The variables the lookup reads, as one text to compare.
+std::string lookup_inputs() {
+  std::string inputs;
+  for (const char* name : {"ORVELANT_OVIX_SERVE", "WENDIMOOR_OVIX_SERVE", "PATH"}) {
+    const char* v = std::getenv(name);
+    inputs += v ? v : "\x01";  // unset differs from empty
+    inputs += '\0';
+  }
+  return inputs;
+}
+
+// What runs, or what Start would run: the user sees the choice before pressing the button. The
+// lookup walks folders and PATH, so it runs when the screen opens, after Start and when one of
+// its variables changed, not on every pass.
+const std::string& executable_text(AppState& state) {
+  AppState::SidecarLookup& l = state.ovix_lookup;
+  if (state.sidecar.process) {
+    l.stale = true;  // the process may end; the next lookup is fresh
+    l.text = state.sidecar.process->executable().string();
+  } else {
+    std::string inputs = lookup_inputs();
+    if (l.stale || l.drawn_pass + 1 != state.pass_count || inputs != l.inputs) {
+      auto found = find_sidecar_executable();
+      l.text = found ? found->string() : std::string("not found");
+      l.inputs = std::move(inputs);
+      l.stale = false;
+    }
+  }
+  l.drawn_pass = state.pass_count;
+  return l.text;
 }
 
 void contract_card(AppState& state, Ui& ui) {
@@ -57,33 +83,34 @@ void contract_card(AppState& state, Ui& ui) {
 
 }  // namespace
 
-void sidecar_panel(OvixSettings& settings, const ThemeState& theme, std::vector<std::string>& notices,
-                   std::span<Ui> columns, LogTailCache& log_tail) {
+void sidecar_panel(AppState& state, std::span<Ui> columns) {
+  OvixSettings& settings = state.sidecar;
+  const ThemeState& theme = state.theme_state;
   card(columns[0], theme, "process", [&](Ui& c) {
     kv_row(c, "state", settings.process ? "managed · running" : "not started");
     kv_row(c, "endpoint", settings.baseUrl);
-    kv_row(c, "executable", executable_text(settings));
+    kv_row(c, "executable", executable_text(state));
     // Read on every pass, with the same reading Start applies.
     kv_row(c, "autostart", autostart_now() ? "on" : "disabled");
     kv_row(c, "health", "0.7s starting · 6s ready · 3s down");
     c.space(10);
-    sidecar_controls(settings, theme, notices, c);
+    if (sidecar_controls(settings, theme, state.notices, c)) state.ovix_lookup.stale = true;
     c.space(8);
     c.label("Set ORVELANT_OVIX_SERVE to an explicit executable, ORVELANT_OVIX_URL to another loopback endpoint, "
             "or ORVELANT_OVIX_AUTOSTART=0 to keep process management to yourself.",
             FontId::prop(9), palette_color(Slot::Faint));
   });
   card(columns[1], theme, "log tail", [&](Ui& c) {
-    const auto& lines = log_tail.tail(settings.logPath);
+    const auto& lines = state.ovix_log_tail.tail(settings.logPath);
     if (!lines) {
       c.label("No log yet. The sidecar's output goes to ovix.log beside the workspace.", FontId::prop(10),
               palette_color(Slot::Faint));
       return;
     }
-    int i = 0;
+    // One row per line, however long: the file keeps the whole line.
+    const FontId font = FontId::prop(9.5f);
     for (const std::string& line : *lines) {
-      IdScope guard(i++);
-      c.label(line, FontId::prop(9.5f), palette_color(Slot::Dim));
+      c.label_nowrap(c.painter().fit_text(line, font, c.available_width()), font, palette_color(Slot::Dim));
     }
   });
 }
@@ -93,7 +120,7 @@ void ovix_screen(AppState& state, Ui& ui) {
                 "Ovix classifies a task; it never reads the catalogue. One MCP server is registered — Orvelant — and "
                 "route_task reaches Ovix through it.");
   ui.columns(2, [&](std::span<Ui> cols) {
-    sidecar_panel(state.sidecar, state.theme_state, state.notices, cols, state.ovix_log_tail);
+    sidecar_panel(state, cols);
   });
   ui.space(16);
   contract_card(state, ui);

@@ -16,7 +16,6 @@ class Ui;
 void ovix_screen(AppState& state, Ui& ui);
 
 // The "process" card in the first column and the "log tail" card in the second.
-void sidecar_panel(OvixSettings& settings, const ThemeState& theme, std::vector<std::string>& notices,
-                   std::span<Ui> columns, LogTailCache& log_tail);
+void sidecar_panel(AppState& state, std::span<Ui> columns);
 
 }  // namespace orv

@@ -51,6 +51,7 @@ std::string probe_sidecar(OvixSettings& settings);
 
 // The row "Start sidecar", "Stop", "Probe"; a button clicked in this pass acts before the row
 // is left.
-void sidecar_controls(OvixSettings& settings, const ThemeState& theme, std::vector<std::string>& notices, Ui& ui);
+// True when Start was pressed.
+bool sidecar_controls(OvixSettings& settings, const ThemeState& theme, std::vector<std::string>& notices, Ui& ui);
 
 }  // namespace orv

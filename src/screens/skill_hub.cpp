@@ -92,7 +92,7 @@ bool palette_owns_keys(const AppState& state, const InputTable& in) {
   return state.palette_open || (in.command_held() && in.pressed(Key::K)) || in.pressed(Key::Escape);
 }
 
-void hub_row(AppState& state, Ui& ui, const HubHit& hit, std::size_t i, std::optional<std::string>& open) {
+Rect hub_row(AppState& state, Ui& ui, const HubHit& hit, std::size_t i, std::optional<std::string>& open) {
   const ThemeState& theme = state.theme_state;
   const Rgba accent = theme.palette.accent();
   const IdScope id(static_cast<int>(i));
@@ -126,7 +126,10 @@ void hub_row(AppState& state, Ui& ui, const HubHit& hit, std::size_t i, std::opt
     state.list_index = i;
     open = hit.id;
   }
-  if (row.hovered) state.list_index = i;
+  // Only a pointer that moves takes the highlight: one resting over the list would otherwise take
+  // it back from J and K on every pass.
+  if (row.hovered && ui.shell().pointer_moved()) state.list_index = i;
+  return r;
 }
 
 }  // namespace
@@ -162,7 +165,9 @@ void skill_hub_list(AppState& state, Ui& ui) {
   }
 
   std::optional<std::string> open;
-  for (std::size_t i = 0; i < hits.size(); ++i) hub_row(state, ui, hits[i], i, open);
+  std::vector<Rect> rows;
+  rows.reserve(hits.size());
+  for (std::size_t i = 0; i < hits.size(); ++i) rows.push_back(hub_row(state, ui, hits[i], i, open));
 
   Shell& shell = ui.shell();
   const InputTable& in = shell.input();
@@ -170,6 +175,7 @@ void skill_hub_list(AppState& state, Ui& ui) {
                               in.pressed(Key::Enter) || in.pressed(Key::KeypadEnter), in.pressed(Key::I)};
   const auto moved =
       screens::apply_hub_keys(state.list_index, hits.size(), keys, shell.field_focus(), palette_owns_keys(state, in));
+  if (moved.list_index != state.list_index && moved.list_index < rows.size()) ui.scroll_to_show(rows[moved.list_index]);
   state.list_index = moved.list_index;
   if (moved.open) open = hits[*moved.open].id;
   if (moved.install) {

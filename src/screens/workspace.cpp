@@ -44,13 +44,13 @@ void link_form(AppState& state, std::span<Ui> cols) {
     token.id = "workspace-token";
     token.hint = kTokenHint;
     token.password = true;
-    screens::outlined_edit(c, state.token_entry, token);
+    c.text_edit(state.token_entry, token);
     c.space(8);
     kicker_label(c, "workspace url", palette_color(Slot::Faint));
     TextEditOptions url;
     url.id = "workspace-url";
     url.hint = kBuiltinWorkspaceBase;
-    screens::outlined_edit(c, state.url_entry, url);
+    c.text_edit(state.url_entry, url);
     c.space(10);
     if (action_button(c, theme, "Link workspace", true).clicked) {
       const std::string token_text(unicode::trim(state.token_entry));
@@ -128,7 +128,7 @@ void project_list(AppState& state, Ui& ui, WorkspaceRequests& req) {
     TextEditOptions name;
     name.id = "new-project-name";
     name.hint = "Project name";
-    screens::outlined_edit(c, state.new_project_name, name);
+    c.text_edit(state.new_project_name, name);
     if (action_button(c, state.theme_state, "Create project", false).clicked) {
       std::string trimmed(unicode::trim(state.new_project_name));
       if (!trimmed.empty()) req.create = std::move(trimmed);

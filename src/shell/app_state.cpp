@@ -8,6 +8,7 @@
 #include "control/control_file.hpp"
 #include "control/link.hpp"
 #include "platform/files.hpp"
+#include "control/settings.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "shell/texts_arrived.hpp"
@@ -33,7 +34,9 @@ AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalog
   s.control = std::move(loaded.control);
   s.control_on_disk = s.control;
   s.link = load_workspace_link(s.store.folder);
-  s.url_entry = s.control.account.base;
+  // A fresh account record names the built-in address; the form offers what a link would use.
+  const std::string& cached = s.control.account.base;
+  s.url_entry = cached.empty() || cached == kBuiltinWorkspaceBase ? unnamed_workspace_base() : cached;
 
   std::move(s.store.notices.begin(), s.store.notices.end(), std::back_inserter(s.notices));
   s.store.notices.clear();

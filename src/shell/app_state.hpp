@@ -55,6 +55,7 @@ struct AppState : ControlWindowState, PipelineFields {
   bool window_sized = false;
   bool dirty = false;
   std::string palette_query;
+  std::size_t palette_index = 0;  // the highlighted match, which Enter opens
   std::optional<std::int64_t> bar_hover_since;  // monotonic nanoseconds
   std::optional<std::int64_t> bar_left_since;   // monotonic nanoseconds
 
@@ -137,6 +138,14 @@ struct AppState : ControlWindowState, PipelineFields {
 
   // Ovix screen: the tail of ovix.log, read again only when the file changed.
   LogTailCache ovix_log_tail;
+  // The Ovix screen's "executable" row: what the last lookup found, the variables it read, and
+  // the pass the row was last drawn in (a gap means the screen was opened again).
+  struct SidecarLookup {
+    std::string text;
+    std::string inputs;
+    std::uint64_t drawn_pass = 0;
+    bool stale = true;
+  } ovix_lookup;
   // Catalogue screens: what outlives a pass so that idle passes do not redo the catalogue's work.
   SearchPageCache hub_page_cache;               // the Skill Hub's page while its inputs hold
   std::vector<std::uint32_t> family_totals;     // cells per family, counted once

@@ -94,6 +94,7 @@ void handle_shortcuts(AppState& state, const InputTable& in, bool field_focus) {
   if (in.command_held() && in.pressed(Key::K)) {
     state.palette_open = !state.palette_open;
     state.palette_query.clear();
+    state.palette_index = 0;
   }
   if (in.pressed(Key::Escape)) {
     state.command_bar_open = false;
@@ -110,6 +111,7 @@ void handle_shortcuts(AppState& state, const InputTable& in, bool field_focus) {
     } else if (!state.palette_open) {
       state.palette_open = true;
       state.palette_query.clear();
+      state.palette_index = 0;
     }
   }
   if (in.typed_char(U'?')) state.shortcuts_open = !state.shortcuts_open;

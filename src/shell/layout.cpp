@@ -262,6 +262,17 @@ void Ui::end_scroll_area(std::optional<Ui>&) {
   ImGui::PopStyleVar();
 }
 
+void Ui::scroll_to_show(Rect r) const {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (!w) return;
+  const float top = w->InnerRect.Min.y;
+  const float bottom = w->InnerRect.Max.y;
+  float dy = 0;
+  if (r.y1 > bottom) dy = r.y1 - bottom;
+  if (r.y0 - dy < top) dy = r.y0 - top;  // a row taller than the area shows its top
+  if (dy != 0) ImGui::SetScrollY(w, std::max(0.0f, w->Scroll.y + dy));
+}
+
 void Ui::record_widget(Rect frame, std::string_view label, Vec2 label_pos, FontId font, Rgba color) {
   if (ShapeRecorder* rec = painter_.recorder()) {
     rec->add(Shape{ShapeKind::Rect, frame, painter_.clip(), {}, palette_color(Slot::Surface1)});
@@ -308,6 +319,7 @@ Response Ui::text_edit(std::string& text, const TextEditOptions& o) {
   }
   ImGui::PopStyleColor(2);
   ImGui::PopFont();
+  if (o.frame) outline_field(resp);
 
   const Vec2 text_pos{r.x0 + (o.frame ? kButtonPaddingX : 0.0f), r.y0 + (o.frame ? kButtonPaddingY : 0.0f)};
   const bool show_hint = text.empty() && !resp.has_focus;
@@ -324,11 +336,15 @@ Response Ui::text_edit_multiline(std::string& text, const TextEditOptions& o) {
   const Rect r = allocate_rect({w, h});
   const std::string label = "##" + std::string(o.id.empty() ? o.hint : o.id);
   const Rgba text_color = o.text_color.value_or(palette_color(Slot::Text));
+  const ImGuiID id = ImGui::GetID(label.c_str());
+  // The toolkit's editor does not wrap: while the field is not being edited it draws nothing of
+  // its own text, and the text shows wrapped at the field's width instead.
+  const bool editing = ImGui::GetActiveID() == id;
 
   ImGui::SetCursorScreenPos(iv(r.min()));
   ImGui::PushFont(font);
-  ImGui::PushStyleColor(ImGuiCol_Text, v4(text_color));
-  if (o.request_focus || shell_->take_focus_request(ImGui::GetID(label.c_str()))) ImGui::SetKeyboardFocusHere();
+  ImGui::PushStyleColor(ImGuiCol_Text, editing ? v4(text_color) : ImVec4(0, 0, 0, 0));
+  if (o.request_focus || shell_->take_focus_request(id)) ImGui::SetKeyboardFocusHere();
   Response resp;
   resp.rect = r;
   resp.changed = ImGui::InputTextMultiline(label.c_str(), &text, ImVec2(w, h));
@@ -339,8 +355,19 @@ Response Ui::text_edit_multiline(std::string& text, const TextEditOptions& o) {
   resp.lost_focus = ImGui::IsItemDeactivated();
   ImGui::PopStyleColor();
   ImGui::PopFont();
-  record_widget(r, text, {r.x0 + kButtonPaddingX, r.y0 + kButtonPaddingY}, o.font, text_color);
+  const Vec2 text_pos{r.x0 + kButtonPaddingX, r.y0 + kButtonPaddingY};
+  if (!editing) {
+    const float wrap = std::max(1.0f, w - 2 * kButtonPaddingX);
+    painter_.with_clip(painter_.clip().intersect(r.shrink(1, 1))).text_block(text_pos, wrap, text, o.font, text_color);
+  }
+  outline_field(resp);
+  record_widget(r, editing ? std::string_view(text) : std::string_view(), text_pos, o.font, text_color);
   return resp;
+}
+
+void Ui::outline_field(const Response& r) const {
+  const Rgba stroke = r.has_focus || r.hovered ? palette_color(Slot::LineStrong) : palette_color(Slot::Line);
+  painter_.rect_stroke(r.rect, Rounding::same(4), 1, stroke);
 }
 
 Response Ui::checkbox(bool& value, std::string_view label) {
@@ -369,16 +396,20 @@ Response Ui::checkbox(bool& value, std::string_view label) {
 Response Ui::selectable(bool selected, std::string_view label, Vec2 size) {
   const FontId font = FontId::prop(13.5f);
   const TextLayout l = painter_.layout_text(label, font);
-  const Vec2 s{size.x > 0 ? size.x : std::max(l.size.x, available_width()), size.y > 0 ? size.y : l.size.y};
+  // A little room above and below the text, so a row in a popup is not cut by its edge.
+  constexpr float kPadY = 3;
+  const Vec2 s{size.x > 0 ? size.x : std::max(l.size.x, available_width()), size.y > 0 ? size.y : l.size.y + 2 * kPadY};
   const Rect r = allocate_rect(s);
   ImGui::SetCursorScreenPos(iv(r.min()));
   const std::string id(label);
   Response resp;
   resp.rect = r;
+  ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0, 0.5f));
   resp.clicked = ImGui::Selectable(id.c_str(), selected, 0, ImVec2(s.x, s.y));
+  ImGui::PopStyleVar();
   resp.id = ImGui::GetItemID();
   resp.hovered = ImGui::IsItemHovered();
-  record_widget(r, label, r.min(), font, palette_color(Slot::Text));
+  record_widget(r, label, {r.x0, r.y0 + (s.y - l.size.y) / 2}, font, palette_color(Slot::Text));
   return resp;
 }
 
@@ -397,7 +428,7 @@ Response Ui::small_button(std::string_view label) {
   return resp;
 }
 
-bool Ui::begin_combo(std::string_view id, std::string_view preview, float width) {
+std::optional<Ui> Ui::begin_combo(std::string_view id, std::string_view preview, float width) {
   const FontId font = FontId::prop(13.5f);
   ImFont* f = shell_->fonts().get(font);
   const float w = width > 0 ? width : available_width();
@@ -407,7 +438,20 @@ bool Ui::begin_combo(std::string_view id, std::string_view preview, float width)
   const std::string label = "##" + std::string(id);
   const std::string shown(preview);
   record_widget(r, preview, {r.x0 + kButtonPaddingX, r.y0 + kButtonPaddingY}, font, palette_color(Slot::Text));
-  return ImGui::BeginCombo(label.c_str(), shown.c_str());
+  if (!ImGui::BeginCombo(label.c_str(), shown.c_str())) return std::nullopt;
+  // Keyboard navigation is off, so the toolkit would not close the popup on Esc by itself.
+  if (shell_->input().pressed(Key::Escape)) ImGui::CloseCurrentPopup();
+  // The entries flow in the popup window, as wide as the combo at least: the popup grows to a
+  // wider entry on the next pass.
+  ImGuiWindow* popup = ImGui::GetCurrentWindow();
+  const float x0 = popup->DC.CursorPos.x;
+  const float inner = w - 2 * ImGui::GetStyle().FramePadding.x;
+  const Rect content{x0, popup->DC.CursorPos.y, std::max(popup->WorkRect.Max.x, x0 + inner),
+                     popup->DC.CursorPos.y + kUnbounded};
+  const ImRect clip = popup->InnerClipRect;
+  const Rect clip_rect{clip.Min.x, clip.Min.y, clip.Max.x, clip.Max.y};
+  Painter p(popup->DrawList, clip_rect, painter_.recorder(), painter_.fonts());
+  return Ui(*shell_, content, p, Flow::TopDown);
 }
 
 void Ui::end_combo() { ImGui::EndCombo(); }

@@ -152,17 +152,23 @@ class Ui {
     end_scroll_area(content);
   }
 
+  // Scrolls the scroll area being drawn, from the next pass on, so that `r` (placed in this
+  // pass) lies wholly inside its visible part; nothing moves when it already does.
+  void scroll_to_show(Rect r) const;
+
   // Toolkit widgets; each records its frame and its label.
   Response text_edit(std::string& text, const TextEditOptions& options);
   Response text_edit_multiline(std::string& text, const TextEditOptions& options);
   Response checkbox(bool& value, std::string_view label);
   Response selectable(bool selected, std::string_view label, Vec2 size = {});
   Response small_button(std::string_view label);
-  // A combo box showing `preview`; `entries` runs while it is open and draws selectables.
+  // A combo box showing `preview`; while it is open `entries` gets the popup's own region and
+  // draws its selectables there. Clicking an entry or pressing Esc closes the popup.
   template <class F>
   bool combo(std::string_view id, std::string_view preview, float width, F&& entries) {
-    if (!begin_combo(id, preview, width)) return false;
-    entries();
+    std::optional<Ui> list = begin_combo(id, preview, width);
+    if (!list) return false;
+    entries(*list);
     end_combo();
     return true;
   }
@@ -189,8 +195,10 @@ class Ui {
   void claim_columns(const std::vector<Ui>& cols);
   std::optional<Ui> begin_scroll_area(std::string_view id, Rect rect);
   void end_scroll_area(std::optional<Ui>& content);
-  bool begin_combo(std::string_view id, std::string_view preview, float width);
+  std::optional<Ui> begin_combo(std::string_view id, std::string_view preview, float width);
   void end_combo();
+  // Every framed text field shows its edge: its fill may equal the card's.
+  void outline_field(const Response& r) const;
   void record_widget(Rect frame, std::string_view label, Vec2 label_pos, FontId font, Rgba color);
   void grow_content(const Rect& r);
 

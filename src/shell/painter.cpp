@@ -1,5 +1,7 @@
 #include "shell/painter.hpp"
 
+#include <cstring>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -129,6 +131,29 @@ TextLayout Painter::layout_text(std::string_view text, FontId font, float wrap_w
   const ImVec2 s = f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap_width > 0 ? wrap_width : 0.0f, b, e);
   const int lines = f->FontSize > 0 ? std::max(1, static_cast<int>(s.y / f->FontSize + 0.5f)) : 1;
   return {Vec2{s.x, std::max(s.y, f->FontSize)}, lines};
+}
+
+std::string Painter::fit_text(std::string_view text, FontId font, float max_width) const {
+  ImFont* f = fonts_ ? fonts_->get(font) : nullptr;
+  if (!f) return std::string(text);
+  const char* b = text.data();
+  const char* e = b + text.size();
+  const char* rest = e;
+  // A line break would start a second line; the row shows only the first.
+  const char* nl = static_cast<const char*>(std::memchr(b, '\n', text.size()));
+  const char* line_end = nl ? nl : e;
+  f->CalcTextSizeA(f->FontSize, max_width, 0.0f, b, line_end, &rest);
+  if (rest == e) return std::string(text);
+  static constexpr std::string_view kEllipsis = "\u2026";
+  const float room = max_width - f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, kEllipsis.data(),
+                                                  kEllipsis.data() + kEllipsis.size()).x;
+  rest = b;
+  if (room > 0) f->CalcTextSizeA(f->FontSize, room, 0.0f, b, line_end, &rest);
+  // Never cut inside a character's bytes.
+  while (rest > b && (static_cast<unsigned char>(*rest) & 0xC0) == 0x80) --rest;
+  std::string out(b, rest);
+  out += kEllipsis;
+  return out;
 }
 
 Rect Painter::text(Vec2 pos, Align2 anchor, std::string_view text, FontId font, Rgba color) const {

@@ -82,6 +82,9 @@ class Painter {
   // One line of text anchored at `pos`; returns the rectangle it covers.
   Rect text(Vec2 pos, Align2 anchor, std::string_view text, FontId font, Rgba color) const;
   // Text wrapped at `wrap_width` (0: no wrapping) from its top-left corner.
+  // The longest start of `text` that fits `max_width` on one line, ending in "…" when cut; the
+  // text itself when it fits. Measures only as far as the width reaches, however long the text.
+  std::string fit_text(std::string_view text, FontId font, float max_width) const;
   Rect text_block(Vec2 top_left, float wrap_width, std::string_view text, FontId font, Rgba color) const;
   TextLayout layout_text(std::string_view text, FontId font, float wrap_width = 0) const;
 

@@ -61,24 +61,39 @@ void command_palette(AppState& state, Ui& root) {
     Ui inner = layer.child(card.shrink(12, 12));
     const Response field = search_field(inner, state.palette_query, "Jump to a screen", inner.available_width());
     if (!field.has_focus) inner.shell().request_focus(field.id);
+    if (field.changed) state.palette_index = 0;
     inner.space(10);
+    const std::vector<Screen> matches = palette_matches(state.palette_query);
+    const InputTable& in = inner.shell().input();
+    const std::size_t before = state.palette_index;
+    if (!matches.empty()) {
+      std::size_t& i = state.palette_index;
+      i = std::min(i, matches.size() - 1);
+      if (in.pressed(Key::Down) && i + 1 < matches.size()) ++i;
+      if (in.pressed(Key::Up) && i > 0) --i;
+    }
+    const bool keyed = state.palette_index != before;
     std::optional<Screen> picked;
     // Fourteen rows are a little taller than the card: the list scrolls inside it rather than
-    // running past its edge.
+    // running past its edge, and follows the highlight.
     const Rect list{inner.cursor().x, inner.cursor().y, inner.max_rect().x1, inner.max_rect().y1};
     inner.scroll_area("##palette-rows", list, [&](Ui& rows) {
-      for (Screen s : palette_matches(state.palette_query)) {
-        const ScreenInfo& info = screen_info(s);
-        IdScope scope(static_cast<int>(s));
+      for (std::size_t n = 0; n < matches.size(); ++n) {
+        const ScreenInfo& info = screen_info(matches[n]);
+        IdScope scope(static_cast<int>(matches[n]));
         const Response row = rows.allocate({rows.available_width(), 32}, Sense::Click, "palette-row");
-        if (row.hovered) rows.painter().rect_filled(row.rect, Rounding::same(8), palette_color(Slot::Surface3));
+        if (row.hovered && rows.shell().pointer_moved()) state.palette_index = n;
+        if (n == state.palette_index) {
+          rows.painter().rect_filled(row.rect, Rounding::same(8), palette_color(Slot::Surface3));
+          if (keyed) rows.scroll_to_show(row.rect);
+        }
         rows.painter().text({row.rect.x0 + 10, row.rect.center().y}, Align2::left_center(), info.name,
                             FontId::prop(13), palette_color(Slot::Text));
         if (!info.hint.empty()) {
           rows.painter().text({row.rect.x1 - 10, row.rect.center().y}, Align2::right_center(), info.hint,
                               FontId::mono(9.5f), palette_color(Slot::Faint));
         }
-        if (row.clicked) picked = s;
+        if (row.clicked) picked = matches[n];
       }
     });
     if (picked) {

@@ -2,6 +2,7 @@
 // The window state the Pipelines screen owns, a base of AppState: the draft, its error line, the
 // selected run and step, the step form and the schedule form. Never stored.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,9 +26,14 @@ struct StepForm {
   friend bool operator==(const StepForm&, const StepForm&) = default;
 };
 
+// Which part of the Pipelines screen the last failed action belongs to: its error line shows there.
+enum class PipelineErrorAt : std::uint8_t { List, Builder, Schedules };
+
 struct PipelineFields : StepForm {
   std::optional<Pipeline> pipeline_draft;     // the pipeline open in the builder; empty id: never saved
-  std::optional<std::string> pipeline_error;  // shown at the foot of the Pipelines screen only
+  std::optional<std::string> pipeline_error;  // the last failure, shown beside the action that failed
+  PipelineErrorAt pipeline_error_at = PipelineErrorAt::List;
+  std::string pipeline_error_id;              // the pipeline whose card a List error shows on
   std::optional<std::string> selected_run;    // the run whose detail is shown
   std::optional<std::size_t> selected_step;   // whose form the builder shows
   std::string new_step_kind = "validate";     // what the next "Add step" creates

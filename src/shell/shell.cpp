@@ -166,6 +166,9 @@ void Shell::run_pass(AppState& state, const ScreenDrawer& draw_screen) {
     apply_palette(context_, *staged_palette_);
     staged_palette_.reset();
   }
+  // A pointer that came into the window counts as moved as much as one that moved inside it.
+  pointer_moved_ = io.MousePos.x != pointer_last_pass_.x || io.MousePos.y != pointer_last_pass_.y;
+  pointer_last_pass_ = {io.MousePos.x, io.MousePos.y};
   ImGui::NewFrame();
   recorder_.clear();
   field_focus_ = io.WantTextInput;

@@ -48,6 +48,8 @@ class Shell {
   // Whether a text field held the keyboard when the previous pass ended.
   bool field_focus() const { return field_focus_; }
   std::uint64_t passes() const { return passes_; }
+  // Whether the pointer moved since the previous pass.
+  bool pointer_moved() const { return pointer_moved_; }
 
   // Events, fed to the input table and the toolkit alike.
   void key(Key key, bool down, std::uint8_t mods = ModNone, bool repeat = false);
@@ -93,6 +95,8 @@ class Shell {
   InputTable input_;
   ShapeRecorder recorder_;
   bool recording_ = true;
+  bool pointer_moved_ = false;
+  Vec2 pointer_last_pass_{-1.0e30f, -1.0e30f};
   bool field_focus_ = false;
   std::optional<std::int64_t> last_pass_ns_;
   std::uint64_t passes_ = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <deque>
 #include <future>
@@ -18,12 +19,14 @@
 
 #include "platform/child_process.hpp"
 #include "platform/env.hpp"
+#include "platform/files.hpp"
 #include "platform/glfw_api.hpp"
 #include "platform/x11_wm.hpp"
 #include "shell/app_state.hpp"
 #include "shell/counters.hpp"
 #include "shell/frame.hpp"
 #include "shell/frame_snapshot.hpp"
+#include "shell/probe.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "store/data_dir.hpp"
@@ -154,8 +157,12 @@ class GlfwHost : public WindowHost {
   void begin_drag(platform::WmDrag how) {
     const auto pointer = platform::pointer_on_screen(display_);
     if (!pointer) return;
+    // A move starts after the pointer has left the press by a few points; the window manager
+    // moves the window by the pointer's travel from the point it is given, so it is given the
+    // press and the grabbed point stays under the pointer.
+    const platform::ScreenPoint from = how == platform::WmDrag::Move && last_press_ ? *last_press_ : *pointer;
     if (wm_moves_ && api_.glfwGetX11Window &&
-        platform::wm_start_drag(display_, api_.glfwGetX11Window(window_), how, *pointer)) {
+        platform::wm_start_drag(display_, api_.glfwGetX11Window(window_), how, from)) {
       // The window manager keeps the button's release; without one of our own the toolkit
       // would think the button still held.
       if (queue_) {
@@ -184,8 +191,13 @@ class GlfwHost : public WindowHost {
   }
   bool dragging() const { return manual_.has_value(); }
   void attach_queue(std::deque<InputEvent>* queue) { queue_ = queue; }
-  void note_press() {
-    last_press_ = platform::pointer_on_screen(display_);
+  // `at` is the pointer in the window as the last motion event before the press gave it: the
+  // window library asks the server for its pointer position, which is wherever the pointer has
+  // gone since, and a drag's press must be where the press was.
+  void note_press(Vec2 at) {
+    int wx = 0, wy = 0;
+    api_.glfwGetWindowPos(window_, &wx, &wy);
+    last_press_ = platform::ScreenPoint{wx + static_cast<int>(std::lround(at.x)), wy + static_cast<int>(std::lround(at.y))};
     left_down_ = true;
   }
   void note_release() {
@@ -268,6 +280,7 @@ struct Window {
   GLFWcursor* cursor_v = nullptr;
   bool resizing = false;
   bool exposed = false;  // the window system asked for the picture again
+  Vec2 last_cursor{};  // from the latest motion event
 };
 
 const GlfwApi* g_api = nullptr;
@@ -300,6 +313,7 @@ extern "C" void on_cursor(GLFWwindow* w, double x, double y) {
   if (win.host->dragging()) win.host->follow_drag();
   InputEvent e{InputEvent::Kind::Pointer};
   e.pos = {static_cast<float>(x), static_cast<float>(y)};
+  win.last_cursor = e.pos;
   win.queue.push_back(e);
   if (win.resizing || win.host->maximised().value_or(false)) return;
   int ww = 0, wh = 0;
@@ -319,7 +333,7 @@ extern "C" void on_enter(GLFWwindow* w, int entered) {
 extern "C" void on_button(GLFWwindow* w, int button, int action, int mods) {
   Window& win = window_of(w);
   if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) win.host->note_release();
-  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) win.host->note_press();
+  if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) win.host->note_press(win.last_cursor);
   if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE && (win.host->dragging() || win.resizing)) {
     win.host->end_drag();
     const bool was_resizing = win.resizing;
@@ -354,6 +368,14 @@ extern "C" void on_scroll(GLFWwindow* w, double, double dy) {
 extern "C" void on_close(GLFWwindow*) {}
 
 extern "C" void on_refresh(GLFWwindow* w) { window_of(w).exposed = true; }
+// The size limits are a hint that only a window manager honours: without one, a resize from
+// outside (another client, a script) is undone here.
+extern "C" void on_size(GLFWwindow* w, int width, int height) {
+  Window& win = window_of(w);
+  if (width <= 0 || height <= 0 || win.api->glfwGetWindowAttrib(w, GLFW_ICONIFIED)) return;
+  if (width >= kMinWidth && height >= kMinHeight) return;
+  win.api->glfwSetWindowSize(w, std::max(width, kMinWidth), std::max(height, kMinHeight));
+}
 
 // Hands the queued events to the shell up to the first one that would change a key or button
 // already changed in this pass; the rest wait for the next pass.
@@ -433,7 +455,9 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   // nothing touches the toolkit's context on this thread until it is ready. An early return
   // waits for it in the future's destructor, before the shell goes.
   Shell shell(std::make_shared<FontRegistry>(), nullptr, std::make_unique<SystemClock>());
-  shell.set_recording(false);
+  // The shapes are kept only for a test that asks where the texts were drawn.
+  const std::optional<std::string> ui_map_path = env_var("ORVELANT_UI_MAP", "WENDIMOOR_UI_MAP");
+  shell.set_recording(ui_map_path.has_value());
   std::future<AppState> building = std::async(std::launch::async, [&shell, start] { return create_app(shell, start); });
 
   api->glfwDefaultWindowHints();
@@ -477,6 +501,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   api->glfwSetScrollCallback(handle, on_scroll);
   api->glfwSetWindowCloseCallback(handle, on_close);
   api->glfwSetWindowRefreshCallback(handle, on_refresh);
+  api->glfwSetWindowSizeCallback(handle, on_size);
 
   AppState state = building.get();
   shell.set_host(std::move(owned_host));
@@ -514,6 +539,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
 
   install_stop_signals();
   install_counter_request();
+  std::string ui_map_written;
   {
     // The first pass runs at once; the rest follow the events and the pass's own request.
     int wait_ms = 0;
@@ -538,6 +564,10 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       ImGui_ImplOpenGL3_NewFrame();
       shell.run_pass(state, draw_screen);
       report_counters_if_asked(state, shell.passes());
+      if (ui_map_path) {
+        std::string map = ui_map_text(shell.recorder().shapes());
+        if (map != ui_map_written && platform::atomic_replace(*ui_map_path, map)) ui_map_written = std::move(map);
+      }
       int fw = 0, fh = 0;
       api->glfwGetFramebufferSize(handle, &fw, &fh);
       if (std::exchange(win.exposed, false) || std::exchange(atlas_replaced, false)) on_screen.forget();

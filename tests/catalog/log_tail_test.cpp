@@ -124,5 +124,59 @@ TEST_F(LogTailTest, TheCacheFollowsTheFileAndMatchesAFullRead) {
   EXPECT_EQ(cache.tail(p), Lines{"back"});
 }
 
+// The full read of the file, each line cut as the cache keeps it.
+std::optional<Lines> cut_reference(const fs::path& p) {
+  auto lines = reference::log_tail(p);
+  if (lines) {
+    for (std::string& l : *lines) l = std::string(cut_log_line(l));
+  }
+  return lines;
+}
+
+TEST_F(LogTailTest, AGrowingLogIsReadOnAndMatchesAFullRead) {
+  const fs::path p = dir_ / "ovix.log";
+  const std::string long_line = std::string(kLogLineKeep - 1, 'a') + "\xc3\xa9" + std::string(1 << 20, 'b');
+  struct Step {
+    const char* name;
+    std::string append;
+  };
+  const Step steps[] = {
+      {"a first line", "start\n"},
+      {"half a character", "caf\xc3"},
+      {"its other half", "\xa9\r\n"},
+      {"a megabyte without a break", long_line},
+      {"its end", "\r\nnext\n"},
+      {"a line of exactly the kept length and its CR", std::string(kLogLineKeep, 'c') + "\r\n"},
+      {"many lines in one write", numbered(1, 40)},
+      {"an unfinished line", "tail \xe2\x80\x94"},
+  };
+  LogTailCache cache;
+  std::string text;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    text += step.append;
+    std::ofstream(p, std::ios::app | std::ios::binary) << step.append;
+    EXPECT_EQ(cache.tail(p), cut_reference(p));
+    if (cache.tail(p)) {
+      for (const std::string& l : *cache.tail(p)) EXPECT_LE(l.size(), kLogLineKeep);
+    }
+  }
+  EXPECT_EQ(cache.tail(p)->back(), "tail \xe2\x80\x94");
+
+  // The megabyte line shows cut before its multi-byte character rather than inside it.
+  LogTailCache fresh;
+  write(p, long_line + "\n");
+  ASSERT_TRUE(fresh.tail(p));
+  EXPECT_EQ(fresh.tail(p)->front(), std::string(kLogLineKeep - 1, 'a'));
+
+  // A log removed and written anew (its number may be reused) is read from its start.
+  fs::remove(p);
+  write(p, "good\n\xff\n");
+  EXPECT_EQ(fresh.tail(p), std::nullopt);
+  fs::remove(p);
+  write(p, numbered(1, 3));
+  EXPECT_EQ(fresh.tail(p), numbered_lines(1, 3));
+}
+
 }  // namespace
 }  // namespace orv

@@ -11,11 +11,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import gui  # noqa: E402
 
-# Window points of the Connect screen at 1440 x 900 (the whole client table fits unscrolled).
-CURSOR_COPY = (1358, 542)
-CODEX_COPY = (1358, 798)
-TEST_CONNECTION = (102, 337)
-# The Workbench's prompt field and its button.
+# Window points of the Workbench at 1440 x 900: its prompt field and its button. The Connect
+# screen's buttons are found by their labels.
 PROMPT = (145, 321)
 DRY_PASS = (98, 386)
 
@@ -52,7 +49,7 @@ class Shots(unittest.TestCase):
             self.display.run("xdotool", "mousemove", "0", "0")
             app.screenshot("connect_top")
 
-            app.click(*CODEX_COPY)
+            app.click_text("Copy", nth=3)  # Codex: the fourth snippet
             app.move_to(700, 870)
             app.screenshot("connect_codex_copied")
             expected = f'[mcp_servers.orvelant]\ncommand = "{toml_string(self.exe)}"\nargs = ["--mcp"]'
@@ -60,13 +57,13 @@ class Shots(unittest.TestCase):
             self.assertEqual(tomllib.loads(self.clipboard())["mcp_servers"]["orvelant"],
                              {"command": self.exe, "args": ["--mcp"]})
 
-            app.click(*CURSOR_COPY)
+            app.click_text("Copy", nth=1)  # Cursor: the second
             app.move_to(700, 870)
             before = app.screenshot("connect_cursor_copied")
             server = json.loads(self.clipboard())["mcpServers"]["orvelant"]
             self.assertEqual(server, {"command": self.exe, "args": ["--mcp"]})
 
-            app.click(*TEST_CONNECTION)
+            app.click_text("Test connection")
             app.move_to(700, 870)
             # The line appears once the child has answered; the card grows by one line.
             gui.wait_for(lambda: not gui.same_picture(before, app.screenshot("connect_handshake")),

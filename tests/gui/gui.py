@@ -25,10 +25,32 @@ def wait_for(condition, timeout=20.0, step=0.05, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-class Display:
-    """An Xvfb server of the given screen size, on a display it picks itself."""
+class Text:
+    """One text the window drew in its last pass, from the map it writes for tests."""
 
-    def __init__(self, width=1920, height=1080):
+    def __init__(self, fields):
+        self.x0, self.y0, self.x1, self.y1, self.cx0, self.cy0, self.cx1, self.cy1 = (float(v) for v in fields[:8])
+        self.color = fields[8]
+        self.text = fields[9]
+
+    @property
+    def center(self):
+        return int((self.x0 + self.x1) / 2), int((self.y0 + self.y1) / 2)
+
+    def in_view(self, width, height):
+        """Wholly inside its clip and the window (one point of slack for rounding)."""
+        return (self.x0 >= max(self.cx0, 0) - 1 and self.y0 >= max(self.cy0, 0) - 1 and
+                self.x1 <= min(self.cx1, width) + 1 and self.y1 <= min(self.cy1, height) + 1)
+
+    def __repr__(self):
+        return f"Text({self.text!r} at {self.x0:.0f},{self.y0:.0f}-{self.x1:.0f},{self.y1:.0f})"
+
+
+class Display:
+    """An Xvfb server of the given screen size, on a display it picks itself; with `wm`, a
+    window manager (openbox) runs on it."""
+
+    def __init__(self, width=1920, height=1080, wm=False):
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
@@ -41,11 +63,21 @@ class Display:
             raise RuntimeError("Xvfb did not start")
         self.name = f":{number}"
         self.env = dict(os.environ, DISPLAY=self.name)
+        self.wm = None
+        if wm:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for(lambda: "_NET_WM_MOVERESIZE" in self.run("xprop", "-root", "_NET_SUPPORTED", check=False),
+                     what="the window manager")
 
     def run(self, *args, check=True):
         return subprocess.run(list(args), env=self.env, check=check, capture_output=True, text=True).stdout
 
     def close(self):
+        if self.wm:
+            self.wm.terminate()
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                self.wm.wait(timeout=5)
         self.proc.terminate()
         with contextlib.suppress(subprocess.TimeoutExpired):
             self.proc.wait(timeout=5)
@@ -61,7 +93,10 @@ class App:
         self.display = display
         self.home = home or tempfile.mkdtemp(prefix="orv-gui-")
         self.own_home = home is None
-        e = dict(display.env, ORVELANT_HOME=self.home)
+        # Where the window writes the places of its texts, so a test can click a control by its label.
+        self.map_dir = tempfile.mkdtemp(prefix="orv-gui-map-")
+        self.map_path = os.path.join(self.map_dir, "ui-map.tsv")
+        e = dict(display.env, ORVELANT_HOME=self.home, ORVELANT_UI_MAP=self.map_path)
         e.pop("WENDIMOOR_HOME", None)
         if env:
             e.update(env)
@@ -113,8 +148,8 @@ class App:
             time.sleep(settle)
         self.settle()
 
-    def type(self, text, settle=0.4):
-        self.display.run("xdotool", "type", "--window", self.window, "--delay", "40", text)
+    def type(self, text, settle=0.4, delay=40):
+        self.display.run("xdotool", "type", "--window", self.window, "--delay", str(delay), text)
         time.sleep(settle)
 
     def move_to(self, x, y, settle=0.1):
@@ -126,6 +161,54 @@ class App:
     def click(self, x, y, settle=0.4):
         self.move_to(x, y)
         self.display.run("xdotool", "click", "1")
+        time.sleep(settle)
+
+    def texts(self):
+        """The texts of the last pass the window drew."""
+        try:
+            with open(self.map_path, encoding="utf-8") as f:
+                return [Text(line.rstrip("\n").split("\t", 9)) for line in f if line.count("\t") >= 9]
+        except FileNotFoundError:
+            return []
+
+    def find(self, text, exact=True, in_view=True, timeout=20.0, nth=0):
+        """Waits until the window shows `text` (whole, or as part of a text) and returns it."""
+        def look():
+            _, _, w, h = self.geometry()
+            hits = [t for t in self.texts() if (t.text == text if exact else text in t.text)
+                    and (not in_view or t.in_view(w, h))]
+            return hits[nth] if len(hits) > nth else None
+        return wait_for(look, timeout=timeout, what=f"the text {text!r}")
+
+    def shows(self, text, exact=True):
+        _, _, w, h = self.geometry()
+        return any((t.text == text if exact else text in t.text) and t.in_view(w, h) for t in self.texts())
+
+    def wait_gone(self, text, exact=True, timeout=20.0):
+        wait_for(lambda: not self.shows(text, exact), timeout=timeout, what=f"{text!r} to go")
+
+    def click_text(self, text, exact=True, nth=0, settle=0.4):
+        t = self.find(text, exact=exact, nth=nth)
+        self.click(*t.center, settle=settle)
+        return t
+
+    def reveal(self, text, exact=True, at=(700, 500), tries=20):
+        """Turns the wheel over `at` until `text` (drawn somewhere) is in view, and returns it."""
+        for _ in range(tries):
+            _, _, w, h = self.geometry()
+            hits = [t for t in self.texts() if (t.text == text if exact else text in t.text)]
+            seen = [t for t in hits if t.in_view(w, h)]
+            if seen:
+                return seen[0]
+            down = not hits or hits[0].y0 > h / 2
+            self.wheel(at[0], at[1], 3 if down else -3)
+        return self.find(text, exact=exact)
+
+    def wheel(self, x, y, clicks, settle=0.3):
+        """Turns the wheel over a point of the window: positive clicks scroll down."""
+        self.move_to(x, y)
+        button = "5" if clicks > 0 else "4"
+        self.display.run("xdotool", "click", "--repeat", str(abs(clicks)), "--delay", "30", button)
         time.sleep(settle)
 
     def screenshot(self, name):
@@ -145,6 +228,7 @@ class App:
             self.proc.wait()
             raise AssertionError("the window did not close on its signal")
         self.stderr.close()
+        shutil.rmtree(self.map_dir, ignore_errors=True)
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
         return code
@@ -183,10 +267,10 @@ def same_picture(a, b):
     return r.returncode == 0 and r.stderr.strip().split()[0] == "0"
 
 
-def run_window(size, args, steps, home=None, env=None):
+def run_window(size, args, steps, home=None, env=None, wm=False):
     """Runs `steps(app)` on a window of exactly `size` (on a display 16 larger each way), then
     closes it and the display; the window must exit with 0."""
-    d = Display(size[0] + 16, size[1] + 16)
+    d = Display(size[0] + 16, size[1] + 16, wm=wm)
     try:
         app = App(d, *args, home=home, env=env)
         try:

@@ -72,8 +72,13 @@ TEST(ConnectScreen, ShowsOneHeaderTheServerFactsAndEveryTool) {
   EXPECT_EQ(texts(d, "Connect").size(), 1u);
   EXPECT_NE(d.find_text("stdio · JSON-RPC 2.0"), nullptr);
   EXPECT_NE(d.find_text("21505 cells"), nullptr);
-  EXPECT_NE(d.find_text("4"), nullptr);
-  EXPECT_NE(d.find_text("orvelant://brain"), nullptr);
+  // The card counts and shows what the server serves, as the self-test reports it.
+  EXPECT_NE(d.find_text("7"), nullptr);
+  EXPECT_EQ(d.find_text("4"), nullptr);
+  for (const char* uri : {"orvelant://manifest", "orvelant://presets", "orvelant://guide", "orvelant://brain",
+                          "orvelant://contract", "orvelant://integrations", "orvelant://pipelines"}) {
+    EXPECT_NE(d.find_text(uri), nullptr) << uri;
+  }
   EXPECT_NE(d.find_text(letter_spaced("what an agent gets")), nullptr);
 
   const Rgba accent = d.state().theme_state.palette.accent();

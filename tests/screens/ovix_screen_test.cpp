@@ -136,6 +136,30 @@ TEST_F(OvixScreenTest, TheProcessCardShowsStateEndpointExecutableAndAutostart) {
   EXPECT_TRUE(d().font_misses().empty());
 }
 
+TEST_F(OvixScreenTest, TheExecutableIsLookedUpOnOpenOnStartAndWhenAVariableChanges) {
+  open();
+  EXPECT_EQ(row("executable"), "not found");
+  // A sidecar that appears on PATH is not looked for on every pass...
+  const fs::path found = empty_ / "ovix-serve";
+  { std::ofstream(found) << "#!/bin/sh\n"; }
+  fs::permissions(found, fs::perms::owner_all);
+  d().pass(3);
+  EXPECT_EQ(row("executable"), "not found");
+  // ...but when the screen is opened again,
+  navigate(d().state(), Screen::Overview);
+  d().pass();
+  navigate(d().state(), Screen::Ovix);
+  d().pass();
+  EXPECT_EQ(row("executable"), found.string());
+  // and when a variable it reads changes.
+  fs::remove(found);
+  d().pass();
+  EXPECT_EQ(row("executable"), found.string());
+  ::setenv("PATH", (empty_.string() + ":").c_str(), 1);
+  d().pass();
+  EXPECT_EQ(row("executable"), "not found");
+}
+
 TEST_F(OvixScreenTest, AutostartOffRefusesStartWithItsNotice) {
   use_standin("idle");
   ::setenv("ORVELANT_OVIX_AUTOSTART", "FALSE", 1);
@@ -202,6 +226,22 @@ TEST_F(OvixScreenTest, TheLogTailShowsTheLastTwelveLines) {
   for (int i = 19; i <= 30; ++i) want.push_back("line " + std::to_string(i));
   EXPECT_EQ(tail, want);
   EXPECT_TRUE(d().font_misses().empty());
+}
+
+TEST_F(OvixScreenTest, AMegabyteLineIsOneRowCutAtTheCardsWidth) {
+  open();
+  d().write_file("ovix.log", "before\n" + std::string(1 << 20, 'x') + "\nafter\n");
+  d().pass();
+  const auto rows = d().texts_containing("xxxx");
+  ASSERT_EQ(rows.size(), 1u);
+  const Shape& row = *rows.front();
+  EXPECT_THAT(row.text, ::testing::EndsWith("x\u2026"));
+  EXPECT_LT(row.rect.height(), 20.0f);
+  const Shape* after = d().find_text("after");
+  ASSERT_TRUE(after);
+  EXPECT_LE(row.rect.x1, row.clip.x1);
+  EXPECT_LT(row.rect.width(), 700.0f) << "half a window, at most";
+  EXPECT_LT(after->rect.y0 - row.rect.y1, 20.0f) << "the next line follows at once";
 }
 
 TEST_F(OvixScreenTest, TheTailFollowsARunningSidecarsOutput) {

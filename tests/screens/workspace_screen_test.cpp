@@ -1,12 +1,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "control/client.hpp"
+#include "control/settings.hpp"
 #include "control_screen_driver.hpp"
 #include "screens/workspace.hpp"
 #include "shell/save_all.hpp"
@@ -56,6 +59,35 @@ TEST(WorkspaceLinkForm, BadInputSendsNothingAndWritesNothing) {
     EXPECT_EQ(d.state().token_entry, c.token);  // nothing typed is lost
     EXPECT_FALSE(d.state().link.linked());
   }
+}
+
+TEST(WorkspaceLinkForm, TheUrlFieldStartsWithTheAddressALinkWouldUse) {
+  struct Case {
+    const char* name;
+    const char* cloud;  // null: unset
+    std::string want;
+  };
+  const Case cases[] = {
+      {"unset", nullptr, std::string(kBuiltinWorkspaceBase)},
+      {"a local worker", "http://127.0.0.1:8787/", "http://127.0.0.1:8787"},
+      {"https", " https://team.example ", "https://team.example"},
+      {"remote http is refused", "http://team.example", std::string(kBuiltinWorkspaceBase)},
+      {"blank", "  ", std::string(kBuiltinWorkspaceBase)},
+  };
+  const char* old = std::getenv("ORVELANT_CLOUD");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.cloud) ::setenv("ORVELANT_CLOUD", c.cloud, 1);
+    else ::unsetenv("ORVELANT_CLOUD");
+    UiDriver d;
+    d.start();
+    navigate(d.state(), Screen::Workspace);
+    d.pass();
+    EXPECT_EQ(d.state().url_entry, c.want);
+  }
+  if (saved) ::setenv("ORVELANT_CLOUD", saved->c_str(), 1);
+  else ::unsetenv("ORVELANT_CLOUD");
 }
 
 TEST(WorkspaceLinkForm, ARefusedTokenShowsTheAnswerAndKeepsThePreviousLink) {

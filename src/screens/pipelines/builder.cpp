@@ -29,9 +29,9 @@ TextEditOptions field(std::string_view id, std::string_view hint, float width = 
 
 // One combo over fixed texts, storing the chosen one in `value`.
 void text_choice(Ui& ui, std::string_view id, std::string& value, std::span<const char* const> choices, float width) {
-  ui.combo(id, value, width, [&] {
+  ui.combo(id, value, width, [&](Ui& list) {
     for (const char* choice : choices) {
-      if (ui.selectable(value == choice, choice).clicked) value = choice;
+      if (list.selectable(value == choice, choice).clicked) value = choice;
     }
   });
 }
@@ -49,11 +49,11 @@ void skill_form(AppState& state, Ui& ui) {
       break;
     }
   }
-  ui.combo("step-skill", preview, 0, [&] {
+  ui.combo("step-skill", preview, 0, [&](Ui& list) {
     int index = 0;
     for (const Skill& s : skills) {
       IdScope id(index++);
-      if (ui.selectable(s.id == state.step_skill, fmt::format("{} \u00b7 {}", s.name, s.family)).clicked) {
+      if (list.selectable(s.id == state.step_skill, fmt::format("{} \u00b7 {}", s.name, s.family)).clicked) {
         state.step_skill = s.id;
       }
     }
@@ -126,11 +126,11 @@ void add_step_row(AppState& state, Ui& ui, BuilderRequests& requests) {
           break;
         }
       }
-      row.combo("new-step-kind", preview, 200, [&] {
+      row.combo("new-step-kind", preview, 200, [&](Ui& list) {
         int index = 0;
         for (const StepKind& k : kinds) {
           IdScope id(index++);
-          if (row.selectable(k.key == state.new_step_kind, k.name).clicked) state.new_step_kind = k.key;
+          if (list.selectable(k.key == state.new_step_kind, k.name).clicked) state.new_step_kind = k.key;
         }
       });
     } else if (auto label = builtin_step_label(state.new_step_kind)) {
@@ -158,6 +158,7 @@ void pipeline_builder(AppState& state, Ui& ui, std::string& name, std::string& t
       if (action_button(right, theme, "Cancel", false).clicked) requests.cancel_draft = true;
     });
   });
+  pipeline_error_line(ui, state, PipelineErrorAt::Builder);
   ui.space(8);
   section_divider(ui, theme);
   ui.space(8);

@@ -18,12 +18,40 @@ namespace {
 
 const std::string& project_id(const ControlWindowState& state) { return state.control.account.projectId; }
 
+void fail_at(PipelineFields& fields, PipelineErrorAt at, std::string text, std::string pipeline_id = {}) {
+  fields.pipeline_error = std::move(text);
+  fields.pipeline_error_at = at;
+  fields.pipeline_error_id = std::move(pipeline_id);
+}
+
+// A success clears the error of its own part only.
+void clear_at(PipelineFields& fields, PipelineErrorAt at) {
+  if (fields.pipeline_error_at == at) fields.pipeline_error.reset();
+}
+
+// The hosted answer to a schedule request: its failure stays on the schedules card until the
+// next schedule request goes through.
+void schedule_answer(ControlWindowState& state, PipelineFields& fields, const Result<Snapshot>& snapshot,
+                     std::optional<std::string> notice = {}) {
+  if (!snapshot) {
+    fail_at(fields, PipelineErrorAt::Schedules, snapshot.error());
+    return;
+  }
+  clear_at(fields, PipelineErrorAt::Schedules);
+  adopt_snapshot(state, *snapshot, std::move(notice));
+}
+
+bool names_a_pipeline(const ControlWindowState& state, const std::string& id) {
+  return std::any_of(state.control.pipelines.begin(), state.control.pipelines.end(),
+                     [&](const Pipeline& p) { return p.id == id; });
+}
+
 void delete_request(ControlWindowState& state, PipelineFields& fields, const std::string& id) {
-  fields.pipeline_error.reset();
+  clear_at(fields, PipelineErrorAt::List);
   if (state.link.linked()) {
     auto snapshot = delete_pipeline(state.link, project_id(state), id);
     if (snapshot) adopt_snapshot(state, *snapshot, "pipeline deleted");
-    else fields.pipeline_error = snapshot.error();
+    else fail_at(fields, PipelineErrorAt::List, snapshot.error(), id);
   } else {
     std::erase_if(state.control.pipelines, [&](const Pipeline& p) { return p.id == id; });
     save_control(state);
@@ -33,14 +61,14 @@ void delete_request(ControlWindowState& state, PipelineFields& fields, const std
 }
 
 void run_request(ControlWindowState& state, PipelineFields& fields, const std::string& id) {
-  fields.pipeline_error.reset();
+  clear_at(fields, PipelineErrorAt::List);
   if (!state.link.linked()) {
-    fields.pipeline_error = kRunNeedsLinkText;
+    fail_at(fields, PipelineErrorAt::List, kRunNeedsLinkText, id);
     return;
   }
   auto answer = start_pipeline_run(state.link, project_id(state), id);
   if (!answer) {
-    fields.pipeline_error = answer.error();
+    fail_at(fields, PipelineErrorAt::List, answer.error(), id);
     return;
   }
   std::optional<std::string> notice;
@@ -67,7 +95,7 @@ void act_on_pipeline_list(ControlWindowState& state, PipelineFields& fields, con
     if (it != list.end()) {
       fields.pipeline_draft = *it;
       fields.selected_step.reset();
-      fields.pipeline_error.reset();
+      clear_at(fields, PipelineErrorAt::Builder);
     }
   }
   if (r.delete_request) delete_request(state, fields, *r.delete_request);
@@ -79,18 +107,18 @@ void save_draft(ControlWindowState& state, PipelineFields& fields, Pipeline draf
   apply_form_before_save(fields, draft);
   const std::string name(unicode::trim(draft.name));
   if (name.empty()) {
-    fields.pipeline_error = kNameNeededText;
+    fail_at(fields, PipelineErrorAt::Builder, kNameNeededText);
     fields.pipeline_draft = std::move(draft);
     return;
   }
-  fields.pipeline_error.reset();
+  clear_at(fields, PipelineErrorAt::Builder);
   if (state.link.linked()) {
     Pipeline sent = draft;
     sent.name = name;
     auto snapshot = save_pipeline(state.link, project_id(state), sent);
     if (!snapshot) {
       // The hosted side refused or could not be reached: nothing the user built is thrown away.
-      fields.pipeline_error = snapshot.error();
+      fail_at(fields, PipelineErrorAt::Builder, snapshot.error());
       fields.pipeline_draft = std::move(draft);
       return;
     }
@@ -110,30 +138,26 @@ void save_draft(ControlWindowState& state, PipelineFields& fields, Pipeline draf
 
 void add_schedule_now(ControlWindowState& state, PipelineFields& fields) {
   if (!state.link.linked()) {
-    fields.pipeline_error = kSchedulesNeedLinkText;
+    fail_at(fields, PipelineErrorAt::Schedules, kSchedulesNeedLinkText);
     return;
   }
-  if (fields.schedule_pipeline_id.empty()) {
-    fields.pipeline_error = kChoosePipelineText;
+  // A chosen pipeline that has since been deleted is no choice: nothing is sent for it.
+  if (fields.schedule_pipeline_id.empty() || !names_a_pipeline(state, fields.schedule_pipeline_id)) {
+    fail_at(fields, PipelineErrorAt::Schedules, kChoosePipelineText);
     return;
   }
-  auto snapshot = add_schedule(state.link, project_id(state), fields.schedule_pipeline_id, fields.schedule_cron);
-  if (snapshot) adopt_snapshot(state, *snapshot, "schedule created");
-  else fields.pipeline_error = snapshot.error();
+  schedule_answer(state, fields,
+                  add_schedule(state.link, project_id(state), fields.schedule_pipeline_id, fields.schedule_cron),
+                  "schedule created");
 }
 
 void act_on_schedules(ControlWindowState& state, PipelineFields& fields, const ScheduleRequests& r) {
   if (!state.link.linked()) return;
   if (r.toggle) {
-    auto snapshot = set_schedule_enabled(state.link, project_id(state), r.toggle->first, r.toggle->second);
-    if (snapshot) adopt_snapshot(state, *snapshot);
-    else fields.pipeline_error = snapshot.error();
+    schedule_answer(state, fields,
+                    set_schedule_enabled(state.link, project_id(state), r.toggle->first, r.toggle->second));
   }
-  if (r.remove) {
-    auto snapshot = delete_schedule(state.link, project_id(state), *r.remove);
-    if (snapshot) adopt_snapshot(state, *snapshot);
-    else fields.pipeline_error = snapshot.error();
-  }
+  if (r.remove) schedule_answer(state, fields, delete_schedule(state.link, project_id(state), *r.remove));
 }
 
 }  // namespace orv

@@ -22,6 +22,8 @@ Rgba status_color(StatusTone tone, const ThemeState& theme);
 
 void pipeline_list_header(Ui& ui, const ThemeState& theme, const WorkspaceLink& link, bool& new_pipeline,
                           bool& sync_requested);
+// The last failure, drawn in the part whose action failed (a list action on its pipeline's card).
+void pipeline_error_line(Ui& ui, const PipelineFields& fields, PipelineErrorAt at, std::string_view pipeline_id = {});
 void pipeline_card(Ui& ui, AppState& state, const Pipeline& pipeline, PipelineListRequests& requests);
 void run_detail(Ui& ui, AppState& state, const PipelineRun& run, bool& close_run, bool& open_approvals);
 

@@ -21,6 +21,13 @@ void pipeline_list_header(Ui& ui, const ThemeState& theme, const WorkspaceLink& 
   });
 }
 
+void pipeline_error_line(Ui& ui, const PipelineFields& fields, PipelineErrorAt at, std::string_view pipeline_id) {
+  if (!fields.pipeline_error || fields.pipeline_error_at != at) return;
+  if (at == PipelineErrorAt::List && fields.pipeline_error_id != pipeline_id) return;
+  ui.space(6);
+  ui.label_wrapped(*fields.pipeline_error, FontId::prop(12), kDangerText);
+}
+
 namespace {
 
 void pipeline_grid(Ui& ui, AppState& state, PipelineListRequests& requests) {
@@ -104,10 +111,6 @@ void pipelines_screen(AppState& state, Ui& ui) {
   ui.space(14);
   schedules_card(state, ui);
 
-  if (state.pipeline_error) {
-    ui.space(10);
-    ui.label_wrapped(*state.pipeline_error, FontId::prop(12), kDangerText);
-  }
 }
 
 }  // namespace orv

@@ -38,11 +38,11 @@ void schedule_panel(AppState& state, Ui& ui) {
   ui.horizontal([&](Ui& row) {
     const auto& pipelines = state.control.pipelines;
     const Pipeline* chosen = pipeline_named_by(pipelines, state.schedule_pipeline_id);
-    row.combo("schedule-pipeline", chosen ? std::string_view(chosen->name) : "choose a pipeline", 200, [&] {
+    row.combo("schedule-pipeline", chosen ? std::string_view(chosen->name) : "choose a pipeline", 200, [&](Ui& list) {
       int index = 0;
       for (const Pipeline& p : pipelines) {
         IdScope id(index++);
-        if (row.selectable(p.id == state.schedule_pipeline_id, p.name).clicked) state.schedule_pipeline_id = p.id;
+        if (list.selectable(p.id == state.schedule_pipeline_id, p.name).clicked) state.schedule_pipeline_id = p.id;
       }
     });
     TextEditOptions cron;
@@ -81,6 +81,7 @@ void schedules_card(AppState& state, Ui& ui) {
     }
     c.space(8);
     schedule_panel(state, c);
+    pipeline_error_line(c, state, PipelineErrorAt::Schedules);
   });
   act_on_schedules(state, state, requests);
 }

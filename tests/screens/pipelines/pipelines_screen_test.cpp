@@ -228,6 +228,7 @@ TEST_F(PipelinesScreen, ARefusedSaveKeepsTheBuilderAndTheEdits) {
 
   ASSERT_EQ(sent().size(), 1u);
   EXPECT_EQ(state().pipeline_error, "pipelines are frozen (422)");
+  d.pass();  // the builder card, drawn before the save, shows its error from the next pass
   EXPECT_TRUE(shows("pipelines are frozen (422)"));
   ASSERT_TRUE(state().pipeline_draft);
   EXPECT_EQ(state().pipeline_draft->name, "Release 2");
@@ -450,6 +451,35 @@ TEST_F(PipelinesScreen, SchedulesAreAddedToggledAndRemoved) {
   click_nth("\u00d7", 1);
   EXPECT_EQ(sent(), std::vector<std::string>{"DELETE /api/projects/p1/schedules/" + added});
   EXPECT_EQ(saved().schedules.size(), 1u);
+}
+
+TEST_F(PipelinesScreen, AScheduleErrorStaysOnItsCardUntilTheNextScheduleSuccess) {
+  hosted.answer("PATCH", "/api/projects/p1/schedules/sc1",
+                standin::HostedWorkspace::json(503, R"({"error":"scheduler paused"})"));
+  start_linked();
+  click_checkbox_left_of("Nightly release \u00b7 next");
+  d.pass();
+  EXPECT_TRUE(shows("scheduler paused (503)"));
+  EXPECT_EQ(state().pipeline_error_at, PipelineErrorAt::Schedules);
+  // A pipeline action that goes through elsewhere on the screen leaves the schedules' error.
+  tap("Edit");
+  EXPECT_TRUE(shows("scheduler paused (503)"));
+  tap("Cancel");
+  tap("Add schedule");
+  d.pass();
+  EXPECT_FALSE(state().pipeline_error);
+  EXPECT_FALSE(shows("scheduler paused (503)"));
+}
+
+TEST_F(PipelinesScreen, AChosenPipelineThatIsGoneIsNoChoice) {
+  start_linked();
+  ASSERT_EQ(state().schedule_pipeline_id, "pl-release");
+  std::erase_if(state().control.pipelines, [](const Pipeline& p) { return p.id == "pl-release"; });
+  d.pass();
+  EXPECT_TRUE(shows("choose a pipeline"));
+  tap("Add schedule");
+  EXPECT_EQ(sent(), std::vector<std::string>{});
+  EXPECT_EQ(state().pipeline_error, "Choose a pipeline first.");
 }
 
 TEST_F(PipelinesScreen, UnlinkedSchedulesChangeNothing) {
