@@ -10,4 +10,7 @@ namespace orv::screens {
 // A one-line label that takes clicks; underlined while hovered.
 Response clickable_label(Ui& ui, std::string_view text, FontId font, Rgba color, std::string_view id);
 
+// The error line of a failed action, drawn right under the action's own controls.
+void action_error_line(Ui& ui, std::string_view text);
+
 }  // namespace orv::screens
