@@ -151,6 +151,10 @@ struct AppState : ControlWindowState, PipelineFields {
     std::uint64_t drawn_pass = 0;
     bool stale = true;
   } ovix_lookup;
+  // What the process card's last Start or Probe said, shown under its buttons until the next
+  // Start that goes through (a Probe replaces it with its own answer); red for a failed Start.
+  std::optional<std::string> ovix_action_notice;
+  bool ovix_action_failed = false;
   // Catalogue screens: what outlives a pass so that idle passes do not redo the catalogue's work.
   SearchPageCache hub_page_cache;               // the Skill Hub's page while its inputs hold
   std::vector<std::uint32_t> family_totals;     // cells per family, counted once
