@@ -241,6 +241,7 @@ class Suite(unittest.TestCase):
             headers={"Authorization": "Bearer " + TOKEN, "Content-Type": "application/json"})
         with urllib.request.urlopen(posted, timeout=10) as answer:
             real = json.loads(answer.read())["approvals"][-1]["id"]
+        sidecar_dir = tempfile.mkdtemp(prefix="orv-gui-path-")  # on PATH; empty until the retry
 
         def approvals(control):
             control["approvals"] = [
@@ -262,28 +263,41 @@ class Suite(unittest.TestCase):
                 app.click_text("Create project")
             return app.find("Create project")
 
-        cases = [("approvals", approvals, decide, "approval not found (404)"),
-                 ("workspace", projects, switch_then_create, "project not found (404)")]
-        for screen, cache, act, error_text in cases:
+        def start_sidecar(app, first):
+            if not first:
+                shutil.copy(os.environ["ORV_OVIX_SERVE_BINARY"], os.path.join(sidecar_dir, "ovix-serve"))
+            return app.click_text("Start sidecar")
+
+        ovix_env = {"PATH": sidecar_dir + ":" + os.environ["PATH"], "OVIX_STANDIN": "idle"}
+        cases = [("approvals", approvals, decide, "approval not found (404)", None),
+                 ("workspace", projects, switch_then_create, "project not found (404)", None),
+                 ("ovix", None, start_sidecar, "ovix-serve was not found beside the project or on PATH", ovix_env)]
+        for screen, cache, act, error_text, env in cases:
             with self.subTest(screen):
                 home = linked_home(self.hosted.base)
-                control = read_json(home, "control.json")
-                cache(control)
-                with open(os.path.join(home, "control.json"), "w") as f:
-                    json.dump(control, f)
+                if cache:
+                    control = read_json(home, "control.json")
+                    cache(control)
+                    with open(os.path.join(home, "control.json"), "w") as f:
+                        json.dump(control, f)
+
+                def beside(app, action):
+                    _, _, w, h = app.geometry()
+                    return [t for t in app.texts() if t.text == error_text and t.in_view(w, h)
+                            and 0 <= t.y0 - action.y1 < 80]
 
                 def steps(app):
                     action = act(app, True)
-                    error = app.find(error_text)  # in the window, not below the fold
-                    self.assertLess(abs(error.y0 - action.y1), 80, "the error shows beside its action")
+                    gui.wait_for(lambda: beside(app, action), what="the error beside its action, in view")
                     app.screenshot(f"controls_error_beside_{screen}")
                     act(app, False)
-                    app.wait_gone(error_text)
+                    gui.wait_for(lambda: not beside(app, action), what="the error to go after the success")
 
                 try:
-                    gui.run_window((1280, 800), ["--screen", screen], steps, home=home)
+                    gui.run_window((1280, 800), ["--screen", screen], steps, home=home, env=env)
                 finally:
                     shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(sidecar_dir, ignore_errors=True)
 
 
 def hub_rows(app):
