@@ -2,11 +2,14 @@
 // buttons, then the decided requests as a history.
 #include "screens/approvals.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "control/actions.hpp"
 #include "control/sync.hpp"
 #include "core/time_format.hpp"
+#include "screens/control_pieces.hpp"
 #include "screens/pieces.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
@@ -70,6 +73,7 @@ void decided_approval_row(AppState& state, Ui& ui, const Approval& a) {
 
 void decide(AppState& state, const ApprovalDecision& d) {
   state.approval_error.reset();
+  state.approval_error_id = d.id;
   if (!state.link.linked()) {
     state.approval_error = "Link the workspace before deciding: the decision must resume the hosted run.";
     return;
@@ -122,15 +126,16 @@ void approvals_screen(AppState& state, Ui& ui) {
       c.text_edit(state.approval_note, note);
       c.space(7);
       decision_buttons(state, c, a, decision);
+      if (state.approval_error && state.approval_error_id == a.id) screens::action_error_line(c, *state.approval_error);
     });
     ui.space(10);
   }
   if (decision) decide(state, *decision);
 
-  if (state.approval_error) {
-    ui.space(8);
-    ui.label_wrapped(*state.approval_error, FontId::prop(12), kDangerText);
-  }
+  // An approval decided elsewhere since has no card left: its error shows under the list.
+  const bool on_a_card = std::any_of(pending.begin(), pending.end(),
+                                     [&](const Approval& a) { return a.id == state.approval_error_id; });
+  if (state.approval_error && !on_a_card) screens::action_error_line(ui, *state.approval_error);
   if (!decided.empty()) {
     ui.space(6);
     card(ui, theme, "decisions", [&](Ui& c) {

@@ -284,6 +284,17 @@ void save_contract(AppState& state, Ui& ui) {
   take_afresh(state);
 }
 
+// The bar's sync: its failure shows under the bar, where the button is, not only on Workspace;
+// the next sync or save that goes through takes it away.
+void sync_from_bar(AppState& state) {
+  if (sync_control(state)) {
+    state.contract_error.reset();
+    take_afresh(state);
+  } else {
+    state.contract_error = state.link_error;
+  }
+}
+
 }  // namespace
 
 DecidedLine decided_line(int decided_count) {
@@ -347,7 +358,7 @@ void contract_screen(AppState& state, Ui& ui) {
   if (edits.changed) state.contract_draft_edited = true;
 
   if (clicks.save) save_contract(state, ui);
-  if (clicks.sync && state.link.linked() && sync_control(state)) take_afresh(state);
+  if (clicks.sync && state.link.linked()) sync_from_bar(state);
 }
 
 }  // namespace orv

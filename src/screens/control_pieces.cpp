@@ -12,4 +12,9 @@ Response clickable_label(Ui& ui, std::string_view text, FontId font, Rgba color,
   return r;
 }
 
+void action_error_line(Ui& ui, std::string_view text, Rgba color) {
+  ui.space(6);
+  ui.label_wrapped(text, FontId::prop(12), color);
+}
+
 }  // namespace orv::screens

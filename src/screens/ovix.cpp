@@ -6,6 +6,7 @@
 #include "catalog/log_tail.hpp"
 #include "catalog/ovix_settings.hpp"
 #include "catalog/rule_classification.hpp"
+#include "screens/control_pieces.hpp"
 #include "screens/sidecar.hpp"
 #include "shell/app_state.hpp"
 #include "shell/widgets.hpp"
@@ -94,7 +95,19 @@ void sidecar_panel(AppState& state, std::span<Ui> columns) {
     kv_row(c, "autostart", autostart_now() ? "on" : "disabled");
     kv_row(c, "health", "0.7s starting · 6s ready · 3s down");
     c.space(10);
-    if (sidecar_controls(settings, theme, state.notices, c)) state.ovix_lookup.stale = true;
+    const std::size_t notices_before = state.notices.size();
+    const bool started = sidecar_controls(settings, theme, state.notices, c);
+    if (state.notices.size() > notices_before) {
+      state.ovix_action_notice = state.notices.back();
+      state.ovix_action_failed = started;
+    } else if (started) {
+      state.ovix_action_notice.reset();
+    }
+    if (started) state.ovix_lookup.stale = true;
+    if (state.ovix_action_notice) {
+      screens::action_error_line(c, *state.ovix_action_notice,
+                                 state.ovix_action_failed ? kDangerText : palette_color(Slot::Dim));
+    }
     c.space(8);
     c.label("Set ORVELANT_OVIX_SERVE to an explicit executable, ORVELANT_OVIX_URL to another loopback endpoint, "
             "or ORVELANT_OVIX_AUTOSTART=0 to keep process management to yourself.",

@@ -21,6 +21,8 @@ namespace {
 
 // What the linked state's buttons asked for in this pass; performed once the state is drawn.
 struct WorkspaceRequests {
+  using At = AppState::WorkspaceErrorAt;
+  At at = At::Sync;  // the card of the action asked for
   bool sync = false;
   bool unlink = false;
   std::optional<std::string> switch_to;
@@ -28,6 +30,11 @@ struct WorkspaceRequests {
 };
 
 constexpr std::string_view kTokenHint = "orv_ws_\u2026";
+
+// The last link failure, on the card named by `at` (the link form passes nullopt).
+void link_error_line(Ui& ui, const AppState& state, std::optional<AppState::WorkspaceErrorAt> at) {
+  if (state.link_error && (!at || state.workspace_error_at == *at)) screens::action_error_line(ui, *state.link_error);
+}
 
 std::string_view or_placeholder(const std::string& value, std::string_view placeholder) {
   return value.empty() ? placeholder : std::string_view(value);
@@ -57,6 +64,7 @@ void link_form(AppState& state, std::span<Ui> cols) {
       const std::string url_text(unicode::trim(state.url_entry));
       if (link_and_sync(state, token_text, url_text)) state.token_entry.clear();
     }
+    link_error_line(c, state, std::nullopt);
     if (!state.link.base.empty()) {
       c.space(8);
       c.label(state.link.base, FontId::prop(9), palette_color(Slot::Faint));
@@ -89,7 +97,9 @@ void account_card(AppState& state, Ui& ui, WorkspaceRequests& req) {
     c.horizontal([&](Ui& row) {
       if (action_button(row, state.theme_state, "Sync", false).clicked) req.sync = true;
       if (action_button(row, state.theme_state, "Unlink", false).clicked) req.unlink = true;
+      if (req.sync || req.unlink) req.at = WorkspaceRequests::At::Account;
     });
+    link_error_line(c, state, WorkspaceRequests::At::Account);
   });
 }
 
@@ -102,6 +112,7 @@ void project_row(Ui& ui, const ProjectSummary& p, bool current, WorkspaceRequest
       row.label_nowrap("current", FontId::prop(8.5f), accent);
     } else if (name.clicked) {
       req.switch_to = p.id;
+      req.at = WorkspaceRequests::At::Projects;
     }
     row.right_to_left([&](Ui& right) {
       right.label_nowrap(fmt::format("{} pipelines \u00b7 {} waiting", p.pipelines, p.waiting), FontId::prop(9),
@@ -131,8 +142,12 @@ void project_list(AppState& state, Ui& ui, WorkspaceRequests& req) {
     c.text_edit(state.new_project_name, name);
     if (action_button(c, state.theme_state, "Create project", false).clicked) {
       std::string trimmed(unicode::trim(state.new_project_name));
-      if (!trimmed.empty()) req.create = std::move(trimmed);
+      if (!trimmed.empty()) {
+        req.create = std::move(trimmed);
+        req.at = WorkspaceRequests::At::Projects;
+      }
     }
+    link_error_line(c, state, WorkspaceRequests::At::Projects);
   });
 }
 
@@ -144,12 +159,14 @@ void sync_card(AppState& state, Ui& ui, WorkspaceRequests& req) {
       row.label_nowrap(fmt::format("last sync {}", last_sync_text(state.control.account.lastSync)),
                        FontId::prop(9.5f), palette_color(Slot::Faint));
     });
+    link_error_line(c, state, WorkspaceRequests::At::Sync);
     c.space(6);
     c.label(kSyncExplanation, FontId::prop(11.5f), palette_color(Slot::Dim));
   });
 }
 
 void perform(AppState& state, const WorkspaceRequests& req) {
+  if (req.sync || req.unlink || req.switch_to || req.create) state.workspace_error_at = req.at;
   if (req.sync) sync_control(state);
   if (req.unlink) unlink_workspace(state);
   if (req.switch_to) {
@@ -243,10 +260,6 @@ void workspace_screen(AppState& state, Ui& ui) {
 
   ui.space(16);
   what_syncs(state, ui);
-  if (state.link_error) {
-    ui.space(12);
-    ui.label(*state.link_error, FontId::prop(12), kDangerText);
-  }
 }
 
 }  // namespace orv

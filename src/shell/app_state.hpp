@@ -92,6 +92,10 @@ struct AppState : ControlWindowState, PipelineFields {
   std::string token_entry;
   std::string url_entry;  // the cached account's base at start-up
   std::string new_project_name;
+  // The linked state's card whose action failed last: link_error shows there (the link form's
+  // card while unlinked).
+  enum class WorkspaceErrorAt : std::uint8_t { Account, Projects, Sync };
+  WorkspaceErrorAt workspace_error_at = WorkspaceErrorAt::Sync;
 
   // Contract screen.
   std::optional<std::string> contract_error;
@@ -113,6 +117,7 @@ struct AppState : ControlWindowState, PipelineFields {
   // Approvals screen.
   std::string approval_note;
   std::optional<std::string> approval_error;
+  std::string approval_error_id;  // the pending approval whose card shows approval_error
 
   // Brain.
   std::string note_title;
@@ -146,6 +151,10 @@ struct AppState : ControlWindowState, PipelineFields {
     std::uint64_t drawn_pass = 0;
     bool stale = true;
   } ovix_lookup;
+  // What the process card's last Start or Probe said, shown under its buttons until the next
+  // Start that goes through (a Probe replaces it with its own answer); red for a failed Start.
+  std::optional<std::string> ovix_action_notice;
+  bool ovix_action_failed = false;
   // Catalogue screens: what outlives a pass so that idle passes do not redo the catalogue's work.
   SearchPageCache hub_page_cache;               // the Skill Hub's page while its inputs hold
   std::vector<std::uint32_t> family_totals;     // cells per family, counted once

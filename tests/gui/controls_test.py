@@ -231,6 +231,75 @@ class Suite(unittest.TestCase):
         gui.run_window((1440, 900), ["--screen", "workspace"], steps, env={"ORVELANT_CLOUD": self.hosted.base})
 
 
+    def test_errors_show_beside_their_action_until_its_next_success(self):
+        """Per screen: an action that fails, then the same action again, this time going through."""
+        import urllib.request
+        # A standalone approval the stand-in holds, beside one it never had.
+        posted = urllib.request.Request(
+            self.hosted.base + "/api/projects/p1/approvals", method="POST",
+            data=json.dumps({"action": "Ship it", "target": "production"}).encode(),
+            headers={"Authorization": "Bearer " + TOKEN, "Content-Type": "application/json"})
+        with urllib.request.urlopen(posted, timeout=10) as answer:
+            real = json.loads(answer.read())["approvals"][-1]["id"]
+        sidecar_dir = tempfile.mkdtemp(prefix="orv-gui-path-")  # on PATH; empty until the retry
+
+        def approvals(control):
+            control["approvals"] = [
+                {"id": "ap-gone", "runId": "", "action": "Rotate keys", "status": "pending"},
+                {"id": real, "runId": "", "action": "Ship it", "status": "pending"}]
+
+        def projects(control):
+            control["projects"] = [{"id": "p1", "name": "Shop"}, {"id": "p-gone", "name": "Gone"}]
+
+        def decide(app, first):
+            return app.click_text("Approve", nth=0 if first else 1)
+
+        def switch_then_create(app, first):
+            if first:
+                app.click_text("Gone")
+            else:
+                app.click_text("Project name")
+                app.type("Mobile")
+                app.click_text("Create project")
+            return app.find("Create project")
+
+        def start_sidecar(app, first):
+            if not first:
+                shutil.copy(os.environ["ORV_OVIX_SERVE_BINARY"], os.path.join(sidecar_dir, "ovix-serve"))
+            return app.click_text("Start sidecar")
+
+        ovix_env = {"PATH": sidecar_dir + ":" + os.environ["PATH"], "OVIX_STANDIN": "idle"}
+        cases = [("approvals", approvals, decide, "approval not found (404)", None),
+                 ("workspace", projects, switch_then_create, "project not found (404)", None),
+                 ("ovix", None, start_sidecar, "ovix-serve was not found beside the project or on PATH", ovix_env)]
+        for screen, cache, act, error_text, env in cases:
+            with self.subTest(screen):
+                home = linked_home(self.hosted.base)
+                if cache:
+                    control = read_json(home, "control.json")
+                    cache(control)
+                    with open(os.path.join(home, "control.json"), "w") as f:
+                        json.dump(control, f)
+
+                def beside(app, action):
+                    _, _, w, h = app.geometry()
+                    return [t for t in app.texts() if t.text == error_text and t.in_view(w, h)
+                            and 0 <= t.y0 - action.y1 < 80]
+
+                def steps(app):
+                    action = act(app, True)
+                    gui.wait_for(lambda: beside(app, action), what="the error beside its action, in view")
+                    app.screenshot(f"controls_error_beside_{screen}")
+                    act(app, False)
+                    gui.wait_for(lambda: not beside(app, action), what="the error to go after the success")
+
+                try:
+                    gui.run_window((1280, 800), ["--screen", screen], steps, home=home, env=env)
+                finally:
+                    shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(sidecar_dir, ignore_errors=True)
+
+
 def hub_rows(app):
     """The Skill Hub's rows, top to bottom, as the name text of each (the leftmost text of a line
     that ends in the status column)."""

@@ -28,4 +28,5 @@ orv_gui_test(gui.idle idle_test.py)
 orv_gui_test(gui.agent_live agent_live_test.py)
 orv_gui_test(gui.controls controls_test.py)
 set_property(TEST gui.controls APPEND PROPERTY ENVIRONMENT
-  "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")
+  "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>"
+  "ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")

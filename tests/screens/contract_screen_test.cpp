@@ -178,6 +178,29 @@ TEST(ContractScreen, SyncWhileUnlinkedDoesNothing) {
   EXPECT_FALSE(d.state().control_notice);
 }
 
+TEST(ContractScreen, AFailedSyncShowsUnderTheBarUntilASyncGoesThrough) {
+  standin::SeededWorkspace hosted;
+  UiDriver d(tall());
+  start_linked(d, hosted, Screen::Contract);
+  const WorkspaceLink good = d.state().link;
+  d.state().link = make_link("http://127.0.0.1:1", hosted.token());
+  d.pass();
+  const Rect bar = d.find_text("Sync from workspace")->rect;
+  d.click_text("Sync from workspace");
+  d.pass();
+  ASSERT_TRUE(d.state().contract_error);
+  const Shape* error = d.find_text(*d.state().contract_error);
+  ASSERT_NE(error, nullptr);
+  EXPECT_GT(error->rect.y0, bar.y1);
+  EXPECT_LT(error->rect.y0 - bar.y1, 40.0f);
+
+  d.state().link = good;
+  d.click_text("Sync from workspace");
+  d.pass();
+  EXPECT_FALSE(d.state().contract_error);
+  EXPECT_TRUE(d.texts_containing("Could not reach").empty());
+}
+
 TEST(ContractScreen, AnUnreachableWorkspaceKeepsTheEdits) {
   standin::SeededWorkspace hosted;
   UiDriver d(tall());

@@ -172,6 +172,26 @@ TEST_F(OvixScreenTest, AutostartOffRefusesStartWithItsNotice) {
   EXPECT_TRUE(shows("autostart disabled by ORVELANT_OVIX_AUTOSTART"));
 }
 
+// A refused Start says so under the process card's buttons, in the window; the next Start that
+// goes through takes it away while the history keeps it.
+TEST_F(OvixScreenTest, AFailedStartShowsUnderItsButtonUntilAStartGoesThrough) {
+  open();  // no sidecar on PATH nor named
+  const Rect buttons = d().find_text("Start sidecar")->rect;
+  d().click_text("Start sidecar").pass();
+  constexpr std::string_view kRefused = "ovix-serve was not found beside the project or on PATH";
+  std::vector<const Shape*> drawn = d().texts_containing(kRefused);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_GT(drawn.front()->rect.y0, buttons.y1);
+  EXPECT_LT(drawn.front()->rect.y0 - buttons.y1, 40.0f);
+  EXPECT_EQ(drawn.front()->color, kDangerText);
+
+  use_standin("idle");
+  d().click_text("Start sidecar").pass();
+  ASSERT_EQ(row("state"), "managed · running");
+  EXPECT_EQ(d().state().notices.size(), 1u);  // the history keeps the refusal
+  for (const Shape* s : d().texts_containing(kRefused)) EXPECT_GT(s->rect.y0 - buttons.y1, 40.0f);
+}
+
 TEST_F(OvixScreenTest, ASidecarThatExitsIsLetGoWithOneNoticeAndCanBeStartedAgain) {
   use_standin("exit:3");
   open();

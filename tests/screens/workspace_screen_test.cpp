@@ -6,6 +6,7 @@
 #include <optional>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "control/client.hpp"
@@ -165,6 +166,7 @@ TEST(WorkspaceProjects, SwitchSyncsTheChosenProjectAndAFailedOneKeepsTheOld) {
   d.click_text("Gone");
   EXPECT_EQ(request_lines(hosted).back(), "GET /api/projects/p3");
   EXPECT_EQ(d.state().link_error, "project not found (404)");
+  d.pass();  // the error shows on the projects card, drawn before the click was performed
   EXPECT_NE(d.find_text("project not found (404)"), nullptr);
   EXPECT_EQ(d.state().control.account.projectId, "team/web");
   EXPECT_EQ(d.state().control.account.projectName, "Web");
@@ -215,6 +217,49 @@ TEST(WorkspaceProjects, CreateSendsTheNameThenSyncsAndBlankNamesSendNothing) {
   EXPECT_NE(d.read_file("control.json").find("\"projectId\": \"" + id + "\""), std::string::npos);
 }
 
+// A failed action's error shows under that action's button, on screen, and the action's next
+// success takes it away.
+TEST(WorkspaceErrors, ShowBesideTheirActionUntilItsNextSuccess) {
+  struct Case {
+    const char* button;
+    const char* method;
+    const char* target;
+    int status;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"Sync", "GET", "/api/projects/p1", 503, "hosted side down (503)"},
+      {"Sync workspace", "GET", "/api/projects/p1", 503, "hosted side down (503)"},
+      {"Create project", "POST", "/api/projects", 403, "plan limit reached (403)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    standin::SeededWorkspace hosted;
+    UiDriver d;
+    start_linked(d, hosted, Screen::Workspace);
+    const std::string body = fmt::format(R"({{"error":"{}"}})", c.error.substr(0, c.error.find(" (")));
+    hosted.answer(c.method, c.target, standin::HostedWorkspace::json(c.status, body));
+    d.state().new_project_name = "Mobile";
+    d.pass();
+    const Rect button = d.find_text(c.button)->rect;
+    d.click_text(c.button);
+    d.pass();
+    ASSERT_EQ(d.state().link_error, std::string(c.error));
+    const Shape* error = d.find_text(c.error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_GT(error->rect.y0, button.y1);
+    EXPECT_LT(error->rect.y0 - button.y1, 40.0f);
+    EXPECT_LT(error->rect.y1, testing::DriverOptions{}.size.y);  // in the window, not below the fold
+
+    standin::SeededWorkspace fresh;  // answers without the refusal
+    d.state().link = make_link(fresh.base_url(), fresh.token());
+    d.click_text(c.button);
+    d.pass();
+    EXPECT_FALSE(d.state().link_error);
+    EXPECT_EQ(d.find_text(c.error), nullptr);
+  }
+}
+
 TEST(WorkspaceUnlink, RemovesTheCredentialsAndKeepsTheCache) {
   standin::SeededWorkspace hosted;
   UiDriver d;
@@ -251,6 +296,7 @@ TEST(WorkspaceUnlink, ACredentialsFileThatCannotBeRemovedIsReported) {
   if (!root) ::chmod(folder.c_str(), 0700);
   ASSERT_TRUE(d.state().link_error);
   EXPECT_EQ(d.state().link_error->rfind("could not remove credentials.json: ", 0), 0u) << *d.state().link_error;
+  d.pass();
   EXPECT_NE(d.find_text(*d.state().link_error), nullptr);
   EXPECT_FALSE(d.state().link.linked());  // the rest of the unlink stands
   EXPECT_TRUE(fs::exists(folder / "credentials.json"));

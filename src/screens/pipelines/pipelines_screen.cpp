@@ -2,6 +2,7 @@
 // schedules card. It draws first and acts after, in the same pass.
 #include "screens/pipelines.hpp"
 
+#include "screens/control_pieces.hpp"
 #include "screens/pieces.hpp"
 #include "screens/pipelines/pipeline_parts.hpp"
 #include "shell/app_state.hpp"
@@ -24,8 +25,7 @@ void pipeline_list_header(Ui& ui, const ThemeState& theme, const WorkspaceLink& 
 void pipeline_error_line(Ui& ui, const PipelineFields& fields, PipelineErrorAt at, std::string_view pipeline_id) {
   if (!fields.pipeline_error || fields.pipeline_error_at != at) return;
   if (at == PipelineErrorAt::List && fields.pipeline_error_id != pipeline_id) return;
-  ui.space(6);
-  ui.label_wrapped(*fields.pipeline_error, FontId::prop(12), kDangerText);
+  screens::action_error_line(ui, *fields.pipeline_error);
 }
 
 namespace {

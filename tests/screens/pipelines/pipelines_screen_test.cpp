@@ -406,6 +406,30 @@ TEST_F(PipelinesScreen, StandaloneRequestsAreDecidedByIdAndRunsCanBeInspected) {
   EXPECT_TRUE(shows("60000 ms") || shows_part("60000 ms"));
 }
 
+TEST_F(PipelinesScreen, ADecisionErrorShowsOnItsOwnCardUntilTheNextDecisionGoesThrough) {
+  hosted.edit_project("p1", [](Value& p) {
+    p["approvals"] = Value::array({
+        {{"id", "ap1"}, {"runId", ""}, {"action", "Rotate keys"}, {"status", "pending"}},
+        {{"id", "ap2"}, {"runId", ""}, {"action", "Ship it"}, {"status", "pending"}},
+    });
+  });
+  hosted.answer("POST", "/api/approvals/ap1/decide",
+                standin::HostedWorkspace::json(409, R"({"error":"decided elsewhere"})"));
+  start_linked(Screen::Approvals);
+  click_nth("Approve", 0);
+  d.pass();
+  const Shape* error = d.find_text("decided elsewhere (409)");
+  ASSERT_TRUE(error);
+  // Under the failed card's buttons, before the next card.
+  EXPECT_GT(error->rect.y0, nth_text("Approve", 0)->rect.y1);
+  EXPECT_LT(error->rect.y1, d.find_text("Ship it")->rect.y0);
+  click_nth("Approve", 1);
+  d.pass();
+  EXPECT_FALSE(state().approval_error);
+  EXPECT_FALSE(shows("decided elsewhere (409)"));
+  EXPECT_EQ(saved().approvals.at(1).status, "approved");
+}
+
 TEST_F(PipelinesScreen, ADecisionWhileUnlinkedKeepsTheNote) {
   hosted.edit_project("p1", [](Value& p) {
     p["approvals"] = Value::array({{{"id", "ap1"}, {"runId", ""}, {"action", "Rotate keys"}, {"status", "pending"}}});
