@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mcp/brain_tools.hpp"
-#include "screens/idea_graph_layout.hpp"
+#include "screens/brain/idea_graph_layout.hpp"
 #include "shell/frame.hpp"
 #include "store/seed.hpp"
 #include "store/workspace_json.hpp"

@@ -10,9 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "catalog/log_tail.hpp"
 #include "reference_log_tail.hpp"
 #include "shell/app_state.hpp"
+#include "sidecar/log_tail.hpp"
 #include "ui_driver.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 // on and off, and the Overview's family counts kept against counting every cell on every pass.
 #include <benchmark/benchmark.h>
 
-#include "screens/overview_model.hpp"
+#include "screens/overview/overview_model.hpp"
 #include "ui_driver.hpp"
 
 namespace orv {

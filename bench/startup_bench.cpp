@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "catalog/embedded.hpp"
-#include "catalog/ovix_settings.hpp"
 #include "catalog/route_plan.hpp"
 #include "mcp/instructions.hpp"
 #include "mcp/server.hpp"
+#include "sidecar/settings.hpp"
 #include "store/load.hpp"
 
 namespace {

@@ -4,10 +4,10 @@
 #include "catalog/route_plan.hpp"
 #include "catalog/rule_classification.hpp"
 #include "catalog/scoring.hpp"
-#include "catalog/sidecar.hpp"
 #include "mcp/selection_tools.hpp"
 #include "mcp/server.hpp"
 #include "mcp/tool_frame.hpp"
+#include "sidecar/classify.hpp"
 #include "store/selection.hpp"
 
 namespace orv {

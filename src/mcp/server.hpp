@@ -8,10 +8,10 @@
 #include <string>
 
 #include "catalog/catalogue.hpp"
-#include "catalog/ovix_settings.hpp"
 #include "control/control_file.hpp"
 #include "core/json_write.hpp"
 #include "core/result.hpp"
+#include "sidecar/settings.hpp"
 #include "store/data_dir.hpp"
 #include "store/records.hpp"
 

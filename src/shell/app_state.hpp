@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "catalog/catalogue.hpp"
-#include "catalog/log_tail.hpp"
-#include "catalog/ovix_settings.hpp"
 #include "catalog/search_cache.hpp"
 #include "control/records.hpp"
 #include "control/window_state.hpp"
@@ -18,6 +16,8 @@
 #include "shell/pipeline_fields.hpp"
 #include "shell/screen.hpp"
 #include "shell/theme.hpp"
+#include "sidecar/log_tail.hpp"
+#include "sidecar/settings.hpp"
 #include "store/records.hpp"
 
 namespace orv {

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "catalog/ovix_settings.hpp"
 #include "shell/app_state.hpp"
 #include "shell/disk_watch.hpp"
 #include "shell/save_all.hpp"
 #include "shell/theme.hpp"
+#include "sidecar/settings.hpp"
 
 namespace orv {
 

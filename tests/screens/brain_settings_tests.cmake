@@ -1,13 +1,13 @@
 # The Brain and Settings screens: their pure rules, and the screens driven headlessly.
 orv_test(screen_model_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/idea_graph_layout_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/note_rows_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/theme_drafts_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/brain/idea_graph_layout_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/brain/note_rows_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings/theme_drafts_test.cpp
   LIBS orv_screen_models)
 
 orv_ui_test(brain_settings_screen_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/brain_screen_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/settings_screen_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/brain/brain_screen_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings/settings_screen_test.cpp
   LIBS orv_mcp)

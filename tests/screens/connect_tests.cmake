@@ -1,12 +1,12 @@
 # The Connect screen's snippets and tool list without a window.
 orv_test(connect_logic_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/snippets_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tool_entries_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/connect/snippets_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/connect/tool_entries_test.cpp
   LIBS orv_screens)
 
 # The screen itself, through the headless driver.
 orv_ui_test(connect_screen_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/connect_screen_test.cpp)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/connect/connect_screen_test.cpp)
 target_compile_definitions(connect_screen_tests PRIVATE ORV_NATIVE_BINARY="$<TARGET_FILE:orvelant-native>")
 add_dependencies(connect_screen_tests orvelant-native)

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "control/contract.hpp"
-#include "screens/contract.hpp"
-#include "screens/integrations.hpp"
-#include "screens/workspace.hpp"
+#include "screens/contract/contract.hpp"
+#include "screens/integrations/integrations.hpp"
+#include "screens/workspace/workspace.hpp"
 #include "shell/theme.hpp"
 #include "shell/widgets.hpp"
 

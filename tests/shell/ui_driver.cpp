@@ -6,8 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "screens/brain/idea_graph_layout.hpp"
 #include "screens/dispatcher.hpp"
-#include "screens/idea_graph_layout.hpp"
 
 namespace orv::testing {
 

@@ -1,9 +1,9 @@
 // The Pipelines screen: the pipeline grid, the builder of the open draft, the run detail and the
 // schedules card. It draws first and acts after, in the same pass.
-#include "screens/pipelines.hpp"
+#include "screens/pipelines/pipelines_screen.hpp"
 
-#include "screens/control_pieces.hpp"
-#include "screens/pieces.hpp"
+#include "screens/pieces/control_pieces.hpp"
+#include "screens/pieces/pieces.hpp"
 #include "screens/pipelines/pipeline_parts.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"

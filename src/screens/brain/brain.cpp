@@ -1,0 +1,283 @@
+#include "screens/brain/brain.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/unicode.hpp"
+#include "mcp/brain_tools.hpp"
+#include "screens/brain/idea_graph_layout.hpp"
+#include "screens/brain/note_rows.hpp"
+#include "screens/pieces/pieces.hpp"
+#include "shell/app_state.hpp"
+#include "shell/save_all.hpp"
+#include "shell/shell.hpp"
+#include "shell/widgets.hpp"
+#include "store/brain.hpp"
+
+namespace orv {
+
+namespace {
+
+constexpr float kColumnMinHeight = 452.0f;
+constexpr float kColumnGap = 16.0f;
+// Columns reach down as far as their cards need; the row claims what they used.
+constexpr float kOpenHeight = 1.0e6f;
+
+Rgba pc(Slot s) { return palette_color(s); }
+
+constexpr std::string_view kChangedElsewhere = "Another writer changed this note; the editor keeps your edits.";
+constexpr std::string_view kDeletedElsewhere =
+    "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again.";
+
+void open_note(AppState& state, const Note& note) {
+  state.selected_note = note.id;
+  state.note_title = note.title;
+  state.note_body = note.body;
+  state.note_tags = join_tags(note.tags);
+  state.note_source = note;
+  state.brain_notice.reset();
+}
+
+void clear_editor(AppState& state) {
+  state.selected_note.reset();
+  state.note_title.clear();
+  state.note_body.clear();
+  state.note_tags.clear();
+  state.note_source.reset();
+  state.brain_notice.reset();
+}
+
+const Note* find_note_by_id(const std::vector<Note>& notes, const std::string& id) {
+  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });
+  return it == notes.end() ? nullptr : &*it;
+}
+
+// The open note may have changed under the editor: another writer's save merged in, or taken in
+// from the file. An editor the user has not touched shows the new text; one with edits keeps
+// them; a note gone elsewhere leaves its text in the editor. Either way a notice says so.
+void follow_open_note(AppState& state) {
+  if (!state.selected_note || !state.note_source) return;
+  const Note& source = *state.note_source;
+  const Note* stored = find_note_by_id(state.workspace.notes, *state.selected_note);
+  if (!stored) {
+    state.brain_notice = std::string(kDeletedElsewhere);
+    return;
+  }
+  if (*stored == source) return;
+  const bool edited =
+      state.note_title != source.title || state.note_body != source.body || state.note_tags != join_tags(source.tags);
+  if (!edited) {
+    open_note(state, *stored);
+    return;
+  }
+  state.note_source = *stored;
+  state.brain_notice = std::string(kChangedElsewhere);
+}
+
+std::int64_t now_ms(Ui& ui) { return std::max<std::int64_t>(ui.shell().clock().wall_ms(), 0); }
+
+// A column of the row: its own region from the row's cursor, claimed at least 452 high.
+template <class F>
+void column(Ui& row, float width, F&& draw) {
+  const Vec2 at = row.cursor();
+  Ui col = row.child(Rect{at.x, at.y, at.x + width, at.y + kOpenHeight});
+  draw(col);
+  const float bottom = std::max(col.min_rect().y1, at.y + kColumnMinHeight);
+  row.claim(Rect{at.x, at.y, at.x + width, bottom});
+}
+
+void note_list_row(AppState& state, Ui& ui, const Note& note) {
+  const Response r = ui.allocate({ui.available_width(), 24}, Sense::Click, ui.make_id("row"));
+  const Painter& p = ui.painter();
+  const bool selected = state.selected_note == note.id;
+  if (selected) {
+    p.rect_filled(r.rect, Rounding::same(8), with_alpha(state.theme_state.palette.accent(), 22));
+  } else if (r.hovered) {
+    p.rect_filled(r.rect, Rounding::same(8), pc(Slot::Surface2));
+  }
+  const float w = r.rect.width();
+  const std::string right = note_row_right_text(note, w);
+  const TitleBudget budget = note_title_budget(w, right);
+  const Rect title_clip = Rect{r.rect.x0, r.rect.y0, r.rect.x0 + budget.clip_width, r.rect.y1}.intersect(p.clip());
+  p.with_clip(title_clip)
+      .text(r.rect.left_center(), Align2::left_center(), screens::truncate_chars(note.title, budget.max_chars),
+            FontId::prop(12.5f), note.stub ? pc(Slot::Faint) : pc(Slot::Text));
+  p.text(r.rect.right_center(), Align2::right_center(), right, FontId::mono(8.5f), pc(Slot::Faint));
+  if (r.clicked) open_note(state, note);
+}
+
+void save_note_buttons(AppState& state, Ui& ui) {
+  ui.horizontal([&](Ui& row) {
+    if (action_button(row, state.theme_state, state.selected_note ? "Save note" : "Write note", true).clicked) {
+      const std::string title(unicode::trim(state.note_title));
+      if (!title.empty()) {
+        const Note written = write_note(state.workspace, state.selected_note, title, state.note_body,
+                                        split_tags(state.note_tags), now_ms(ui));
+        state.selected_note = written.id;
+        state.note_source = written;
+        state.brain_notice.reset();
+        state.dirty = true;
+        save_all(state);
+      }
+    }
+    if (!state.selected_note) return;
+    if (action_button(row, state.theme_state, "New", false).clicked) {
+      clear_editor(state);
+      return;
+    }
+    if (danger_button(row, "Delete").clicked) {
+      const std::string id = *state.selected_note;
+      auto& notes = state.workspace.notes;
+      notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; }), notes.end());
+      clear_editor(state);
+      state.dirty = true;
+      save_all(state);
+    }
+  });
+}
+
+void backlinks_line(AppState& state, Ui& ui) {
+  if (!state.selected_note) return;
+  const auto& notes = state.workspace.notes;
+  const auto open = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == state.selected_note; });
+  if (open == notes.end()) return;
+  const std::vector<std::string> titles = backlinks(notes, open->title);
+  if (titles.empty()) return;
+  std::string joined;
+  for (std::size_t i = 0; i < titles.size(); ++i) joined += (i ? " \xC2\xB7 " : "") + titles[i];
+  ui.space(8);
+  kicker_label(ui, "backlinks", pc(Slot::Faint));
+  ui.space(2);
+  ui.label(joined, FontId::prop(12), pc(Slot::Dim));
+}
+
+void body_field(AppState& state, Ui& ui) {
+  constexpr float kFont = 12.5f;
+  TextEditOptions o;
+  o.id = "note-body";
+  o.font = FontId::prop(kFont);
+  o.height = 5 * kFont + 2 * kButtonPaddingY;
+  const Response r = ui.text_edit_multiline(state.note_body, o);
+  // The toolkit's multi-line edit shows no hint of its own.
+  if (state.note_body.empty() && !r.has_focus) {
+    ui.painter().text({r.rect.x0 + kButtonPaddingX, r.rect.y0 + kButtonPaddingY}, Align2::left_top(),
+                      "Write the idea. [[A title]] draws an edge.", o.font, pc(Slot::Faint));
+  }
+}
+
+}  // namespace
+
+void brain_page(AppState& state, Ui& ui) {
+  follow_open_note(state);
+  screen_header(ui, state.theme_state.palette.accent(), "second brain", "Brain",
+                "Notes are ideas; links are the threads between them. A title that does not exist yet becomes a stub, "
+                "so the graph always keeps a place for the next thought.");
+  const bool wide = ui.available_width() > 720.0f;
+  ui.horizontal_top([&](Ui& row) { brain_layout(row, wide, state); });
+  if (!wide) {
+    ui.space(16);
+    note_editor(state, ui);
+  }
+}
+
+void brain_layout(Ui& row, bool wide, AppState& state) {
+  const float w = row.available_width();
+  const float graph_width = wide ? 0.48f * w : w;
+  column(row, graph_width, [&](Ui& col) { brain_graph_view(graph_width, state, col); });
+  if (!wide) return;
+  row.space(kColumnGap);
+  const float editor_width = row.available_width();
+  column(row, editor_width, [&](Ui& col) { note_editor(state, col); });
+}
+
+void note_editor(AppState& state, Ui& ui) {
+  card(ui, state.theme_state, "notes", [&](Ui& c) {
+    const std::vector<Note> notes = state.workspace.notes;
+    const float needed = notes.empty() ? 0.0f : 24.0f * notes.size() + kItemSpacingY * (notes.size() - 1);
+    const float height = std::min(needed, note_list_max_height(notes.size()));
+    const Rect list = c.allocate_rect({c.available_width(), height});
+    c.scroll_area("##note-list", list, [&](Ui& content) {
+      const Rect& view = content.painter().clip();
+      for (const Note& note : notes) {
+        // A row scrolled out of view only keeps its place: nothing of it shows or takes input.
+        const float top = content.cursor().y;
+        if (top + 24 < view.y0 || top > view.y1) {
+          content.allocate_rect({content.available_width(), 24});
+          continue;
+        }
+        IdScope guard(note.id);
+        note_list_row(state, content, note);
+      }
+    });
+    c.space(10);
+    section_divider(c, state.theme_state);
+    c.space(10);
+    kicker_label(c, state.selected_note ? "edit note" : "new note", state.theme_state.palette.accent());
+    c.space(6);
+    if (state.brain_notice) {
+      c.label_wrapped(*state.brain_notice, FontId::prop(12), pc(Slot::Dim));
+      c.space(6);
+    }
+    search_field(c, state.note_title, "Title", c.available_width());
+    c.space(6);
+    body_field(state, c);
+    c.space(6);
+    search_field(c, state.note_tags, "tags, comma separated", c.available_width());
+    c.space(8);
+    save_note_buttons(state, c);
+    backlinks_line(state, c);
+  });
+}
+
+void brain_graph_view(float column_width, AppState& state, Ui& ui) {
+  ui.set_width(column_width);
+  card(ui, state.theme_state, "idea graph", [&](Ui& c) {
+    // Nothing changes the notes while the card draws (a node click acts after the drawing).
+    const std::vector<Note>& notes = state.workspace.notes;
+    const Response area = c.allocate({c.available_width(), kGraphAreaHeight}, Sense::Click, c.make_id("idea-graph"));
+    const Rect& a = area.rect;
+    const Painter& p = c.painter();
+    p.rect_filled(a, Rounding::same(12), pc(Slot::Surface1));
+    if (notes.empty()) {
+      p.text(a.center(), Align2::center(), "No notes yet \xE2\x80\x94 write one and it becomes a node", FontId::prop(12),
+             pc(Slot::Faint));
+      return;
+    }
+    if (!state.graph_cache) state.graph_cache = std::make_shared<GraphLayoutCache>();
+    // The layout is in the area's own points: scrolling moves the area, not the layout.
+    const GraphLayout& g = state.graph_cache->layout(notes, a.width(), a.height(), state.theme_state.reduce_motion);
+    state.graph_layout_runs = state.graph_cache->layout_runs();
+    state.graph_layout_pending = state.graph_cache->pending();
+    state.graph_passes_during_run = state.graph_cache->calls_during_run();
+    const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
+    const Rgba accent = state.theme_state.palette.accent();
+    for (const GraphEdge& e : g.edges) {
+      const bool faint = notes[e.from].stub || notes[e.to].stub;
+      p.line(at(e.from), at(e.to), 1, with_alpha(accent, faint ? 40 : 80));
+    }
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      const Note& n = notes[i];
+      const Vec2 q = at(i);
+      const float r = node_radius(n.stub);
+      const bool open = state.selected_note == n.id;
+      p.circle_filled(q, r, n.stub ? pc(Slot::Surface3) : open ? accent : with_alpha(accent, 170));
+      p.circle_stroke(q, r + 4, 1, open ? with_alpha(accent, 110) : pc(Slot::Line));
+      p.text({q.x, q.y + label_offset(i, q.y, a.y0)}, Align2::center(), n.title, FontId::prop(10),
+             n.stub ? pc(Slot::Faint) : pc(Slot::Dim));
+    }
+    std::optional<std::size_t> hit;
+    if (const std::optional<Vec2> pointer = c.shell().input().pointer; area.hovered && pointer) {
+      hit = node_at(g, notes, {pointer->x - a.x0, pointer->y - a.y0});
+      if (hit) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    }
+    p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, graph_stats_line(g), FontId::mono(9), pc(Slot::Faint));
+    if (hit && area.clicked) open_note(state, notes[*hit]);
+  });
+}
+
+}  // namespace orv

@@ -1,0 +1,63 @@
+#include "screens/brain/note_rows.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/time_format.hpp"
+#include "core/unicode.hpp"
+
+namespace orv {
+
+std::vector<std::string> split_tags(std::string_view text) {
+  std::vector<std::string> tags;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    const std::string_view piece = unicode::trim(text.substr(start, comma - start));
+    if (!piece.empty()) tags.emplace_back(piece);
+    start = comma + 1;
+  }
+  return tags;
+}
+
+std::string join_tags(const std::vector<std::string>& tags) {
+  std::string out;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (i) out += ", ";
+    out += tags[i];
+  }
+  return out;
+}
+
+std::string note_row_right_text(const Note& note, float row_width) {
+  if (note.stub) return "stub";
+  std::string text = format_timestamp(note.updatedAt);
+  if (row_width < 520.0f && text.rfind("20", 0) == 0) {
+    const std::size_t space = text.find(' ');
+    if (space != std::string::npos) text.resize(space);
+  }
+  return text;
+}
+
+std::size_t count_chars(std::string_view text) {
+  std::size_t n = 0, i = 0;
+  while (i < text.size()) {
+    unicode::next_code_point(text, i);
+    ++n;
+  }
+  return n;
+}
+
+TitleBudget note_title_budget(float row_width, std::string_view right_text) {
+  const auto c = static_cast<float>(count_chars(right_text));
+  const float b = std::max(row_width - std::min(5.4f * c + 8.0f, 150.0f) - 12.0f, 40.0f);
+  const auto chars = static_cast<std::size_t>(std::max(std::floor(b / 6.4f), 6.0f));
+  return {b, chars};
+}
+
+float note_list_max_height(std::size_t notes) {
+  return std::min(22.0f * static_cast<float>(notes) + 24.0f, 168.0f);
+}
+
+}  // namespace orv

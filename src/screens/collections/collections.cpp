@@ -1,0 +1,174 @@
+#include "screens/collections/collections.hpp"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/unicode.hpp"
+#include "mcp/selection_tools.hpp"
+#include "screens/collections/collections_model.hpp"
+#include "screens/pieces/pieces.hpp"
+#include "shell/app_state.hpp"
+#include "shell/save_all.hpp"
+#include "shell/shell.hpp"
+#include "shell/widgets.hpp"
+
+namespace orv {
+
+namespace {
+
+using screens::PackCounts;
+
+Rgba pc(Slot s) { return palette_color(s); }
+
+std::int64_t wall_now(Ui& ui) { return std::max<std::int64_t>(ui.shell().clock().wall_ms(), 0); }
+
+// What the cards asked for in this pass; carried out after the last card.
+struct PackRequests {
+  std::optional<std::vector<std::string>> install;
+  std::optional<std::string> remove;
+};
+
+void pack_card_title(const Pack& pack, const PackCounts& counts, AppState& state, Ui& row) {
+  row.label(pack.name, FontId::prop(14.5f), pc(Slot::Text));
+  row.right_to_left([&](Ui& rest) {
+    const bool full = counts.active == counts.total;
+    rest.label(fmt::format("{}/{} active", counts.active, counts.total), FontId::mono(9),
+               full ? state.theme_state.palette.accent() : pc(Slot::Faint));
+  });
+}
+
+void pack_cell_chips(const Pack& pack, AppState& state, std::size_t total, Ui& row) {
+  for (std::size_t k = 0; k < total && k < screens::kPackChipsShown; ++k) {
+    if (const Cell* c = find_cell(state.catalogue, pack.skillIds[k])) chip(row, c->name);
+  }
+  const std::string more = screens::more_cells_text(total);
+  if (!more.empty()) row.label(more, FontId::mono(9), pc(Slot::Faint));
+}
+
+void pack_actions(const PackCounts& counts, AppState& state, PackRequests& requests, const Pack& pack, Ui& row) {
+  if (counts.installed < counts.total &&
+      action_button(row, state.theme_state, "Install all", false).clicked) {
+    requests.install = pack.skillIds;
+  }
+  if (pack.custom && danger_button(row, "Delete pack").clicked) requests.remove = pack.id;
+}
+
+void pack_card(const Pack& pack, AppState& state, PackRequests& requests, Ui& col) {
+  const PackCounts counts = screens::pack_counts(pack, state.catalogue.presets, state.workspace);
+  constexpr float kMargin = 14;
+  BackgroundSlot slot(col.painter());
+  const float x0 = col.max_rect().x0, x1 = col.max_rect().x1, y0 = col.cursor().y;
+  Ui c = col.child(Rect{x0 + kMargin, y0 + kMargin, x1 - kMargin, col.max_rect().y1});
+  c.set_width(std::max(0.0f, x1 - x0 - 2 * kMargin));
+
+  c.horizontal([&](Ui& row) { pack_card_title(pack, counts, state, row); });
+  c.space(3);
+  c.label(pack.description, FontId::prop(12), pc(Slot::Dim));
+  c.space(8);
+  const float fraction =
+      static_cast<float>(counts.active) / static_cast<float>(std::max<std::size_t>(counts.total, 1));
+  screens::progress_bar(c, state.theme_state.palette.accent(), fraction, 3);
+  c.space(4);
+  c.label(fmt::format("{} installed here \xC2\xB7 {} cells", counts.installed, counts.total), FontId::mono(9),
+          pc(Slot::Faint));
+  c.space(10);
+  c.horizontal([&](Ui& row) { pack_actions(counts, state, requests, pack, row); });
+  c.space(6);
+  c.horizontal_wrapped([&](Ui& row) { pack_cell_chips(pack, state, counts.total, row); });
+
+  const float bottom = std::max(c.min_rect().y1, c.cursor().y - kItemSpacingY) + kMargin;
+  const Rect outer{x0, y0, x1, std::max(bottom, y0 + 2 * kMargin)};
+  slot.fill([&](const Painter& p) {
+    p.rect_filled(outer, Rounding::same(16), pc(Slot::Surface1));
+    p.rect_stroke(outer, Rounding::same(16), 1, pc(Slot::Line));
+  });
+  col.claim(outer);
+}
+
+void pack_card_grid(const std::vector<Pack>& packs, std::size_t first, AppState& state, PackRequests& requests,
+                    std::span<Ui> cols) {
+  for (std::size_t i = 0; i < cols.size() && first + i < packs.size(); ++i) {
+    // Cards may be identical (one id twice, equal names): each acts on its own pack.
+    const IdScope id(static_cast<int>(first + i));
+    pack_card(packs[first + i], state, requests, cols[i]);
+  }
+}
+
+void create_pack_button(AppState& state, Ui& row) {
+  search_field(row, state.pack_name, "Pack name", 240);
+  const std::size_t n = state.pack_selection.size();
+  const bool ready = n >= 1 && !unicode::trim(state.pack_name).empty();
+  if (!ready) {
+    action_button(row, state.theme_state, "Create pack", false);
+    return;
+  }
+  if (!action_button(row, state.theme_state, fmt::format("Create pack ({})", n), true).clicked) return;
+  const std::int64_t now = wall_now(row);
+  std::optional<Pack> pack = screens::make_custom_pack(state.pack_name, state.pack_selection, now,
+                                                       all_packs(state.catalogue.packs, state.workspace.customPacks));
+  if (!pack) return;
+  state.workspace.customPacks.push_back(std::move(*pack));
+  state.pack_name.clear();
+  state.pack_selection.clear();
+  state.dirty = true;
+  save_all(state);
+}
+
+void pack_builder_chips(const std::vector<screens::CellRow>& rows, AppState& state, Ui& row) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const IdScope id(static_cast<int>(i));  // two cells may share a name
+    const auto& sel = state.pack_selection;
+    const bool selected = std::find(sel.begin(), sel.end(), rows[i].id) != sel.end();
+    if (pill_choice(row, state.theme_state, rows[i].name, selected).clicked) {
+      screens::toggle_pack_selection(state.pack_selection, rows[i].id);
+    }
+  }
+}
+
+void builder_card(AppState& state, Ui& ui) {
+  card(ui, state.theme_state, "build your own pack", [&](Ui& c) {
+    c.label("Select cells below, give the list a name, and it joins the catalogue of this workspace.",
+            FontId::prop(12), pc(Slot::Dim));
+    c.space(8);
+    c.horizontal([&](Ui& row) { create_pack_button(state, row); });
+    c.space(10);
+    const std::vector<screens::CellRow> rows = screens::installed_cell_rows(state.catalogue, state.workspace);
+    if (rows.empty()) {
+      c.label("Install a few cells and they become selectable here.", FontId::prop(12), pc(Slot::Faint));
+    } else {
+      c.horizontal_wrapped([&](Ui& row) { pack_builder_chips(rows, state, row); });
+    }
+  });
+}
+
+}  // namespace
+
+void collections_page(AppState& state, Ui& ui) {
+  const ThemeState& theme = state.theme_state;
+  screen_header(ui, theme.palette.accent(), "packs", "Collections",
+                "A pack is a shortlist, not an install. The figures beside each pack are counted from this workspace.");
+  const std::vector<Pack> packs = all_packs(state.catalogue.packs, state.workspace.customPacks);
+  const int columns = screens::collections_columns(ui.available_width());
+  PackRequests requests;
+  for (std::size_t first = 0; first < packs.size(); first += static_cast<std::size_t>(columns)) {
+    ui.columns(columns, [&](std::span<Ui> cols) { pack_card_grid(packs, first, state, requests, cols); });
+    ui.space(16);
+  }
+  if (requests.install) {
+    screens::install_pack_cells(state.workspace, state.catalogue, *requests.install, [&] { return wall_now(ui); });
+    state.dirty = true;
+    save_all(state);
+  }
+  if (requests.remove) {
+    screens::delete_custom_packs(state.workspace, *requests.remove);
+    state.dirty = true;
+    save_all(state);
+  }
+  builder_card(state, ui);
+}
+
+}  // namespace orv

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include "../screen_fixture.hpp"
+#include "screens/brain/brain.hpp"
+#include "screens/brain/idea_graph_layout.hpp"
+#include "shell/frame.hpp"
+#include "store/load.hpp"
+#include "store/save.hpp"
+#include "store/seed.hpp"
+#include "store/workspace_json.hpp"
+
+namespace orv {
+namespace {
+
+using testing::find_note;
+using testing::saved;
+using testing::UiDriver;
+
+class BrainScreen : public ::testing::Test {
+ protected:
+  UiDriver d;
+  void SetUp() override {
+    d.start();
+    navigate(d.state(), Screen::Brain);
+    d.pass(2);
+  }
+  void fill(std::string_view hint, std::string_view text) {
+    d.click_text(hint);
+    d.type(text);
+  }
+};
+
+TEST_F(BrainScreen, SeededBrainShowsItsGraphAndANewNoteEditor) {
+  EXPECT_NE(d.find_text("6 nodes \xC2\xB7 3 edges \xC2\xB7 1 open stubs"), nullptr);
+  EXPECT_NE(d.find_text(letter_spaced("new note")), nullptr);
+  EXPECT_NE(d.find_text("Write note"), nullptr);
+  EXPECT_EQ(d.find_text("Delete"), nullptr);
+  EXPECT_NE(d.find_text("stub"), nullptr);  // "Signal & Noise" in the list
+  // Wide: the editor card sits beside the graph card, both from the row's top.
+  const Shape* graph = d.find_text(letter_spaced("idea graph"));
+  const Shape* notes = d.find_text(letter_spaced("notes"));
+  ASSERT_TRUE(graph && notes);
+  EXPECT_EQ(graph->rect.y0, notes->rect.y0);
+  EXPECT_LT(graph->rect.x0, notes->rect.x0);
+  EXPECT_TRUE(d.font_misses().empty());
+}
+
+TEST_F(BrainScreen, ABlankTitleWritesNothing) {
+  const std::string before = d.read_file("workspace.json");
+  d.click_text("Write note");
+  fill("Title", "   ");
+  fill("Write the idea. [[A title]] draws an edge.", "body without a title");
+  d.click_text("Write note");
+  EXPECT_EQ(d.read_file("workspace.json"), before);
+  EXPECT_FALSE(d.state().selected_note);
+  EXPECT_EQ(d.state().workspace.notes.size(), 6u);
+}
+
+TEST_F(BrainScreen, WritingALinkAddsTheNoteAndAStub) {
+  fill("Title", "Roadmap");
+  fill("Write the idea. [[A title]] draws an edge.", "We need a [[Plan]].");
+  fill("tags, comma separated", "a,, b ,a");
+  d.click_text("Write note");
+
+  const Workspace w = saved(d);
+  ASSERT_EQ(w.notes.size(), 8u);
+  const Note* roadmap = find_note(w, "Roadmap");
+  const Note* plan = find_note(w, "Plan");
+  ASSERT_TRUE(roadmap && plan);
+  EXPECT_EQ(roadmap->body, "We need a [[Plan]].");
+  EXPECT_EQ(roadmap->tags, (std::vector<std::string>{"a", "b", "a"}));
+  EXPECT_TRUE(plan->stub);
+  EXPECT_EQ(d.state().selected_note, roadmap->id);
+  // The written note is open: its other buttons show from the same pass.
+  EXPECT_NE(d.find_text("New"), nullptr);
+  EXPECT_NE(d.find_text("Delete"), nullptr);
+  d.pass();
+  EXPECT_NE(d.find_text("Save note"), nullptr);
+  EXPECT_NE(d.find_text("8 nodes \xC2\xB7 4 edges \xC2\xB7 2 open stubs"), nullptr);
+}
+
+// Every script the user writes in, emoji and a joined sequence above U+FFFF among them, is kept
+// byte for byte: the title trimmed, the body exactly as typed, spaces at both ends included.
+TEST_F(BrainScreen, MultiScriptTextIsKeptByteForByte) {
+  const std::string text = "Cafe\u0301 \u65E5\u672C\u8A9E \U0001F680 \U0001F469\u200D\U0001F4BB \u05E9\u05DC\u05D5\u05DD";
+  fill("Title", "  " + text + "  ");
+  fill("Write the idea. [[A title]] draws an edge.", "  " + text + "  ");
+  fill("tags, comma separated", text + ", \u03A9");
+  d.click_text("Write note");
+  const Workspace w = saved(d);
+  const Note* note = find_note(w, text);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->body, "  " + text + "  ");
+  EXPECT_EQ(note->tags, (std::vector<std::string>{text, "\u03A9"}));
+}
+
+// Editing a field that already holds characters above U+FFFF hands them back unchanged.
+TEST_F(BrainScreen, EditingAnEmojiNoteKeepsWhatWasThere) {
+  const std::string title = "\u65E5\u672C \U0001F680";
+  const std::string body = "\U0001F469\u200D\U0001F4BB \u05E9\u05DC\u05D5\u05DD";
+  fill("Title", title);
+  fill("Write the idea. [[A title]] draws an edge.", body);
+  d.click_text("Write note");
+  // The note stays open; the body field, no longer active, is taken up again from its text.
+  ASSERT_TRUE(d.state().selected_note);
+  d.pass();
+  d.click_text(body);
+  d.key(Key::End);
+  d.type(" ok");
+  d.click_text("Save note");
+  const Workspace w = saved(d);
+  const Note* note = find_note(w, title);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->body, body + " ok");
+}
+
+TEST_F(BrainScreen, ATitleMatchingIgnoringCaseUpdatesTheNoteAndDeleteRemovesIt) {
+  fill("Title", "idea");
+  fill("Write the idea. [[A title]] draws an edge.", "first");
+  d.click_text("Write note");
+  ASSERT_TRUE(d.state().selected_note);
+  const std::string id = *d.state().selected_note;
+  d.click_text("New").pass();
+  EXPECT_FALSE(d.state().selected_note);
+  EXPECT_TRUE(d.state().note_title.empty() && d.state().note_body.empty());
+
+  fill("Title", " Idea ");
+  fill("Write the idea. [[A title]] draws an edge.", "second");
+  d.click_text("Write note");
+  Workspace w = saved(d);
+  ASSERT_EQ(w.notes.size(), 7u);
+  const Note* idea = find_note(w, "Idea");
+  ASSERT_NE(idea, nullptr);
+  EXPECT_EQ(idea->id, id);
+  EXPECT_EQ(idea->body, "second");
+  EXPECT_EQ(d.state().note_title, " Idea ");  // the fields stay as typed
+
+  d.click_text("Delete").pass();
+  w = saved(d);
+  EXPECT_EQ(w.notes.size(), 6u);
+  EXPECT_EQ(find_note(w, "Idea"), nullptr);
+  EXPECT_FALSE(d.state().selected_note);
+  EXPECT_TRUE(d.state().note_title.empty());
+  EXPECT_NE(d.find_text(letter_spaced("new note")), nullptr);
+}
+
+TEST_F(BrainScreen, AGraphNodeClickOpensItsNoteInTheSamePass) {
+  // "Doctrine" is note 4: an even node, its label 16 below its centre.
+  const Shape* label = d.find_text("Doctrine");  // the graph draws before the list
+  ASSERT_NE(label, nullptr);
+  d.click({label->rect.center().x, label->rect.center().y - 16});
+  EXPECT_EQ(d.state().selected_note, "note_seed_5");
+  EXPECT_EQ(d.state().note_title, "Doctrine");
+  EXPECT_EQ(d.state().note_tags, "modes");
+  // The release pass already drew the open note.
+  EXPECT_NE(d.find_text(letter_spaced("edit note")), nullptr);
+  EXPECT_NE(d.find_text("Save note"), nullptr);
+  EXPECT_NE(d.find_text("Reasoning cells"), nullptr);
+  EXPECT_NE(d.find_text(letter_spaced("backlinks")), nullptr);
+  // Opening a note changes nothing in the file.
+  EXPECT_EQ(saved(d).notes.size(), 6u);
+  EXPECT_TRUE(d.state().graph_cache->last_was_hit());
+}
+
+// Another writer changes or removes the open note; the next look at the file brings it in.
+TEST_F(BrainScreen, TheOpenNoteFollowsAnotherWriterUnlessTheUserEditedIt) {
+  const std::string_view changed = "Another writer changed this note; the editor keeps your edits.";
+  const std::string_view gone =
+      "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again.";
+  const struct {
+    const char* what;
+    bool edit;     // the user types into the body first
+    bool remove;   // the other writer deletes the note instead of changing it
+    const char* body;  // what the editor shows afterwards
+    std::string_view notice;
+  } cases[] = {
+      {"untouched editor shows their text", false, false, "their text", ""},
+      {"edited editor keeps the edits", true, false, "mine", changed},
+      {"a deleted note leaves its text", false, true, "", gone},
+      {"a deleted note keeps the edits", true, true, "mine", gone},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    UiDriver d;
+    d.start();
+    navigate(d.state(), Screen::Brain);
+    d.pass(2);
+    const Shape* label = d.find_text("Doctrine");
+    ASSERT_NE(label, nullptr);
+    d.click({label->rect.center().x, label->rect.center().y - 16});
+    ASSERT_EQ(d.state().selected_note, "note_seed_5");
+    const std::string stored_body = d.state().note_body;
+    if (t.edit) d.state().note_body = "mine";
+
+    WorkspaceStore other{d.folder(), {}};
+    Workspace w = load_workspace(other);
+    const Workspace base = w;
+    auto& notes = w.notes;
+    const auto it = std::find_if(notes.begin(), notes.end(), [](const Note& n) { return n.id == "note_seed_5"; });
+    if (t.remove) {
+      notes.erase(it);
+    } else {
+      it->body = "their text";
+      it->updatedAt += 1;
+    }
+    ASSERT_TRUE(save_workspace(other, w, base).written);
+    d.clock().advance_ms(1000);
+    d.pass(2);
+
+    EXPECT_EQ(d.state().note_body, *t.body ? std::string(t.body) : stored_body);
+    EXPECT_EQ(d.state().note_title, "Doctrine");
+    EXPECT_EQ(d.state().selected_note, "note_seed_5");
+    if (t.notice.empty()) {
+      EXPECT_FALSE(d.state().brain_notice);
+    } else {
+      EXPECT_EQ(d.state().brain_notice.value_or(""), t.notice);
+      EXPECT_NE(d.find_text(t.notice), nullptr);
+    }
+    EXPECT_FALSE(d.state().dirty);
+    // Saving writes the editor's text back under the note's id or title.
+    d.click_text("Save note").pass();
+    const Workspace file = saved(d);
+    const Note* doctrine = find_note(file, "Doctrine");
+    ASSERT_NE(doctrine, nullptr);
+    EXPECT_EQ(doctrine->body, d.state().note_body);
+    EXPECT_FALSE(d.state().brain_notice);
+  }
+}
+
+// A thousand nodes put more than 65,536 vertices into one draw list.
+TEST(BrainScreenLarge, ABrainOfAThousandNotesDrawsAndKeepsItsLayout) {
+  UiDriver d;
+  Workspace w = seed_workspace(1'700'000'000'000);
+  w.notes.clear();
+  for (int i = 0; i < 1000; ++i) {
+    w.notes.push_back(Note{"n" + std::to_string(i), "Note " + std::to_string(i),
+                           "see [[Note " + std::to_string((i * 7 + 1) % 1000) + "]]", {}, false, "", 1, 1});
+  }
+  d.write_file("workspace.json", write_workspace_json(w));
+  d.start();
+  navigate(d.state(), Screen::Brain);
+  d.pass(3);
+  EXPECT_NE(d.find_text("1000 nodes \xC2\xB7 1000 edges \xC2\xB7 0 open stubs"), nullptr);
+  EXPECT_TRUE(d.state().graph_cache->last_was_hit());
+}
+
+TEST(BrainScreenNarrow, StacksTheEditorUnderTheGraph) {
+  UiDriver d(testing::sized({760, 1400}));
+  d.start();
+  navigate(d.state(), Screen::Brain);
+  d.pass(2);
+  const Shape* graph = d.find_text(letter_spaced("idea graph"));
+  const Shape* notes = d.find_text(letter_spaced("notes"));
+  ASSERT_TRUE(graph && notes);
+  EXPECT_GE(notes->rect.y0, graph->rect.y0 + 452);
+  EXPECT_EQ(graph->rect.x0, notes->rect.x0);
+}
+
+TEST(BrainScreenWidth, SevenHundredTwentyIsNarrowAndOneMoreIsWide) {
+  for (const float width : {720.0f, 721.0f}) {
+    UiDriver d(testing::DriverOptions::drawing([width](AppState& s, Ui& ui) {
+      const Vec2 at = ui.cursor();
+      Ui region = ui.child(Rect{at.x, at.y, at.x + width, at.y + 4000});
+      brain_page(s, region);
+    }));
+    d.start().pass(2);
+    const Shape* graph = d.find_text(letter_spaced("idea graph"));
+    const Shape* notes = d.find_text(letter_spaced("notes"));
+    ASSERT_TRUE(graph && notes);
+    if (width == 720.0f) {
+      EXPECT_EQ(graph->rect.x0, notes->rect.x0);
+      EXPECT_GT(notes->rect.y0, graph->rect.y0 + 452);
+    } else {
+      EXPECT_EQ(graph->rect.y0, notes->rect.y0);
+      EXPECT_GT(notes->rect.x0, graph->rect.x0 + 0.48f * 721);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,235 @@
+#include "screens/brain/idea_graph_layout.hpp"
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "store/seed.hpp"
+
+namespace orv {
+namespace {
+
+const GraphArea kArea{100, 50, 600, kGraphAreaHeight};
+
+Note note(std::string title, std::string body = "", bool stub = false) {
+  return Note{"id-" + title, std::move(title), std::move(body), {}, stub, "", 0, 0};
+}
+
+using Edges = std::vector<GraphEdge>;
+
+TEST(IdeaGraphLayout, SettlesWhereTheFiguresSay) {
+  const GraphPoint c = kArea.centre();
+  const struct {
+    const char* what;
+    std::vector<Note> notes;
+    bool reduce_motion;
+    float first_dx;  // first node's final x − centre
+  } cases[] = {
+      {"one note", {note("A")}, false, 30.4f},
+      {"one note, reduced motion", {note("A")}, true, 55.5f},
+      {"two notes", {note("A"), note("B")}, false, 50.7f},
+      {"two notes linked one way", {note("A", "[[B]]"), note("B")}, false, 43.4f},
+  };
+  for (const auto& t : cases) {
+    const GraphLayout g = layout_graph(t.notes, kArea, t.reduce_motion);
+    ASSERT_EQ(g.positions.size(), t.notes.size()) << t.what;
+    EXPECT_NEAR(g.positions[0].x - c.x, t.first_dx, 0.05f) << t.what;
+    EXPECT_NEAR(g.positions[0].y, c.y, 0.01f) << t.what;
+    if (t.notes.size() == 2) {
+      EXPECT_NEAR(g.positions[1].x - c.x, -t.first_dx, 0.05f) << t.what;
+      EXPECT_NEAR(g.positions[1].y, c.y, 0.5f) << t.what;
+    }
+  }
+}
+
+TEST(IdeaGraphLayout, EdgeRules) {
+  const struct {
+    const char* what;
+    std::vector<Note> notes;
+    Edges edges;
+  } cases[] = {
+      {"a self-link draws nothing", {note("Self", "[[Self]] [[self]]")}, {}},
+      {"a missing title draws nothing", {note("A", "[[Nowhere]]"), note("B")}, {}},
+      {"equal lower-cased titles take the first", {note("Plan"), note("plan"), note("C", "[[PLAN]]")}, {{2, 0}}},
+      {"a link of the second of equal titles to that title", {note("Plan"), note("plan", "[[Plan]]")}, {{1, 0}}},
+      {"mutual links are two edges", {note("A", "[[B]]"), note("B", "[[A]]")}, {{0, 1}, {1, 0}}},
+      {"links in body order, trimmed, once each", {note("A", "[[ c ]] [[B]] [[c]]"), note("B"), note("C")},
+       {{0, 2}, {0, 1}}},
+      {"titles are not trimmed", {note(" A"), note("B", "[[ A ]]")}, {}},
+      {"full Unicode lower case", {note("\xC3\x9C" "BER"), note("B", "[[\xC3\xBC" "ber]]")}, {{1, 0}}},
+  };
+  for (const auto& t : cases) EXPECT_EQ(graph_edges(graph_key(t.notes, kArea, false)), t.edges) << t.what;
+}
+
+TEST(IdeaGraphLayout, StatisticsLine) {
+  const struct {
+    std::vector<Note> notes;
+    const char* line;
+  } cases[] = {
+      {{note("A", "[[B]] [[C]]"), note("B", "[[A]]"), note("C"), note("D", "", true), note("E", "", true)},
+       "5 nodes \xC2\xB7 3 edges \xC2\xB7 2 open stubs"},
+      {seed_workspace(1'000'000'000'000).notes, "6 nodes \xC2\xB7 3 edges \xC2\xB7 1 open stubs"},
+      {{note("A", "[[B]]"), note("B", "[[A]]")}, "2 nodes \xC2\xB7 2 edges \xC2\xB7 0 open stubs"},
+  };
+  for (const auto& t : cases) EXPECT_EQ(graph_stats_line(layout_graph(t.notes, kArea, false)), t.line);
+}
+
+TEST(IdeaGraphLayout, TheLaterNodeWinsAClick) {
+  std::vector<Note> notes = {note("A"), note("B"), note("S", "", true)};
+  GraphLayout g;
+  g.positions = {{100, 100}, {108, 100}, {200, 200}};
+  const struct {
+    GraphPoint pointer;
+    std::optional<std::size_t> hit;
+  } cases[] = {
+      {{104, 100}, 1},  // inside both squares
+      {{89, 100}, 0},   // 11 px left of A: its edge
+      {{88.9f, 100}, std::nullopt},
+      {{119, 111}, 1},  // B's corner
+      {{209, 209}, 2},  // a stub reaches 9 px
+      {{209.5f, 200}, std::nullopt},
+  };
+  for (const auto& t : cases) EXPECT_EQ(node_at(g, notes, t.pointer), t.hit) << t.pointer.x << "," << t.pointer.y;
+}
+
+TEST(IdeaGraphLayout, LabelSitsBelowEvenNodesAndAboveOddOnesUnlessAtTheTop) {
+  EXPECT_EQ(label_offset(0, 300, 50), 16);
+  EXPECT_EQ(label_offset(1, 300, 50), -14);
+  EXPECT_EQ(label_offset(1, 75.9f, 50), 16);
+  EXPECT_EQ(label_offset(1, 76, 50), -14);
+}
+
+bool same_bits(const GraphLayout& a, const GraphLayout& b) {
+  if (a.positions.size() != b.positions.size() || a.edges != b.edges || a.stubs != b.stubs) return false;
+  for (std::size_t i = 0; i < a.positions.size(); ++i) {
+    if (std::bit_cast<std::uint32_t>(a.positions[i].x) != std::bit_cast<std::uint32_t>(b.positions[i].x) ||
+        std::bit_cast<std::uint32_t>(a.positions[i].y) != std::bit_cast<std::uint32_t>(b.positions[i].y)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr float kWidth = 600;
+const GraphArea kLocal{0, 0, kWidth, kGraphAreaHeight};
+
+// The finished layout of `notes`: asked for, then asked again once the worker is done.
+const GraphLayout& settled(GraphLayoutCache& cache, const std::vector<Note>& notes, GraphArea area = kLocal,
+                           bool reduce = false) {
+  cache.layout(notes, area.width, area.height, reduce);
+  EXPECT_TRUE(cache.wait_idle(std::chrono::seconds(30)));
+  return cache.layout(notes, area.width, area.height, reduce);
+}
+
+TEST(IdeaGraphLayoutCache, TheWorkersLayoutIsTheFreshRunBitForBit) {
+  std::vector<Note> notes = seed_workspace(1'000'000'000'000).notes;
+  GraphLayoutCache cache;
+  // The first pass draws the start positions while the run goes on.
+  const GraphLayout& first = cache.layout(notes, kWidth, kGraphAreaHeight, false);
+  EXPECT_FALSE(cache.last_was_hit());
+  ASSERT_EQ(first.positions.size(), notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(first.positions[i], start_position(i, notes.size(), kLocal));
+  EXPECT_EQ(first.edges, layout_graph(notes, kLocal, false).edges);
+  EXPECT_TRUE(same_bits(settled(cache, notes), layout_graph(notes, kLocal, false)));
+  EXPECT_TRUE(cache.last_was_hit());
+  EXPECT_EQ(cache.layout_runs(), 1u);
+
+  // What the layout does not read keeps it; each thing it reads starts a run whose result is
+  // the fresh run's, bit for bit.
+  notes[0].body += " more words";
+  notes[0].tags.push_back("x");
+  notes[0].updatedAt += 5;
+  notes[1].title = "DYNAMIC ISLAND";
+  cache.layout(notes, kWidth, kGraphAreaHeight, false);
+  EXPECT_TRUE(cache.last_was_hit());
+  EXPECT_EQ(cache.layout_runs(), 1u);
+
+  const auto renews = [&](auto change) {
+    std::vector<Note> changed = notes;
+    GraphArea area = kLocal;
+    bool reduce = false;
+    change(changed, area, reduce);
+    const std::uint64_t runs = cache.layout_runs();
+    cache.layout(changed, area.width, area.height, reduce);
+    const bool started = !cache.last_was_hit() && cache.layout_runs() == runs + 1;
+    const bool equal = same_bits(settled(cache, changed, area, reduce), layout_graph(changed, area, reduce));
+    return started && equal && cache.last_was_hit();
+  };
+  EXPECT_TRUE(renews([](auto& n, auto&, auto&) { n[2].title = "Other"; }));
+  EXPECT_TRUE(renews([](auto& n, auto&, auto&) { n[0].body += " [[Doctrine]]"; }));
+  EXPECT_TRUE(renews([](auto& n, auto&, auto&) { n[5].stub = false; }));
+  EXPECT_TRUE(renews([](auto& n, auto&, auto&) { n.push_back(note("New")); }));
+  EXPECT_TRUE(renews([](auto& n, auto&, auto&) { std::swap(n[0], n[1]); }));
+  EXPECT_TRUE(renews([](auto&, auto& a, auto&) { a.width += 1; }));
+  EXPECT_TRUE(renews([](auto&, auto& a, auto&) { a.height += 1; }));
+  EXPECT_TRUE(renews([](auto&, auto&, auto& r) { r = true; }));
+}
+
+TEST(IdeaGraphLayoutCache, ANewerChangeSupersedesTheRunUnderWayAndNotesKeepTheirPlaces) {
+  std::vector<Note> notes;
+  for (int i = 0; i < 300; ++i) notes.push_back(note("n" + std::to_string(i), i ? "[[n0]]" : ""));
+  GraphLayoutCache cache;
+  const GraphLayout before = settled(cache, notes);
+
+  // While the run for the added note goes on, the old notes stay where they were and the new
+  // one starts on the ellipse; edges and stubs are the new input's.
+  std::vector<Note> one_more = notes;
+  one_more.insert(one_more.begin(), note("Fresh", "[[n1]]", true));
+  const GraphLayout& interim = cache.layout(one_more, kWidth, kGraphAreaHeight, false);
+  EXPECT_TRUE(cache.pending());
+  EXPECT_EQ(interim.positions[0], start_position(0, one_more.size(), kLocal));
+  for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(interim.positions[i + 1], before.positions[i]);
+  EXPECT_EQ(interim.edges.size(), notes.size());
+  EXPECT_EQ(interim.stubs, 1u);
+
+  // A newer change before that run ends: only the newest input's layout is ever shown.
+  std::vector<Note> newest = one_more;
+  newest.push_back(note("Last"));
+  cache.layout(newest, kWidth, kGraphAreaHeight, false);
+  EXPECT_EQ(cache.layout_runs(), 3u);
+  EXPECT_TRUE(same_bits(settled(cache, newest), layout_graph(newest, kLocal, false)));
+
+  // Back to an input whose layout is the finished one: shown at once, no run (unless the run
+  // for the step between finished in the moment between the two calls, which then renews it).
+  cache.layout(one_more, kWidth, kGraphAreaHeight, false);
+  const GraphLayout& back = cache.layout(newest, kWidth, kGraphAreaHeight, false);
+  if (cache.layout_runs() == 4u) {
+    EXPECT_TRUE(cache.last_was_hit());
+    EXPECT_FALSE(cache.pending());
+    EXPECT_TRUE(same_bits(back, layout_graph(newest, kLocal, false)));
+  }
+  EXPECT_TRUE(same_bits(settled(cache, newest), layout_graph(newest, kLocal, false)));
+}
+
+TEST(IdeaGraphLayout, NarrowAreasHoldNodesAtTheCentre) {
+  const std::vector<Note> notes = {note("A", "[[B]]"), note("B"), note("C"), note("D", "", true)};
+  for (const float width : {0.0f, 40.0f, 51.0f, 52.0f}) {
+    const GraphArea area{10, 20, width, kGraphAreaHeight};
+    const GraphLayout g = layout_graph(notes, area, false);
+    ASSERT_EQ(g.positions.size(), notes.size());
+    for (const auto& p : g.positions) {
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << width;
+      EXPECT_EQ(p.x, area.centre().x) << width;
+      EXPECT_GE(p.y, area.top + 20) << width;
+      EXPECT_LE(p.y, area.top + area.height - 20) << width;
+    }
+  }
+  EXPECT_TRUE(layout_graph({}, GraphArea{0, 0, 0, 0}, false).positions.empty());
+}
+
+TEST(IdeaGraphLayout, NodesStayInsideTheBounds) {
+  std::vector<Note> notes;
+  for (int i = 0; i < 40; ++i) notes.push_back(note("n" + std::to_string(i), i ? "[[n0]]" : ""));
+  const GraphLayout g = layout_graph(notes, kArea, false);
+  for (const auto& p : g.positions) {
+    EXPECT_GE(p.x, kArea.left + 26);
+    EXPECT_LE(p.x, kArea.left + kArea.width - 26);
+    EXPECT_GE(p.y, kArea.top + 20);
+    EXPECT_LE(p.y, kArea.top + kArea.height - 20);
+  }
+}
+
+}  // namespace
+}  // namespace orv
