@@ -12,6 +12,8 @@ SRC = os.path.join(ROOT, "src")
 # command line on top (the screens above the shell, which is handed the dispatcher as a function).
 LAYERS = ["core", "platform", "store", "catalog", "sidecar", "control", "mcp", "shell", "screens", "cli"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
+# Build settings of the toolkit the window draws with: no code of ours, below every layer.
+TOOLKIT = {"imgui"}
 # Libraries not named orv_<folder>.
 LIBRARY_LAYER = {"orv_catalog_core": "catalog", "orv_screen_models": "screens"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]*"', re.M)
@@ -33,7 +35,7 @@ def files_of(layer):
 class OneWay(unittest.TestCase):
     def test_every_folder_under_src_has_a_layer(self):
         folders = {e.name for e in os.scandir(SRC) if e.is_dir()}
-        self.assertEqual(folders - set(LAYERS), set())
+        self.assertEqual(folders - set(LAYERS) - TOOLKIT, set())
 
     def test_no_file_includes_a_higher_layer(self):
         upward = []
