@@ -1,6 +1,5 @@
 #include "mcp/tool_frame.hpp"
 
-#include <optional>
 #include <tuple>
 
 #include "mcp/server.hpp"
