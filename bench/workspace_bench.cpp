@@ -179,6 +179,25 @@ void BM_Step_Copy(benchmark::State& state) {
 }
 BENCHMARK(BM_Step_Copy)->Unit(benchmark::kMillisecond);
 
+// What a tool call pays before its tool runs and after: its copy of the workspace, made over the
+// previous call's copy, and the comparison that tells whether the tool changed anything.
+void BM_Step_CopyOverPrevious(benchmark::State& state) {
+  const Workspace& w = workspace_of(5'000);
+  Workspace scratch = w;
+  for (auto _ : state) {
+    scratch = w;
+    benchmark::DoNotOptimize(scratch);
+  }
+}
+BENCHMARK(BM_Step_CopyOverPrevious)->Unit(benchmark::kMillisecond);
+
+void BM_Step_CompareNotes(benchmark::State& state) {
+  const Workspace& w = workspace_of(5'000);
+  const Workspace copy = w;
+  for (auto _ : state) benchmark::DoNotOptimize(copy.notes == w.notes);
+}
+BENCHMARK(BM_Step_CompareNotes)->Unit(benchmark::kMillisecond);
+
 void BM_Step_Merge(benchmark::State& state) {
   const Workspace& base = workspace_of(5'000);
   Workspace disk = base, mine = base;

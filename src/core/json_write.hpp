@@ -32,6 +32,12 @@ class RecordWriter {
   RecordWriter() : RecordWriter(4096) {}
   // Room for about `bytes` of text before the buffer grows.
   explicit RecordWriter(std::size_t bytes) { out_.resize(bytes); }
+  // Writes into `buffer`, a text taken back from an earlier writer: its bytes are overwritten,
+  // and the memory it holds is used again rather than allocated and cleared afresh.
+  RecordWriter(std::string buffer, std::size_t bytes) : out_(std::move(buffer)) {
+    if (out_.size() < out_.capacity()) out_.resize(out_.capacity());
+    if (out_.size() < bytes) out_.resize(bytes);
+  }
 
   void begin_object() { open('{'); }
   void end_object() { close('}'); }

@@ -70,13 +70,19 @@ ToolOutcome dispatch_tool(McpServer& server, const std::string& name, const json
 
 namespace {
 
-// Whether a tool changed the workspace beyond the count of its call.
-bool changed_beyond_count(const Workspace& after, const Workspace& before) {
+// Whether a tool changed the workspace's content beyond the count of its call; the revision and
+// schema version, which a save sets, are not compared.
+bool content_changed(const Workspace& after, const Workspace& before) {
   auto tracked = [](const Workspace& w) {
-    return std::tie(w.schemaVersion, w.revision, w.name, w.createdAt, w.installed, w.mutedPresets, w.runs, w.notes,
-                    w.customPacks, w.appearance);
+    return std::tie(w.name, w.createdAt, w.installed, w.mutedPresets, w.runs, w.notes, w.customPacks, w.appearance);
   };
   return tracked(after) != tracked(before);
+}
+
+// The same with the revision and schema version, for a workspace no save has touched yet.
+bool changed_beyond_count(const Workspace& after, const Workspace& before) {
+  return after.schemaVersion != before.schemaVersion || after.revision != before.revision ||
+         content_changed(after, before);
 }
 
 }  // namespace
@@ -97,11 +103,18 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
   workspace.lastAgentAt = now;
 
   ToolOutcome outcome = dispatch_tool(server, name, arguments, workspace, now);
-  const bool changed = changed_beyond_count(workspace, base);
+  // Whether the tool changed anything matters only when the save fails, and telling walks every
+  // note. A save over a file nobody else wrote keeps the workspace as the tool left it, so the
+  // question waits for a failure; ahead of a merge, which may replace it, it is asked now.
+  std::optional<bool> changed;
+  if (!server.store.file_unchanged(base.revision)) changed = changed_beyond_count(workspace, base);
   const SaveOutcome saved = save_workspace(server.store, workspace, base);
   if (saved.written) std::swap(*server.workspace, workspace);  // what the file holds now
+  // Unless another writer came in between, the failed save left the tool's workspace with only
+  // its revision and schema version set; after a merge it may hold the change or not.
+  if (!saved.written && !changed) changed = saved.merged || content_changed(workspace, base);
   // A change the tool reports must not be lost silently: say that it never reached the disk.
-  if (changed && !saved.written) {
+  if (!saved.written && *changed) {
     outcome = tool_error("the workspace could not be saved: " + saved.error);
   } else if (outcome.note_answer) {
     json::Value& answer = *outcome.note_answer;

@@ -42,6 +42,8 @@ struct WorkspaceStore {
   std::optional<KnownFile> known;
   // How often loads and saves through this store read workspace.json whole.
   std::uint64_t file_reads = 0;
+  // The text of the last save, kept for the memory it holds: the next save writes into it.
+  std::string save_text;
 
   // Notes that workspace.json is now the file of `version`, holding `revision`.
   void remember_file(platform::FileVersion version, std::uint64_t revision) {

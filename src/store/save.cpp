@@ -75,9 +75,11 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   const std::uint64_t r = std::max<std::uint64_t>({workspace.revision, disk_revision, 1});
   workspace.revision = r + 1;
   workspace.schemaVersion = 2;
-  Result<platform::FileVersion> written =
-      lock->still_ours() ? write_workspace_over(store.folder, write_workspace_json(workspace), disk, store.now())
-                         : Result<platform::FileVersion>(fail("the workspace lock was taken over by another process"));
+  Result<platform::FileVersion> written = fail("the workspace lock was taken over by another process");
+  if (lock->still_ours()) {
+    store.save_text = write_workspace_json(workspace, std::move(store.save_text));
+    written = write_workspace_over(store.folder, store.save_text, disk, store.now());
+  }
   if (written) {
     outcome.written = true;
     store.remember_file(std::move(*written), workspace.revision);

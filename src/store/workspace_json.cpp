@@ -28,8 +28,10 @@ std::size_t estimated_size(const Workspace& w) {
 
 }  // namespace
 
-std::string write_workspace_json(const Workspace& workspace) {
-  json::RecordWriter out(estimated_size(workspace));
+std::string write_workspace_json(const Workspace& workspace) { return write_workspace_json(workspace, {}); }
+
+std::string write_workspace_json(const Workspace& workspace, std::string buffer) {
+  json::RecordWriter out(std::move(buffer), estimated_size(workspace));
   write_record(out, workspace);
   return out.take();
 }

@@ -12,6 +12,8 @@ namespace orv {
 Result<Workspace> read_workspace_json(std::string_view text);
 // Pretty JSON, keys in record order, no line feed after the closing brace.
 std::string write_workspace_json(const Workspace& workspace);
+// The same text, written into the memory of `buffer` (an earlier text of this function).
+std::string write_workspace_json(const Workspace& workspace, std::string buffer);
 // Brings an older record up to the current form: schema 2, a name, a creation time.
 void migrate_workspace(Workspace& workspace);
 

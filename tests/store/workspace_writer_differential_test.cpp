@@ -17,6 +17,12 @@ void expect_same(const Workspace& w, const std::string& what) {
   ASSERT_EQ(fast.size(), slow.size()) << what;
   EXPECT_TRUE(fast == slow) << what << ": first difference at byte "
                             << std::mismatch(fast.begin(), fast.end(), slow.begin()).first - fast.begin();
+  // Written again into the memory of the text before it (longer or shorter, its old bytes left
+  // in place), as a save does.
+  static std::string previous;
+  std::string reused = write_workspace_json(w, std::move(previous));
+  EXPECT_TRUE(reused == slow) << what << ", written into an earlier text";
+  previous = std::move(reused);
 }
 
 TEST(WorkspaceWriterDifferential, GeneratedWorkspacesGiveTheReferenceBytes) {
