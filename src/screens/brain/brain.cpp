@@ -197,7 +197,8 @@ void brain_layout(Ui& row, bool wide, AppState& state) {
 
 void note_editor(AppState& state, Ui& ui) {
   card(ui, state.theme_state, "notes", [&](Ui& c) {
-    const std::vector<Note> notes = state.workspace.notes;
+    // Nothing changes the notes while the list draws: a row's click only opens its note.
+    const std::vector<Note>& notes = state.workspace.notes;
     const float needed = notes.empty() ? 0.0f : 24.0f * notes.size() + kItemSpacingY * (notes.size() - 1);
     const float height = std::min(needed, note_list_max_height(notes.size()));
     const Rect list = c.allocate_rect({c.available_width(), height});
