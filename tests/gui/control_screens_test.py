@@ -11,39 +11,19 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import gui  # noqa: E402
 
-STANDIN = os.environ.get("ORVELANT_STANDIN_HOSTED")
-TOKEN = "tok-gui-0123456789abcdef"
+TOKEN = gui.HOSTED_TOKEN
 REVIEW_X, REVIEW_Y = 439, 430
 REVIEW_TICK_X, REVIEW_TICK_Y = 57, 677
 
 
-class Standin:
-    def __init__(self, folder):
-        self.proc = subprocess.Popen(
-            [STANDIN, "--log", os.path.join(folder, "hosted.log"), "--token", TOKEN, "--lifetime", "280"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.base = self.proc.stdout.readline().strip()
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.stdin.write("quit\n")
-            self.proc.stdin.flush()
-            self.proc.wait(timeout=10)
-
-
-def linked_home(base):
-    """A data folder linked to the stand-in (the token as an older version stored it)."""
-    home = tempfile.mkdtemp(prefix="orv-gui-")
-    with open(os.path.join(home, "credentials.json"), "w") as f:
-        json.dump({"token": TOKEN, "base": base}, f)
-    return home
+linked_home = gui.linked_home
 
 
 class Shots(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="orv-gui-hosted-")
-        cls.hosted = Standin(cls.work)
+        cls.hosted = gui.HostedStandin(cls.work)
         assert cls.hosted.base.startswith("http://127.0.0.1:"), cls.hosted.base
 
     @classmethod

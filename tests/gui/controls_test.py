@@ -14,33 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import gui  # noqa: E402
 
-STANDIN = os.environ.get("ORVELANT_STANDIN_HOSTED")
-TOKEN = "tok-gui-0123456789abcdef"
-
-
-class Standin:
-    """The hosted workspace stand-in as a process; every request lands in its log."""
-
-    def __init__(self, folder):
-        self.log_path = os.path.join(folder, "hosted.log")
-        self.proc = subprocess.Popen(
-            [STANDIN, "--log", self.log_path, "--token", TOKEN, "--lifetime", "280"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.base = self.proc.stdout.readline().strip()
-
-    def requests(self):
-        with open(self.log_path) as f:
-            return [json.loads(line) for line in f if line.strip()]
-
-    def sent(self, method, part):
-        """The requests with `method` whose target holds `part`."""
-        return [r for r in self.requests() if r["method"] == method and part in r["target"]]
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.stdin.write("quit\n")
-            self.proc.stdin.flush()
-            self.proc.wait(timeout=10)
+TOKEN = gui.HOSTED_TOKEN
 
 
 def body_of(request):
@@ -78,9 +52,7 @@ def linked_control(base):
 
 
 def linked_home(base):
-    home = tempfile.mkdtemp(prefix="orv-gui-")
-    with open(os.path.join(home, "credentials.json"), "w") as f:
-        json.dump({"token": TOKEN, "base": base}, f)
+    home = gui.linked_home(base)
     with open(os.path.join(home, "control.json"), "w") as f:
         json.dump(linked_control(base), f)
     return home
@@ -100,7 +72,7 @@ class Suite(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="orv-gui-controls-")
-        cls.hosted = Standin(cls.work)
+        cls.hosted = gui.HostedStandin(cls.work)
         assert cls.hosted.base.startswith("http://127.0.0.1:"), cls.hosted.base
 
     @classmethod

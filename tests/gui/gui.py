@@ -4,6 +4,7 @@ Each test starts its own X server on a free display, runs the program on a data 
 own and saves a screenshot of every step under the build folder's screenshots/.
 """
 import contextlib
+import json
 import os
 import shutil
 import signal
@@ -12,6 +13,8 @@ import tempfile
 import time
 
 BINARY = os.environ.get("ORV_BINARY", "")
+HOSTED_STANDIN = os.environ.get("ORVELANT_STANDIN_HOSTED")
+HOSTED_TOKEN = "tok-gui-0123456789abcdef"
 SHOTS = os.environ.get("ORV_SCREENSHOTS", "screenshots")
 
 
@@ -281,3 +284,36 @@ def run_window(size, args, steps, home=None, env=None, wm=False):
             raise AssertionError(f"the window exited with {code}")
     finally:
         d.close()
+
+
+class HostedStandin:
+    """The hosted workspace stand-in as a process of its own; every request lands in its log."""
+
+    def __init__(self, folder):
+        self.log_path = os.path.join(folder, "hosted.log")
+        self.proc = subprocess.Popen(
+            [HOSTED_STANDIN, "--log", self.log_path, "--token", HOSTED_TOKEN, "--lifetime", "280"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.base = self.proc.stdout.readline().strip()
+
+    def requests(self):
+        with open(self.log_path, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def sent(self, method, part):
+        """The requests with `method` whose target holds `part`."""
+        return [r for r in self.requests() if r["method"] == method and part in r["target"]]
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.write("quit\n")
+            self.proc.stdin.flush()
+            self.proc.wait(timeout=10)
+
+
+def linked_home(base, home=None):
+    """A data folder linked to the stand-in at `base` (the token as an older version stored it)."""
+    home = home or tempfile.mkdtemp(prefix="orv-gui-")
+    with open(os.path.join(home, "credentials.json"), "w") as f:
+        json.dump({"token": HOSTED_TOKEN, "base": base}, f)
+    return home

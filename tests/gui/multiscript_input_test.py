@@ -27,8 +27,6 @@ CONTRACT_FRONTEND, SAVE_CONTRACT = (200, 440), (80, 920)  # in a window 1000 hig
 NEW_PIPELINE, PIPELINE_NAME, SAVE_PIPELINE = (78, 173), (150, 413), (1337, 415)
 FIRST_CHIP, PACK_NAME, CREATE_PACK = (100, 2374), (150, 2332), (340, 2332)  # 2600 high
 SYNC_WORKSPACE = (102, 445)
-STANDIN = os.environ.get("ORVELANT_STANDIN_HOSTED")
-TOKEN = "tok-gui-0123456789abcdef"
 FIRST_NOTE_TITLE = (730, 203, 200, 22)  # x, y, w, h of the first row's title in the notes list
 
 
@@ -155,26 +153,14 @@ class MultiScript(unittest.TestCase):
     def test_hosted_fields_reach_the_workspace_and_the_files(self):
         work = tempfile.mkdtemp(prefix="orv-gui-hosted-")
         self.addCleanup(shutil.rmtree, work, True)
-        log_path = os.path.join(work, "hosted.log")
-        hosted = subprocess.Popen([STANDIN, "--log", log_path, "--token", TOKEN, "--lifetime", "280"],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        base = hosted.stdout.readline().strip()
-
-        def stop():
-            if hosted.poll() is None:
-                hosted.stdin.write("quit\n")
-                hosted.stdin.flush()
-                hosted.wait(timeout=10)
-        self.addCleanup(stop)
+        hosted = gui.HostedStandin(work)
+        self.addCleanup(hosted.close)
         home = os.path.join(work, "home")
         os.makedirs(home)
-        with open(os.path.join(home, "credentials.json"), "w") as f:
-            json.dump({"token": TOKEN, "base": base}, f)
+        gui.linked_home(hosted.base, home)
 
         def received(method, target):
-            with open(log_path, encoding="utf-8") as f:
-                lines = [json.loads(line) for line in f if line.strip()]
-            return [e["body"] for e in lines if e["method"] == method and e["target"] == target]
+            return [e["body"] for e in hosted.requests() if e["method"] == method and e["target"] == target]
 
         gui.run_window(SIZE, ["--screen", "workspace"], lambda app: app.click(*SYNC_WORKSPACE), home=home)
         self.assertEqual(control(home)["account"]["projectId"], "p1")
