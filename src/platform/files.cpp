@@ -44,6 +44,21 @@ fs::path with_suffix(const fs::path& path, std::string_view suffix) {
 
 namespace {
 
+// Reads from the descriptor's current offset into `buffer` from `got` on, until the buffer is
+// full or the file ends; `got` counts what the buffer holds.
+Status fill(int fd, std::string& buffer, std::size_t& got) {
+  while (got < buffer.size()) {
+    const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error_text(errno));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
 FileIdentity identity_of(const struct stat& st) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                       static_cast<std::int64_t>(st.st_size),
@@ -73,18 +88,13 @@ Result<IdentifiedBytes> read_file_identified(const fs::path& path) {
     if (S_ISREG(st.st_mode) && st.st_size > 0) want = static_cast<std::size_t>(st.st_size) + 1;
   }
   std::size_t got = 0;
-  while (true) {
-    if (out.size() - got == 0) out.resize(got + (got == 0 ? want : std::max<std::size_t>(got / 2, 65536)));
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
+  do {
+    out.resize(got + (got == 0 ? want : std::max<std::size_t>(got / 2, 65536)));
+    if (Status read = fill(fd, out, got); !read) {
       ::close(fd);
-      return fail(os_error_text(err));
+      return std::move(read).take_error();
     }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  } while (got == out.size());
   ::close(fd);
   out.resize(got);
   return result;
@@ -105,18 +115,9 @@ Result<FileVersion> file_version(const fs::path& path) {
   }
   FileVersion v{identity_of(st), std::string(kVersionHeadBytes, '\0')};
   std::size_t got = 0;
-  while (got < v.head.size()) {
-    const ssize_t n = ::pread(fd, v.head.data() + got, v.head.size() - got, static_cast<off_t>(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail(os_error_text(err));
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  const Status read = fill(fd, v.head, got);
   ::close(fd);
+  if (!read) return fail(read.error());
   v.head.resize(got);
   return v;
 }
