@@ -10,6 +10,17 @@
 namespace orv {
 namespace {
 
+// Another process loads the folder, changes its copy and saves it; gives what it saved.
+template <typename Change>
+Workspace another_writer_saves(const std::filesystem::path& folder, Change change) {
+  WorkspaceStore other{folder};
+  Workspace theirs = load_workspace(other);
+  const Workspace other_base = theirs;
+  change(theirs);
+  EXPECT_TRUE(save_workspace(other, theirs, other_base).written);
+  return theirs;
+}
+
 // The fields the save's merge keeps as ours: taken in from the file only where ours still equals
 // the base, so a change of either side is never lost.
 TEST(RefreshWorkspace, FieldsTheMergeKeepsAsOursFollowTheFileUnlessOursChanged) {
@@ -24,13 +35,11 @@ TEST(RefreshWorkspace, FieldsTheMergeKeepsAsOursFollowTheFileUnlessOursChanged) 
     Workspace mine = load_workspace(store);
     Workspace base = mine;
 
-    WorkspaceStore other{dir.path()};
-    Workspace theirs = load_workspace(other);
-    const Workspace other_base = theirs;
-    theirs.name = "their name";
-    theirs.mutedPresets = {"their-mute"};
-    theirs.mcpCallTimes = {7, 7, 9};  // two calls in one millisecond
-    ASSERT_TRUE(save_workspace(other, theirs, other_base).written);
+    another_writer_saves(dir.path(), [](Workspace& theirs) {
+      theirs.name = "their name";
+      theirs.mutedPresets = {"their-mute"};
+      theirs.mcpCallTimes = {7, 7, 9};  // two calls in one millisecond
+    });
 
     ASSERT_TRUE(mine.mcpCallTimes.empty());
     if (t.ours_changed) {
@@ -60,11 +69,7 @@ TEST(RefreshWorkspace, TheNextSaveNeedsNoSecondRead) {
   WorkspaceStore store{dir.path()};
   Workspace mine = load_workspace(store);
   Workspace base = mine;
-  WorkspaceStore other{dir.path()};
-  Workspace theirs = load_workspace(other);
-  const Workspace other_base = theirs;
-  theirs.name = "their name";
-  ASSERT_TRUE(save_workspace(other, theirs, other_base).written);
+  const Workspace theirs = another_writer_saves(dir.path(), [](Workspace& w) { w.name = "their name"; });
 
   ASSERT_TRUE(refresh_workspace(store, mine, base).merged);
   const auto reads = store.file_reads;
