@@ -140,7 +140,7 @@ std::string write_workspace_json(const Workspace& ws) {
     i64(w, "createdAt", r.createdAt);
     text(w, "source", r.source);
   });
-  records(w, "notes", ws.notes, [&](const Note& n) {
+  records(w, "notes", ws.notes.get(), [&](const Note& n) {
     text(w, "id", n.id);
     text(w, "title", n.title);
     text(w, "body", n.body);

@@ -44,7 +44,7 @@ void BM_LoadAndSave1000Notes1000Runs(benchmark::State& state) {
   for (auto _ : state) {
     Workspace loaded = load_workspace(store);
     const Workspace base = clone_workspace(loaded);
-    loaded.notes[0].body = "edit " + std::to_string(k++);
+    loaded.notes.edit()[0].body = "edit " + std::to_string(k++);
     const SaveOutcome out = save_workspace(store, loaded, base);
     benchmark::DoNotOptimize(out.revision);
   }

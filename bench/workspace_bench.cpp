@@ -167,6 +167,22 @@ void BM_Step_Serialise(benchmark::State& state) {
 }
 BENCHMARK(BM_Step_Serialise)->Unit(benchmark::kMillisecond);
 
+// The same after a save of this process, where the unchanged notes are copied from its text.
+void BM_Step_SerialiseReusingNotes(benchmark::State& state) {
+  const Workspace& w = workspace_of(5'000);
+  std::vector<NoteSpan> spans, next_spans;
+  const std::string earlier_text = write_workspace_json(w, {}, nullptr, spans);
+  const EarlierText earlier{earlier_text, w.notes, spans};
+  Workspace changed = w;
+  changed.installed.push_back({"cache-layer", 1});
+  std::string buffer;
+  for (auto _ : state) {
+    buffer = write_workspace_json(changed, std::move(buffer), &earlier, next_spans);
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+BENCHMARK(BM_Step_SerialiseReusingNotes)->Unit(benchmark::kMillisecond);
+
 void BM_Step_Parse(benchmark::State& state) {
   const std::string text = write_workspace_json(workspace_of(5'000));
   for (auto _ : state) benchmark::DoNotOptimize(read_workspace_json(text));
@@ -202,8 +218,8 @@ void BM_Step_Merge(benchmark::State& state) {
   const Workspace& base = workspace_of(5'000);
   Workspace disk = base, mine = base;
   disk.revision += 1;
-  disk.notes[3].body += " theirs";
-  disk.notes[3].updatedAt += 1;
+  disk.notes.edit()[3].body += " theirs";
+  disk.notes.edit()[3].updatedAt += 1;
   mine.installed.push_back({"cache-layer", 1});
   for (auto _ : state) benchmark::DoNotOptimize(merge_workspaces(base, disk, mine));
 }

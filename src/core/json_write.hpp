@@ -53,7 +53,14 @@ class RecordWriter {
   // Any JSON value, laid out like the rest (objects in key order).
   void value(const Value& v);
 
+  // A value written earlier by a writer at this same depth, copied as it stands.
+  void written_value(std::string_view text) {
+    before_value();
+    put(text);
+  }
+
   std::string_view text() const { return std::string_view(out_.data(), len_); }
+  std::size_t size() const { return len_; }
   std::string take() {
     out_.resize(len_);
     len_ = 0;

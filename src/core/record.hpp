@@ -30,6 +30,7 @@
 
 #include <fmt/format.h>
 
+#include "core/cow_vector.hpp"
 #include "core/json_cursor.hpp"
 #include "core/json_write.hpp"
 #include "core/result.hpp"
@@ -73,6 +74,11 @@ template <class T>
 struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct is_cow_vector : std::false_type {};
+template <class T>
+struct is_cow_vector<CowVector<T>> : std::true_type {};
 
 namespace record_detail {
 
@@ -154,7 +160,7 @@ std::string expectation() {
   else if constexpr (std::is_same_v<T, bool>) return "a boolean";
   else if constexpr (std::is_integral_v<T>) return std::string(int_name<T>());
   else if constexpr (is_optional<T>::value) return expectation<typename T::value_type>();
-  else if constexpr (is_vector<T>::value) return "a sequence";
+  else if constexpr (is_vector<T>::value || is_cow_vector<T>::value) return "a sequence";
   else if constexpr (is_record<T>::value) return fmt::format("struct {}", RecordSpec<T>::name);
   else return "any value";
 }
@@ -251,6 +257,11 @@ Status read_text(json::Cursor& c, T& out) {
     ORV_TRY(read_text(c, v));
     out = std::move(v);
     return {};
+  } else if constexpr (is_cow_vector<T>::value) {
+    std::vector<typename T::value_type> items;
+    ORV_TRY(read_text(c, items));
+    out = std::move(items);
+    return {};
   } else if constexpr (is_vector<T>::value) {
     ORV_TRY(c.open_array());
     out.clear();
@@ -341,6 +352,11 @@ Status read_value(const json::Value& v, T& out) {
     ORV_TRY(read_value(v, inner));
     out = std::move(inner);
     return {};
+  } else if constexpr (is_cow_vector<T>::value) {
+    std::vector<typename T::value_type> items;
+    ORV_TRY(read_value(v, items));
+    out = std::move(items);
+    return {};
   } else if constexpr (is_vector<T>::value) {
     if (!v.is_array()) return wrong();
     out.clear();
@@ -365,19 +381,26 @@ Status read_value(const json::Value& v, T& out) {
 template <class T>
 void write_value(json::RecordWriter& w, const T& v);
 
-template <class R>
-void write_fields(json::RecordWriter& w, const R& r) {
+// Writes no field itself: every field takes the ordinary form.
+struct NoFieldWriter {};
+
+// `custom` writes the value of each field whose type it can be called with, as
+// custom(w, value); every other field takes the ordinary form.
+template <class R, class Custom = NoFieldWriter>
+void write_fields(json::RecordWriter& w, const R& r, Custom&& custom = {}) {
   w.begin_object();
   std::apply([&](const auto&... f) {
     auto one = [&](const auto& fd) {
       const auto& v = r.*(fd.member);
+      using V = std::decay_t<decltype(v)>;
       if (fd.need == Need::OmitFalse || fd.need == Need::OmitZero) {
-        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(v)>>) {
+        if constexpr (std::is_arithmetic_v<V>) {
           if (!v) return;
         }
       }
       w.key(fd.key);
-      write_value(w, v);
+      if constexpr (std::is_invocable_v<Custom&, json::RecordWriter&, const V&>) custom(w, v);
+      else write_value(w, v);
     };
     (one(f), ...);
   }, RecordSpec<R>::fields);
@@ -393,6 +416,8 @@ void write_value(json::RecordWriter& w, const T& v) {
   else if constexpr (is_optional<T>::value) {
     if (v) write_value(w, *v);
     else w.null();
+  } else if constexpr (is_cow_vector<T>::value) {
+    write_value(w, v.get());
   } else if constexpr (is_vector<T>::value) {
     w.begin_array();
     for (const auto& e : v) write_value(w, e);
@@ -432,6 +457,12 @@ Status read_text_value(json::Cursor& c, T& out) {
 template <class R>
 void write_record(json::RecordWriter& w, const R& r) {
   record_detail::write_value(w, r);
+}
+
+// The same, with `custom` writing the fields whose type it takes (see write_fields).
+template <class R, class Custom>
+void write_record_with(json::RecordWriter& w, const R& r, Custom&& custom) {
+  record_detail::write_fields(w, r, custom);
 }
 
 template <class R>

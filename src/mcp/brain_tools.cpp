@@ -140,7 +140,7 @@ json::Value tag_counts_json(const std::vector<Note>& notes) {
 Note write_note(Workspace& workspace, const std::optional<std::string>& id, std::string_view title,
                 const std::string& body, std::vector<std::string> tags, std::int64_t now) {
   const std::string t(unicode::trim(title));
-  auto& notes = workspace.notes;
+  auto& notes = workspace.notes.edit();
   Note* target = nullptr;
   if (id) {
     auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == *id; });

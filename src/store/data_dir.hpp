@@ -9,6 +9,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "store/workspace_json.hpp"
 
 namespace orv {
 
@@ -42,13 +43,21 @@ struct WorkspaceStore {
   std::optional<KnownFile> known;
   // How often loads and saves through this store read workspace.json whole.
   std::uint64_t file_reads = 0;
-  // The text of the last save, kept for the memory it holds: the next save writes into it.
+  // The text of this process's last save and where each of its notes stands in it. While
+  // `save_text_revision` is the revision of the file this process last saw, and that file was
+  // its own save, the next save copies the notes it leaves unchanged from this text. 0: none.
   std::string save_text;
+  std::vector<NoteSpan> save_spans;
+  std::uint64_t save_text_revision = 0;
+  // The memory of the save before it, which the next save writes into.
+  std::string spare_text;
+  std::vector<NoteSpan> spare_spans;
 
   // Notes that workspace.json is now the file of `version`, holding `revision`.
   void remember_file(platform::FileVersion version, std::uint64_t revision) {
     identity = version.identity;
     known = KnownFile{std::move(version), revision};
+    save_text_revision = 0;
   }
   // Whether workspace.json is still the file this process last read or wrote, holding
   // `revision`: then what it holds is known without reading it.

@@ -100,7 +100,7 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
   // under the next free id.
   KeyedList<Note> notes;
   for (const auto& n : disk.notes) notes.put(n);
-  const auto base_ids = ids_of(base.notes), mine_ids = ids_of(mine.notes), disk_ids = ids_of(disk.notes);
+  const auto base_ids = ids_of(base.notes.get()), mine_ids = ids_of(mine.notes.get()), disk_ids = ids_of(disk.notes.get());
   // Every note of the three sides and the renamed ones, for a free id; made at the first rename.
   std::vector<Note> all_ids;
   bool all_ids_made = false;
@@ -108,7 +108,7 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
     const Note* theirs = notes.find(n.id);
     if (theirs && !base_ids.count(n.id) && !(*theirs == n)) {
       if (!all_ids_made) {
-        all_ids = disk.notes;
+        all_ids = disk.notes.get();
         all_ids.insert(all_ids.end(), mine.notes.begin(), mine.notes.end());
         all_ids.insert(all_ids.end(), base.notes.begin(), base.notes.end());
         all_ids_made = true;
@@ -130,9 +130,10 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
   for (const auto& n : base.notes) {
     if (!mine_ids.count(n.id) || !disk_ids.count(n.id)) notes.erase(n.id);
   }
-  m.notes = notes.take();
-  std::stable_sort(m.notes.begin(), m.notes.end(),
+  std::vector<Note> merged_notes = notes.take();
+  std::stable_sort(merged_notes.begin(), merged_notes.end(),
                    [](const Note& a, const Note& b) { return a.updatedAt > b.updatedAt; });
+  m.notes = std::move(merged_notes);
   if (m.notes.size() != mine.notes.size()) out.changed = true;
 
   // Custom packs: the union, mine's record where both hold an id.

@@ -72,7 +72,8 @@ struct Workspace {
   std::vector<Install> installed;
   std::vector<std::string> mutedPresets;
   std::vector<Run> runs;
-  std::vector<Note> notes;
+  // Shared between copies until one changes them (see CowVector).
+  CowVector<Note> notes;
   std::vector<Pack> customPacks;
   std::uint64_t mcpCalls = 0;
   std::vector<std::int64_t> mcpCallTimes;

@@ -49,7 +49,9 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
 
   DiskCopy disk;
   std::uint64_t disk_revision = 0;
+  bool base_is_saved_text = false;
   if (store.file_unchanged(base.revision)) {
+    base_is_saved_text = store.save_text_revision == base.revision;
     // Nobody wrote since this process read or wrote the file, and the base is what it holds: the
     // merge would give mine back.
     disk.kind = DiskCopy::Kind::good;
@@ -77,12 +79,19 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   workspace.schemaVersion = 2;
   Result<platform::FileVersion> written = fail("the workspace lock was taken over by another process");
   if (lock->still_ours()) {
-    store.save_text = write_workspace_json(workspace, std::move(store.save_text));
-    written = write_workspace_over(store.folder, store.save_text, disk, store.now());
+    // The base is the workspace of this process's last save, and the file still holds that text:
+    // the notes the base shares with this workspace are copied from it.
+    const EarlierText earlier{store.save_text, base.notes, store.save_spans};
+    store.spare_text = write_workspace_json(workspace, std::move(store.spare_text),
+                                            base_is_saved_text ? &earlier : nullptr, store.spare_spans);
+    written = write_workspace_over(store.folder, store.spare_text, disk, store.now());
   }
   if (written) {
     outcome.written = true;
     store.remember_file(std::move(*written), workspace.revision);
+    std::swap(store.save_text, store.spare_text);
+    std::swap(store.save_spans, store.spare_spans);
+    store.save_text_revision = workspace.revision;
   } else {
     workspace.revision = r;
     outcome.error = written.error();

@@ -1,5 +1,8 @@
 #include "store/workspace_json.hpp"
 
+#include <optional>
+#include <unordered_map>
+
 #include "platform/clock.hpp"
 
 namespace orv {
@@ -33,6 +36,83 @@ std::string write_workspace_json(const Workspace& workspace) { return write_work
 std::string write_workspace_json(const Workspace& workspace, std::string buffer) {
   json::RecordWriter out(std::move(buffer), estimated_size(workspace));
   write_record(out, workspace);
+  return out.take();
+}
+
+namespace {
+
+// Finds, for each note in turn, an equal note of the earlier text. Notes mostly keep their order
+// from one save to the next, so the note after the last one found is tried first and the id
+// index is built only when that fails.
+class EarlierNotes {
+ public:
+  explicit EarlierNotes(const EarlierText& earlier) : earlier_(earlier) {}
+
+  // The earlier text of the note at `i` of `notes`, or nothing when the earlier text has no
+  // note equal to it.
+  std::optional<std::string_view> text_of(const CowVector<Note>& notes, std::size_t i) {
+    // The same notes as then, shared by both copies: every note is where it was.
+    if (notes.shares_with(earlier_.notes)) return span_text(i);
+    const Note& note = notes[i];
+    const std::vector<Note>& then = earlier_.notes;
+    std::size_t j = next_;
+    if (j >= then.size() || then[j].id != note.id) {
+      if (!indexed_) index();
+      auto it = by_id_.find(note.id);
+      if (it == by_id_.end()) return std::nullopt;
+      j = it->second;
+    }
+    next_ = j + 1;
+    if (!(then[j] == note)) return std::nullopt;
+    return span_text(j);
+  }
+
+ private:
+  std::string_view span_text(std::size_t j) const {
+    const NoteSpan& span = earlier_.spans[j];
+    return earlier_.text.substr(span.begin, span.end - span.begin);
+  }
+
+  void index() {
+    indexed_ = true;
+    by_id_.reserve(earlier_.notes.size());
+    for (std::size_t j = 0; j < earlier_.notes.size(); ++j) by_id_.emplace(earlier_.notes[j].id, j);
+  }
+
+  const EarlierText& earlier_;
+  std::size_t next_ = 0;
+  bool indexed_ = false;
+  std::unordered_map<std::string_view, std::size_t> by_id_;
+};
+
+}  // namespace
+
+std::string write_workspace_json(const Workspace& workspace, std::string buffer, const EarlierText* earlier,
+                                 std::vector<NoteSpan>& spans) {
+  spans.clear();
+  spans.reserve(workspace.notes.size());
+  std::optional<EarlierNotes> found;
+  // Spans that do not fit the text they describe would copy the wrong bytes: such a text is not used.
+  if (earlier && earlier->spans.size() == earlier->notes.size() &&
+      (earlier->spans.empty() || earlier->spans.back().end <= earlier->text.size())) {
+    found.emplace(*earlier);
+  }
+  json::RecordWriter out(std::move(buffer), estimated_size(workspace));
+  write_record_with(out, workspace, [&](json::RecordWriter& w, const CowVector<Note>& notes) {
+    w.begin_array();
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      const std::size_t before = w.size();
+      if (auto text = found ? found->text_of(notes, i) : std::nullopt) {
+        w.written_value(*text);
+      } else {
+        write_record(w, notes[i]);
+      }
+      // The object starts at its brace, after the comma, line feed and indent that lead to it.
+      const std::string_view written = w.text().substr(before);
+      spans.push_back({before + written.find('{'), w.size()});
+    }
+    w.end_array();
+  });
   return out.take();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 #include "store/records.hpp"
@@ -14,6 +15,26 @@ Result<Workspace> read_workspace_json(std::string_view text);
 std::string write_workspace_json(const Workspace& workspace);
 // The same text, written into the memory of `buffer` (an earlier text of this function).
 std::string write_workspace_json(const Workspace& workspace, std::string buffer);
+
+// Where one note's object, from its "{" to its "}", stands in a workspace text.
+struct NoteSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// An earlier text of this writer, the notes it was written from (in their order there) and the
+// span of each of them in it.
+struct EarlierText {
+  std::string_view text;
+  const CowVector<Note>& notes;
+  const std::vector<NoteSpan>& spans;
+};
+
+// The same text again, where a note equal to one of `earlier`'s is copied from that text rather
+// than written anew (the bytes are the same either way), and with the span of every note put
+// in `spans`. `earlier` must describe a text of this function; `buffer` must not hold it.
+std::string write_workspace_json(const Workspace& workspace, std::string buffer, const EarlierText* earlier,
+                                 std::vector<NoteSpan>& spans);
 // Brings an older record up to the current form: schema 2, a name, a creation time.
 void migrate_workspace(Workspace& workspace);
 

@@ -58,7 +58,8 @@ void write_same_size(const fs::path& file, const std::string& text, Write how, l
 }
 
 Note& seed_note_6(Workspace& w) {
-  return *std::find_if(w.notes.begin(), w.notes.end(), [](const Note& n) { return n.id == "note_seed_6"; });
+  auto& notes = w.notes.edit();
+  return *std::find_if(notes.begin(), notes.end(), [](const Note& n) { return n.id == "note_seed_6"; });
 }
 
 TEST_F(McpTest, OwnSavesAreNotReadAgain) {

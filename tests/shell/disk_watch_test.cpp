@@ -92,8 +92,9 @@ TEST(DiskWatch, TheirsArriveOursStayAndTheNextSaveHoldsBoth) {
   agent.call("brain_read", {{"id", "note_seed_5"}});
   agent.call("workspace_manifest", json::Value::object());
   other_save(d.folder(), [](Workspace& w) {
-    w.notes.erase(std::remove_if(w.notes.begin(), w.notes.end(), [](const Note& n) { return n.id == "note_seed_2"; }),
-                  w.notes.end());
+    auto& notes = w.notes.edit();
+    notes.erase(std::remove_if(notes.begin(), notes.end(), [](const Note& n) { return n.id == "note_seed_2"; }),
+                notes.end());
     w.runs.insert(w.runs.begin(), orv::Run{"run-theirs", "x", "X", "their prompt", "ok", 5, {}, {}, 1'800'000'000'000, "window"});
   });
 

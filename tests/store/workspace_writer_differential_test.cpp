@@ -1,12 +1,18 @@
 // The workspace writer against the reference that escapes one byte at a time: the same bytes
-// for generated workspaces of many shapes, and for texts whose escapes fall at every offset of
-// the writer's scan and around the edges of its buffer.
+// for generated workspaces of many shapes, for texts whose escapes fall at every offset of the
+// writer's scan and around the edges of its buffer, and for saves that copy the notes they leave
+// unchanged from the text of the save before.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "reference_workspace_json.hpp"
+#include "store/load.hpp"
+#include "store/save.hpp"
 #include "store/seed.hpp"
 #include "store/workspace_json.hpp"
 #include "support/generated_workspace.hpp"
+#include "support/temp_folder.hpp"
 
 namespace orv {
 namespace {
@@ -67,6 +73,75 @@ TEST(WorkspaceWriterDifferential, EscapesAtEveryOffsetGiveTheReferenceBytes) {
   add(dense);
   add(std::string(100'000, 'w'));
   expect_same(w, "escape table");
+}
+
+TEST(WorkspaceWriterDifferential, EachNotesSpanIsItsObjectFromBraceToBrace) {
+  const Workspace w = testing::generated_workspace(30, 5);
+  std::vector<NoteSpan> spans;
+  const std::string text = write_workspace_json(w, {}, nullptr, spans);
+  EXPECT_EQ(text, reference::write_workspace_json(w));
+  ASSERT_EQ(spans.size(), w.notes.size());
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const std::string_view object = std::string_view(text).substr(spans[i].begin, spans[i].end - spans[i].begin);
+    EXPECT_EQ(object.front(), '{');
+    EXPECT_EQ(object.back(), '}');
+    EXPECT_NE(object.find("\"id\": \"" + w.notes[i].id + "\""), std::string_view::npos) << i;
+    if (i > 0) EXPECT_GT(spans[i].begin, spans[i - 1].end);
+  }
+}
+
+// One process saving again and again, as the window and the server do (the base of each save is
+// the workspace of the save before), with every kind of change to its notes in between and
+// another writer's save among them: each file holds the reference bytes of its workspace.
+TEST(WorkspaceWriterDifferential, SavesThatCopyUnchangedNotesGiveTheReferenceBytes) {
+  testing::TempFolder dir;
+  WorkspaceStore store{dir.path()};
+  Workspace w = testing::generated_workspace(40, 3);
+  (void)write_workspace_file(dir.path(), w);
+  w = load_workspace(store);
+  Workspace base = w;
+  auto note = [](Workspace& ws, std::size_t i) -> Note& { return ws.notes.edit()[i]; };
+  const std::vector<std::pair<std::string, std::function<void(Workspace&)>>> changes = {
+      {"the first save, after a load", [](Workspace& ws) { ws.mcpCalls += 1; }},
+      {"only the count of calls", [](Workspace& ws) { ws.mcpCalls += 1; }},
+      {"one body longer", [&](Workspace& ws) { note(ws, 7).body += " and \"more\"\n"; }},
+      {"one body shorter", [&](Workspace& ws) { note(ws, 8).body.resize(3); }},
+      {"a note added first",
+       [](Workspace& ws) { ws.notes.edit().insert(ws.notes.edit().begin(), seed_note("n_first", "First", "x", {}, false, 9)); }},
+      {"a note added last", [](Workspace& ws) { ws.notes.push_back(seed_note("n_last", "Last", "y\tz", {"t"}, false, 9)); }},
+      {"a note removed", [](Workspace& ws) { ws.notes.erase(ws.notes.begin() + 12); }},
+      {"two notes swapped", [](Workspace& ws) { std::swap(ws.notes.edit()[2], ws.notes.edit()[30]); }},
+      {"tags changed", [&](Workspace& ws) { note(ws, 4).tags = {"alpha", "\xF0\x9F\x9A\x80"}; }},
+      {"an id changed", [&](Workspace& ws) { note(ws, 5).id = "note_renamed"; }},
+      {"another note's text under a new id",
+       [](Workspace& ws) {
+         Note copy = ws.notes[3];
+         copy.id = "note_twin";
+         ws.notes.push_back(copy);
+       }},
+      {"every note an equal copy of its own", [](Workspace& ws) { ws.notes = std::vector<Note>(ws.notes.get()); }},
+      {"another writer saved meanwhile",
+       [&](Workspace& ws) {
+         WorkspaceStore other{dir.path()};
+         Workspace theirs = load_workspace(other);
+         const Workspace their_base = theirs;
+         theirs.notes.edit()[10].body = "their text";
+         theirs.notes.edit()[10].updatedAt += 1'000;
+         ASSERT_TRUE(save_workspace(other, theirs, their_base).written);
+         note(ws, 11).title = "mine";
+       }},
+      {"after the merge", [&](Workspace& ws) { note(ws, 1).body = "again"; }},
+      {"all notes gone", [](Workspace& ws) { ws.notes.clear(); }},
+      {"notes again", [](Workspace& ws) { ws.notes = {seed_note("n_only", "Only", "z", {}, false, 3)}; }},
+  };
+  for (const auto& [what, change] : changes) {
+    change(w);
+    const SaveOutcome out = save_workspace(store, w, base);
+    ASSERT_TRUE(out.written) << what << ": " << out.error;
+    base = w;
+    const std::string file = dir.read("workspace.json");
+    EXPECT_TRUE(file == reference::write_workspace_json(w)) << what;
+  }
 }
 
 }  // namespace

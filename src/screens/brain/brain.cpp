@@ -132,7 +132,7 @@ void save_note_buttons(AppState& state, Ui& ui) {
     }
     if (danger_button(row, "Delete").clicked) {
       const std::string id = *state.selected_note;
-      auto& notes = state.workspace.notes;
+      auto& notes = state.workspace.notes.edit();
       notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; }), notes.end());
       clear_editor(state);
       state.dirty = true;

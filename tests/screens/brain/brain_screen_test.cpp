@@ -195,7 +195,7 @@ TEST_F(BrainScreen, TheOpenNoteFollowsAnotherWriterUnlessTheUserEditedIt) {
     WorkspaceStore other{d.folder(), {}};
     Workspace w = load_workspace(other);
     const Workspace base = w;
-    auto& notes = w.notes;
+    auto& notes = w.notes.edit();
     const auto it = std::find_if(notes.begin(), notes.end(), [](const Note& n) { return n.id == "note_seed_5"; });
     if (t.remove) {
       notes.erase(it);
