@@ -167,7 +167,9 @@ void BM_Step_Serialise(benchmark::State& state) {
 }
 BENCHMARK(BM_Step_Serialise)->Unit(benchmark::kMillisecond);
 
-// The same after a save of this process, where the unchanged notes are copied from its text.
+// The same after a save of this process, where the unchanged notes are copied from its text:
+// 0, the notes still shared with the saved workspace (a call that left them alone); 1, one note
+// edited, so that the list is a copy of its own and each note is compared with the saved one.
 void BM_Step_SerialiseReusingNotes(benchmark::State& state) {
   const Workspace& w = workspace_of(5'000);
   std::vector<NoteSpan> spans, next_spans;
@@ -175,13 +177,14 @@ void BM_Step_SerialiseReusingNotes(benchmark::State& state) {
   const EarlierText earlier{earlier_text, w.notes, spans};
   Workspace changed = w;
   changed.installed.push_back({"cache-layer", 1});
+  if (state.range(0) == 1) changed.notes.edit()[2'500].body += " edited";
   std::string buffer;
   for (auto _ : state) {
     buffer = write_workspace_json(changed, std::move(buffer), &earlier, next_spans);
     benchmark::DoNotOptimize(buffer);
   }
 }
-BENCHMARK(BM_Step_SerialiseReusingNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_SerialiseReusingNotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Step_Parse(benchmark::State& state) {
   const std::string text = write_workspace_json(workspace_of(5'000));
@@ -207,9 +210,11 @@ void BM_Step_CopyOverPrevious(benchmark::State& state) {
 }
 BENCHMARK(BM_Step_CopyOverPrevious)->Unit(benchmark::kMillisecond);
 
+// Notes of two copies that no longer share them, compared note by note.
 void BM_Step_CompareNotes(benchmark::State& state) {
   const Workspace& w = workspace_of(5'000);
-  const Workspace copy = w;
+  Workspace copy = w;
+  copy.notes = std::vector<Note>(w.notes.get());
   for (auto _ : state) benchmark::DoNotOptimize(copy.notes == w.notes);
 }
 BENCHMARK(BM_Step_CompareNotes)->Unit(benchmark::kMillisecond);
