@@ -89,7 +89,8 @@ bool changed_beyond_count(const Workspace& after, const Workspace& before) {
 
 json::Value call_tool(McpServer& server, const json::Value& id, const std::string& name,
                       const json::Value& arguments) {
-  // The base is what the file holds; the call works on its own copy and saves against it.
+  // The base is what the file holds; the call works on its own copy (which shares the notes until
+  // the tool changes them) and saves against it.
   const Workspace& base = current_workspace(server);
   Workspace& workspace = server.scratch;
   workspace = base;
@@ -103,8 +104,8 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
   workspace.lastAgentAt = now;
 
   ToolOutcome outcome = dispatch_tool(server, name, arguments, workspace, now);
-  // Whether the tool changed anything matters only when the save fails, and telling walks every
-  // note. A save over a file nobody else wrote keeps the workspace as the tool left it, so the
+  // Whether the tool changed anything matters only when the save fails, and after a tool that
+  // wrote a note telling walks every note. A save over a file nobody else wrote keeps the workspace as the tool left it, so the
   // question waits for a failure; ahead of a merge, which may replace it, it is asked now.
   std::optional<bool> changed;
   if (!server.store.file_unchanged(base.revision)) changed = changed_beyond_count(workspace, base);

@@ -35,7 +35,7 @@ void save_all(AppState& state) {
   if (out.written) {
     // The merge may have moved the selected note to a free id when another writer took its own.
     if (state.selected_note) state.selected_note = out.saved_id(*state.selected_note);
-    state.merge_base = state.workspace;  // a deep copy into the old one's room
+    state.merge_base = state.workspace;  // the notes shared, the rest copied into the old one's room
     state.dirty = false;
     state.save_failure_reported = false;
     state.save_retry_pass = 0;
