@@ -53,20 +53,13 @@ class CowVector {
   bool empty() const { return get().empty(); }
   const_iterator begin() const { return get().begin(); }
   const_iterator end() const { return get().end(); }
-  const_iterator cbegin() const { return get().begin(); }
-  const_iterator cend() const { return get().end(); }
   const T& operator[](size_type i) const { return get()[i]; }
   const T& at(size_type i) const { return get().at(i); }
   const T& front() const { return get().front(); }
   const T& back() const { return get().back(); }
 
   void push_back(T v) { edit().push_back(std::move(v)); }
-  template <class... A>
-  T& emplace_back(A&&... a) {
-    return edit().emplace_back(std::forward<A>(a)...);
-  }
   void clear() { items_.reset(); }
-  void reserve(size_type n) { edit().reserve(n); }
   // Removes the element at `pos`, an iterator of this copy taken since its last change.
   iterator erase(const_iterator pos) {
     const auto at = pos - begin();
@@ -82,7 +75,6 @@ class CowVector {
   friend bool operator==(const CowVector& a, const CowVector& b) {
     return a.items_ == b.items_ || a.get() == b.get();
   }
-  friend bool operator==(const CowVector& a, const std::vector<T>& b) { return a.get() == b; }
 
  private:
   static const std::vector<T>& none() {
