@@ -5,7 +5,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -19,17 +18,7 @@ REVIEW_TICK_X, REVIEW_TICK_Y = 57, 677
 linked_home = gui.linked_home
 
 
-class Shots(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="orv-gui-hosted-")
-        cls.hosted = gui.HostedStandin(cls.work)
-        assert cls.hosted.base.startswith("http://127.0.0.1:"), cls.hosted.base
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.hosted.close()
-        shutil.rmtree(cls.work, ignore_errors=True)
+class Shots(gui.HostedSuite):
 
     def run_app(self, size, home, screen, steps):
         gui.run_window(size, ["--screen", screen], steps, home=home)

@@ -68,17 +68,8 @@ def select_all_and_type(app, text):
     app.type(text)
 
 
-class Suite(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="orv-gui-controls-")
-        cls.hosted = gui.HostedStandin(cls.work)
-        assert cls.hosted.base.startswith("http://127.0.0.1:"), cls.hosted.base
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.hosted.close()
-        shutil.rmtree(cls.work, ignore_errors=True)
+class Suite(gui.HostedSuite):
+    work_prefix = "orv-gui-controls-"
 
     def below(self, app, text, under):
         """The copy of `text` drawn below the text `under` (a combo's entry below its box)."""

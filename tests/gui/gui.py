@@ -11,6 +11,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 
 BINARY = os.environ.get("ORV_BINARY", "")
 HOSTED_STANDIN = os.environ.get("ORVELANT_STANDIN_HOSTED")
@@ -309,6 +310,22 @@ class HostedStandin:
             self.proc.stdin.write("quit\n")
             self.proc.stdin.flush()
             self.proc.wait(timeout=10)
+
+
+class HostedSuite(unittest.TestCase):
+    """A suite that shares one hosted stand-in, started in a scratch folder of its own."""
+    work_prefix = "orv-gui-hosted-"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix=cls.work_prefix)
+        cls.hosted = HostedStandin(cls.work)
+        assert cls.hosted.base.startswith("http://127.0.0.1:"), cls.hosted.base
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.hosted.close()
+        shutil.rmtree(cls.work, ignore_errors=True)
 
 
 def linked_home(base, home=None):

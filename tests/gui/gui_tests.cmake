@@ -1,32 +1,21 @@
-# Real-window tests: each starts its own Xvfb. Screenshots land in the build folder.
+# Real-window tests: each starts its own Xvfb. Screenshots land in the build folder; every suite
+# is told where the hosted stand-in and the Ovix stand-in programs are.
 set(ORV_SCREENSHOTS ${CMAKE_BINARY_DIR}/screenshots)
 function(orv_gui_test name script)
   add_test(NAME ${name} COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/${script})
   set_tests_properties(${name} PROPERTIES
     LABELS gui
     TIMEOUT 900
-    ENVIRONMENT "ORV_BINARY=$<TARGET_FILE:orvelant-native>;ORV_SCREENSHOTS=${ORV_SCREENSHOTS}")
+    ENVIRONMENT "ORV_BINARY=$<TARGET_FILE:orvelant-native>;ORV_SCREENSHOTS=${ORV_SCREENSHOTS};ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>;ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")
 endfunction()
 orv_gui_test(gui.window window_test.py)
 orv_gui_test(gui.control_screens control_screens_test.py)
 orv_gui_test(gui.connect_workbench connect_workbench_test.py)
-set_property(TEST gui.control_screens APPEND PROPERTY ENVIRONMENT
-  "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")
 orv_gui_test(gui.brain_settings brain_settings_test.py)
-
 orv_gui_test(gui.pipelines_screens pipelines_screens_test.py)
-
 orv_gui_test(gui.catalogue_screens catalogue_screens_test.py)
-
 orv_gui_test(gui.ovix ovix_test.py)
-set_property(TEST gui.ovix APPEND PROPERTY ENVIRONMENT "ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")
-
 orv_gui_test(gui.multiscript_input multiscript_input_test.py)
-set_property(TEST gui.multiscript_input APPEND PROPERTY ENVIRONMENT
-  "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>")
 orv_gui_test(gui.idle idle_test.py)
 orv_gui_test(gui.agent_live agent_live_test.py)
 orv_gui_test(gui.controls controls_test.py)
-set_property(TEST gui.controls APPEND PROPERTY ENVIRONMENT
-  "ORVELANT_STANDIN_HOSTED=$<TARGET_FILE:orv_standin_hosted_server>"
-  "ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")
