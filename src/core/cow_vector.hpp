@@ -7,7 +7,6 @@
 // goes through `edit()` or the few changing members below; each of them first gives this copy
 // elements of its own when another copy shares them. A reference into the elements taken before
 // a copy was made must not be written through afterwards: write through `edit()` again.
-#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>

@@ -105,8 +105,9 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
 
   ToolOutcome outcome = dispatch_tool(server, name, arguments, workspace, now);
   // Whether the tool changed anything matters only when the save fails, and after a tool that
-  // wrote a note telling walks every note. A save over a file nobody else wrote keeps the workspace as the tool left it, so the
-  // question waits for a failure; ahead of a merge, which may replace it, it is asked now.
+  // wrote a note telling walks every note. A save over a file nobody else wrote keeps the
+  // workspace as the tool left it, so the question waits for a failure; ahead of a merge, which
+  // may replace it, it is asked now.
   std::optional<bool> changed;
   if (!server.store.file_unchanged(base.revision)) changed = changed_beyond_count(workspace, base);
   const SaveOutcome saved = save_workspace(server.store, workspace, base);

@@ -79,8 +79,8 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   workspace.schemaVersion = 2;
   Result<platform::FileVersion> written = fail("the workspace lock was taken over by another process");
   if (lock->still_ours()) {
-    // The base is the workspace of this process's last save, and the file still holds that text:
-    // the notes the base shares with this workspace are copied from it.
+    // When the base is the workspace of this process's last save and the file still holds that
+    // text, the notes this workspace leaves as the base had them are copied from it.
     const EarlierText earlier{store.save_text, base.notes, store.save_spans};
     store.spare_text = write_workspace_json(workspace, std::move(store.spare_text),
                                             base_is_saved_text ? &earlier : nullptr, store.spare_spans);

@@ -34,11 +34,11 @@ struct SaveOutcome {
 
 // Saves `workspace` in place (merged copy, new revision, schema 2). `base` is the copy this
 // process last loaded or saved, unchanged since: after a save of this store, the notes of
-// `workspace` that equal the base's are copied from the text that save wrote. Never fails; the outcome says what happened. It writes only
-// while it holds workspace.json.lock: it waits for a running holder for up to
-// `store.lock_wait`, breaks the lock of one that ended at once, and otherwise gives up with
-// `written` false and the reason in `error`. A workspace.json that does not read is kept as
-// workspace.corrupt-{ms}.json before it is written over, or the save fails.
+// `workspace` that equal the base's are copied from the text that save wrote. Never fails; the
+// outcome says what happened. It writes only while it holds workspace.json.lock: it waits for a
+// running holder for up to `store.lock_wait`, breaks the lock of one that ended at once, and
+// otherwise gives up with `written` false and the reason in `error`. A workspace.json that does
+// not read is kept as workspace.corrupt-{ms}.json before it is written over, or the save fails.
 SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Workspace& base);
 
 // Writes a workspace with its backup copy and the atomic replace, under the workspace lock.

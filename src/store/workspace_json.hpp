@@ -35,6 +35,7 @@ struct EarlierText {
 // in `spans`. `earlier` must describe a text of this function; `buffer` must not hold it.
 std::string write_workspace_json(const Workspace& workspace, std::string buffer, const EarlierText* earlier,
                                  std::vector<NoteSpan>& spans);
+
 // Brings an older record up to the current form: schema 2, a name, a creation time.
 void migrate_workspace(Workspace& workspace);
 
