@@ -61,6 +61,9 @@ AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalog
   ImGui::GetIO().FontDefault = shell.fonts().get(FontId::prop(13.5f));
 
   s.merge_base = clone_workspace(s.workspace);
+  // The load neither read nor wrote the file it left (a broken one it could not write over, a
+  // missing one it could not lock): the window's copy is written at the next save or at close.
+  s.kept_copy_unwritten = !s.store.known.has_value();
   s.sidecar = read_ovix_settings(s.store.folder);
   return s;
 }

@@ -70,6 +70,9 @@ struct AppState : ControlWindowState, PipelineFields {
   std::optional<std::int64_t> disk_checked_at;
   std::optional<platform::FileIdentity> control_identity;
   std::uint64_t disk_reads = 0;  // files the check read because their identity changed
+  // workspace.json is not the window's copy (it was found broken, or the load could not write
+  // over it): the copy counts as unsaved until a save writes it or a good file is taken in.
+  bool kept_copy_unwritten = false;
 
   // Skill Hub, cell detail.
   std::string hub_query;
@@ -128,6 +131,21 @@ struct AppState : ControlWindowState, PipelineFields {
   // change of the stored note; and the editor's notice about such a change.
   std::optional<Note> note_source;
   std::optional<std::string> brain_notice;
+  // The stored note changed under the user's edits since the editor took it, and a "Save note"
+  // that met such a change, which waits for the user to pick a text.
+  bool note_changed_elsewhere = false;
+  bool note_conflict_asked = false;
+  // A step away from text the editor holds unsaved: another note to open, or none for "New".
+  // It waits beside the editor for the user's answer.
+  struct NoteLeave {
+    std::optional<std::string> open_id;
+  };
+  std::optional<NoteLeave> note_leave;
+  // What the last answer that asked to save met instead of a save.
+  enum class DraftBlock : std::uint8_t { None, NeedsTitle, SaveFailed };
+  DraftBlock note_draft_block = DraftBlock::None;
+  // The window's close prompt, open while a close waits for an answer about the editor's text.
+  bool close_asked = false;
 
   // Settings.
   bool confirm_reset = false;

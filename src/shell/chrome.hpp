@@ -23,6 +23,8 @@ void status_line(AppState& state, Ui& root);
 // Steps 7 and 8, each only while its layer is open.
 void command_palette(AppState& state, Ui& root);
 void shortcuts_overlay(AppState& state, Ui& root);
+// Over everything while a close waits for an answer about the note editor's unsaved text.
+void close_prompt(AppState& state, Ui& root);
 void shortcut_rows(Ui& row, std::string_view keys, std::string_view description, const ThemeState& theme);
 
 // The screens the palette lists for a query, in screen order.

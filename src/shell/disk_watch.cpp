@@ -22,9 +22,12 @@ void take_workspace(AppState& state) {
     state.notices.push_back(
         fmt::format("workspace.json was changed by another writer but does not read ({}); the window keeps its own copy",
                     *out.error));
+    // The notice's promise holds at the next save and at close, even with no change pending.
+    state.kept_copy_unwritten = true;
     return;
   }
   if (!out.merged) return;
+  state.kept_copy_unwritten = false;
   if (state.selected_note) state.selected_note = out.saved_id(*state.selected_note);
   texts_arrived(state);
 }

@@ -176,6 +176,7 @@ void app_ui(AppState& state, Ui& root, const ScreenDrawer& draw_screen) {
   // 7, 8. The palette, then the overlay above it.
   if (state.palette_open) command_palette(state, root);
   if (state.shortcuts_open) shortcuts_overlay(state, root);
+  if (state.close_asked) close_prompt(state, root);
   // 9. Save what the pass left unsaved (a failed save waits for its retry pass).
   if (state.dirty && state.pass_count >= state.save_retry_pass) save_all(state);
   // 10. Repaint.
@@ -208,7 +209,8 @@ std::string status_left_text(const AppState& state) {
 
 std::string status_right_text(const AppState& state) {
   return fmt::format("{}  \u00b7  rev {}  \u00b7  {}", state.sidecar.process ? "ovix managed" : "ovix optional",
-                     state.workspace.revision, state.dirty ? "unsaved" : "saved");
+                     state.workspace.revision,
+                     state.dirty || state.kept_copy_unwritten ? "unsaved" : "saved");
 }
 
 }  // namespace orv

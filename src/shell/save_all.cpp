@@ -37,6 +37,7 @@ void save_all(AppState& state) {
     if (state.selected_note) state.selected_note = out.saved_id(*state.selected_note);
     state.merge_base = state.workspace;  // the notes shared, the rest copied into the old one's room
     state.dirty = false;
+    state.kept_copy_unwritten = false;
     state.save_failure_reported = false;
     state.save_retry_pass = 0;
     if (out.merged) {

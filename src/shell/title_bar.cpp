@@ -4,6 +4,7 @@
 #include "shell/app_state.hpp"
 #include "shell/chrome.hpp"
 #include "shell/frame.hpp"
+#include "shell/note_draft.hpp"
 #include "shell/shell.hpp"
 #include "shell/widgets.hpp"
 
@@ -29,7 +30,6 @@ Painter foreground_painter(const Ui& root, int i) {
 }  // namespace
 
 void title_bar(AppState& state, Ui& root) {
-  (void)state;
   const Rect w = root.max_rect();
   const Rect card = window_card(w);
   const Painter& p = root.painter();
@@ -79,7 +79,7 @@ void title_bar(AppState& state, Ui& root) {
     }
     if (!r.clicked) continue;
     if (i == 0) {
-      host.close();
+      if (!ask_before_close(state)) host.close();
     } else if (i == 1) {
       toggle_maximised(host);
     } else {

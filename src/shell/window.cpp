@@ -26,6 +26,7 @@
 #include "shell/counters.hpp"
 #include "shell/frame.hpp"
 #include "shell/frame_snapshot.hpp"
+#include "shell/note_draft.hpp"
 #include "shell/probe.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
@@ -281,6 +282,7 @@ struct Window {
   bool resizing = false;
   bool exposed = false;  // the window system asked for the picture again
   Vec2 last_cursor{};  // from the latest motion event
+  AppState* state = nullptr;  // once it is built
 };
 
 const GlfwApi* g_api = nullptr;
@@ -365,7 +367,12 @@ extern "C" void on_scroll(GLFWwindow* w, double, double dy) {
   window_of(w).queue.push_back(e);
 }
 
-extern "C" void on_close(GLFWwindow*) {}
+// The window system's close (a key of the window manager, a taskbar) asks about unsaved note
+// text like the close control; a close from a signal does not come this way.
+extern "C" void on_close(GLFWwindow* w) {
+  Window& win = window_of(w);
+  if (win.state && ask_before_close(*win.state)) win.api->glfwSetWindowShouldClose(w, GLFW_FALSE);
+}
 
 extern "C" void on_refresh(GLFWwindow* w) { window_of(w).exposed = true; }
 // The size limits are a hint that only a window manager honours: without one, a resize from
@@ -504,6 +511,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   api->glfwSetWindowSizeCallback(handle, on_size);
 
   AppState state = building.get();
+  win.state = &state;
   shell.set_host(std::move(owned_host));
   ImGui::SetCurrentContext(shell.context());
   ImGuiIO& io = ImGui::GetIO();
@@ -591,7 +599,8 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       wait_ms = (!win.queue.empty() || shell.animating()) ? 0 : asked;
     }
     // Every pass that changed the workspace saved it, unless that save failed: try once more.
-    if (state.dirty) save_all(state);
+    // A copy kept over a broken file is written now too.
+    if (state.dirty || state.kept_copy_unwritten) save_all(state);
   }
   if (win.cursor_h) api->glfwDestroyCursor(win.cursor_h);
   if (win.cursor_v) api->glfwDestroyCursor(win.cursor_v);

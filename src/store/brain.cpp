@@ -22,6 +22,28 @@ std::vector<std::string> note_links(std::string_view body) {
   return links;
 }
 
+std::vector<std::string> split_tags(std::string_view text) {
+  std::vector<std::string> tags;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    const std::string_view piece = unicode::trim(text.substr(start, comma - start));
+    if (!piece.empty()) tags.emplace_back(piece);
+    start = comma + 1;
+  }
+  return tags;
+}
+
+std::string join_tags(const std::vector<std::string>& tags) {
+  std::string out;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (i) out += ", ";
+    out += tags[i];
+  }
+  return out;
+}
+
 std::vector<std::string> backlinks(const std::vector<Note>& notes, std::string_view title) {
   std::vector<std::string> out;
   for (const auto& note : notes) {

@@ -22,6 +22,12 @@ std::vector<std::string> backlinks(const std::vector<Note>& notes, std::string_v
 inline bool title_matches(std::string_view title, std::string_view link) {
   return title.size() == link.size() && eq_ignore_ascii_case(title, link);
 }
+// A tags field's text: pieces between commas, trimmed, empty ones dropped, duplicates and order
+// kept.
+std::vector<std::string> split_tags(std::string_view text);
+// The tags as a tags field shows them.
+std::string join_tags(const std::vector<std::string>& tags);
+
 // {"edges": [{"source", "target"}…], "nodes": [{"backlinks", "id", "outgoing", "stub", "tags", "title"}…]}
 json::Value brain_json(const std::vector<Note>& notes);
 

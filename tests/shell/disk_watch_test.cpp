@@ -10,6 +10,8 @@
 #include "mcp/tool_frame.hpp"
 #include "platform/files.hpp"
 #include "shell/disk_watch.hpp"
+#include "shell/frame.hpp"
+#include "shell/save_all.hpp"
 #include "store/brain.hpp"
 #include "store/load.hpp"
 #include "store/save.hpp"
@@ -164,6 +166,50 @@ TEST(DiskWatch, AFileThatDoesNotReadIsReportedOnceAndChangesNothing) {
                           [](const std::string& n) { return n.rfind("workspace.json was changed by another writer but does not read (", 0) == 0; }),
             1);
   EXPECT_EQ(d.read_file("workspace.json"), "{ not json");
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// The window's copy of a workspace.json that another writer broke counts as unsaved: a save
+// writes it over the broken file (kept aside byte for byte), and a good file arriving first
+// makes it the window's file again.
+TEST(DiskWatch, AFileThatDoesNotReadLeavesTheWindowsCopyUnsavedUntilWrittenOrMended) {
+  for (const bool mended : {false, true}) {
+    SCOPED_TRACE(mended ? "a good file arrives" : "the window saves");
+    UiDriver d;
+    d.start().pass();
+    d.write_file("workspace.json", "{\"notes\": [");
+    d.clock().advance_ms(1000);
+    d.pass();
+    EXPECT_TRUE(d.state().kept_copy_unwritten);
+    EXPECT_FALSE(d.state().dirty);
+    EXPECT_TRUE(status_right_text(d.state()).ends_with("unsaved"));
+    if (mended) {
+      other_save(d.folder(), [](Workspace& w) { w.name = "Mended"; });
+      d.clock().advance_ms(1000);
+      d.pass();
+      EXPECT_EQ(d.state().workspace.name, "Mended");
+    } else {
+      save_all(d.state());
+      bool kept = false;
+      for (const auto& e : std::filesystem::directory_iterator(d.folder())) {
+        if (e.path().filename().string().starts_with("workspace.corrupt-")) {
+          const auto bytes = platform::read_file(e.path());
+          kept = bytes && *bytes == "{\"notes\": [";
+        }
+      }
+      EXPECT_TRUE(kept);
+      auto file = read_workspace_json(d.read_file("workspace.json"));
+      ASSERT_TRUE(file) << file.error();
+      EXPECT_EQ(file->notes, d.state().workspace.notes);
+    }
+    EXPECT_FALSE(d.state().kept_copy_unwritten);
+    EXPECT_TRUE(status_right_text(d.state()).ends_with(" saved"));
+  }
 }
 
 }  // namespace

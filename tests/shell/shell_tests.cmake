@@ -21,6 +21,7 @@ orv_ui_test(shell_tests
     ${CMAKE_CURRENT_LIST_DIR}/app_state_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/save_all_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/disk_watch_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/note_draft_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/theme_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chrome_test.cpp

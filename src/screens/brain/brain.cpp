@@ -3,17 +3,17 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/unicode.hpp"
-#include "mcp/brain_tools.hpp"
 #include "screens/brain/idea_graph_layout.hpp"
 #include "screens/brain/note_rows.hpp"
 #include "screens/pieces/pieces.hpp"
 #include "shell/app_state.hpp"
+#include "shell/note_draft.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "shell/widgets.hpp"
@@ -30,54 +30,12 @@ constexpr float kOpenHeight = 1.0e6f;
 
 Rgba pc(Slot s) { return palette_color(s); }
 
-constexpr std::string_view kChangedElsewhere = "Another writer changed this note; the editor keeps your edits.";
-constexpr std::string_view kDeletedElsewhere =
-    "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again.";
-
-void open_note(AppState& state, const Note& note) {
-  state.selected_note = note.id;
-  state.note_title = note.title;
-  state.note_body = note.body;
-  state.note_tags = join_tags(note.tags);
-  state.note_source = note;
-  state.brain_notice.reset();
-}
-
-void clear_editor(AppState& state) {
-  state.selected_note.reset();
-  state.note_title.clear();
-  state.note_body.clear();
-  state.note_tags.clear();
-  state.note_source.reset();
-  state.brain_notice.reset();
-}
-
-const Note* find_note_by_id(const std::vector<Note>& notes, const std::string& id) {
-  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });
-  return it == notes.end() ? nullptr : &*it;
-}
-
-// The open note may have changed under the editor: another writer's save merged in, or taken in
-// from the file. An editor the user has not touched shows the new text; one with edits keeps
-// them; a note gone elsewhere leaves its text in the editor. Either way a notice says so.
-void follow_open_note(AppState& state) {
-  if (!state.selected_note || !state.note_source) return;
-  const Note& source = *state.note_source;
-  const Note* stored = find_note_by_id(state.workspace.notes, *state.selected_note);
-  if (!stored) {
-    state.brain_notice = std::string(kDeletedElsewhere);
-    return;
-  }
-  if (*stored == source) return;
-  const bool edited =
-      state.note_title != source.title || state.note_body != source.body || state.note_tags != join_tags(source.tags);
-  if (!edited) {
-    open_note(state, *stored);
-    return;
-  }
-  state.note_source = *stored;
-  state.brain_notice = std::string(kChangedElsewhere);
-}
+constexpr std::string_view kUnsavedText = "The editor holds text that is not saved.";
+constexpr std::string_view kConflict =
+    "Another writer changed this note since you opened it. Keep their text, or save yours in its place?";
+constexpr std::string_view kSaveReplaces =
+    "Another writer changed this note since you opened it; saving puts your text in its place.";
+constexpr std::string_view kNeedsTitle = "Give the note a title to save it.";
 
 std::int64_t now_ms(Ui& ui) { return std::max<std::int64_t>(ui.shell().clock().wall_ms(), 0); }
 
@@ -108,26 +66,17 @@ void note_list_row(AppState& state, Ui& ui, const Note& note) {
       .text(r.rect.left_center(), Align2::left_center(), screens::truncate_chars(note.title, budget.max_chars),
             FontId::prop(12.5f), note.stub ? pc(Slot::Faint) : pc(Slot::Text));
   p.text(r.rect.right_center(), Align2::right_center(), right, FontId::mono(8.5f), pc(Slot::Faint));
-  if (r.clicked) open_note(state, note);
+  if (r.clicked) leave_note_draft(state, note.id);
 }
 
 void save_note_buttons(AppState& state, Ui& ui) {
   ui.horizontal([&](Ui& row) {
     if (action_button(row, state.theme_state, state.selected_note ? "Save note" : "Write note", true).clicked) {
-      const std::string title(unicode::trim(state.note_title));
-      if (!title.empty()) {
-        const Note written = write_note(state.workspace, state.selected_note, title, state.note_body,
-                                        split_tags(state.note_tags), now_ms(ui));
-        state.selected_note = written.id;
-        state.note_source = written;
-        state.brain_notice.reset();
-        state.dirty = true;
-        save_all(state);
-      }
+      save_note_clicked(state, now_ms(ui));
     }
-    if (!state.selected_note) return;
+    if (!state.selected_note || state.note_conflict_asked) return;
     if (action_button(row, state.theme_state, "New", false).clicked) {
-      clear_editor(state);
+      leave_note_draft(state, std::nullopt);
       return;
     }
     if (danger_button(row, "Delete").clicked) {
@@ -138,6 +87,43 @@ void save_note_buttons(AppState& state, Ui& ui) {
       state.dirty = true;
       save_all(state);
     }
+  });
+}
+
+void warning_lines(Ui& ui, std::initializer_list<std::string_view> lines) {
+  for (const std::string_view line : lines) {
+    if (line.empty()) continue;
+    ui.label_wrapped(line, FontId::prop(12), kWarning);
+    ui.space(6);
+  }
+}
+
+// Asked in place of the buttons while a step away from unsaved text waits.
+void leave_prompt(AppState& state, Ui& ui) {
+  const bool needs_title = state.note_draft_block == AppState::DraftBlock::NeedsTitle;
+  warning_lines(ui, {kUnsavedText, note_draft_conflicted(state) ? kSaveReplaces : "", needs_title ? kNeedsTitle : ""});
+  ui.horizontal([&](Ui& row) {
+    std::optional<DraftAnswer> answer;
+    if (action_button(row, state.theme_state, "Save", true).clicked) answer = DraftAnswer::Save;
+    if (danger_button(row, "Discard").clicked) answer = DraftAnswer::Discard;
+    if (action_button(row, state.theme_state, "Keep editing", false).clicked) answer = DraftAnswer::KeepEditing;
+    if (answer) answer_note_leave(state, *answer, now_ms(row));
+  });
+}
+
+// Asked in place of the buttons when "Save note" met another writer's change of the note.
+void conflict_prompt(AppState& state, Ui& ui) {
+  warning_lines(ui, {kConflict});
+  ui.horizontal([&](Ui& row) {
+    if (action_button(row, state.theme_state, "Keep the other text", false).clicked) {
+      keep_other_text(state);
+      return;
+    }
+    if (action_button(row, state.theme_state, "Save my text", true).clicked) {
+      save_own_text(state, now_ms(row));
+      return;
+    }
+    if (action_button(row, state.theme_state, "Keep editing", false).clicked) state.note_conflict_asked = false;
   });
 }
 
@@ -220,7 +206,7 @@ void note_editor(AppState& state, Ui& ui) {
     c.space(10);
     kicker_label(c, state.selected_note ? "edit note" : "new note", state.theme_state.palette.accent());
     c.space(6);
-    if (state.brain_notice) {
+    if (state.brain_notice && !state.note_conflict_asked) {
       c.label_wrapped(*state.brain_notice, FontId::prop(12), pc(Slot::Dim));
       c.space(6);
     }
@@ -230,7 +216,13 @@ void note_editor(AppState& state, Ui& ui) {
     c.space(6);
     search_field(c, state.note_tags, "tags, comma separated", c.available_width());
     c.space(8);
-    save_note_buttons(state, c);
+    if (state.note_leave) {
+      leave_prompt(state, c);
+    } else if (state.note_conflict_asked) {
+      conflict_prompt(state, c);
+    } else {
+      save_note_buttons(state, c);
+    }
     backlinks_line(state, c);
   });
 }
@@ -277,7 +269,7 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       if (hit) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
     p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, graph_stats_line(g), FontId::mono(9), pc(Slot::Faint));
-    if (hit && area.clicked) open_note(state, notes[*hit]);
+    if (hit && area.clicked) leave_note_draft(state, notes[*hit].id);
   });
 }
 

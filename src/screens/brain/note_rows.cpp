@@ -8,28 +8,6 @@
 
 namespace orv {
 
-std::vector<std::string> split_tags(std::string_view text) {
-  std::vector<std::string> tags;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) comma = text.size();
-    const std::string_view piece = unicode::trim(text.substr(start, comma - start));
-    if (!piece.empty()) tags.emplace_back(piece);
-    start = comma + 1;
-  }
-  return tags;
-}
-
-std::string join_tags(const std::vector<std::string>& tags) {
-  std::string out;
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    if (i) out += ", ";
-    out += tags[i];
-  }
-  return out;
-}
-
 std::string note_row_right_text(const Note& note, float row_width) {
   if (note.stub) return "stub";
   std::string text = format_timestamp(note.updatedAt);

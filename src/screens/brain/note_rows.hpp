@@ -1,19 +1,15 @@
 #pragma once
-// The texts of the Brain screen's note list and editor that depend on nothing but the note and
-// the width of its row.
+// The texts of the Brain screen's note list that depend on nothing but the note and the width
+// of its row. The editor's tags field reads and writes through split_tags and join_tags.
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "store/brain.hpp"
 #include "store/records.hpp"
 
 namespace orv {
-
-// Pieces between commas, trimmed, empty ones dropped, duplicates and order kept.
-std::vector<std::string> split_tags(std::string_view text);
-// The tags as the editor's tags field shows them.
-std::string join_tags(const std::vector<std::string>& tags);
 
 // "stub", or the note's update time; on a row narrower than 520 px only the date of it.
 std::string note_row_right_text(const Note& note, float row_width);

@@ -4,6 +4,7 @@
 #include "screens/brain/brain.hpp"
 #include "screens/brain/idea_graph_layout.hpp"
 #include "shell/frame.hpp"
+#include "shell/note_draft.hpp"
 #include "store/load.hpp"
 #include "store/save.hpp"
 #include "store/seed.hpp"
@@ -217,14 +218,157 @@ TEST_F(BrainScreen, TheOpenNoteFollowsAnotherWriterUnlessTheUserEditedIt) {
       EXPECT_NE(d.find_text(t.notice), nullptr);
     }
     EXPECT_FALSE(d.state().dirty);
-    // Saving writes the editor's text back under the note's id or title.
+    // Saving writes the editor's text back under the note's id or title; over another writer's
+    // change it asks first.
     d.click_text("Save note").pass();
+    if (t.edit && !t.remove) d.click_text("Save my text").pass();
     const Workspace file = saved(d);
     const Note* doctrine = find_note(file, "Doctrine");
     ASSERT_NE(doctrine, nullptr);
     EXPECT_EQ(doctrine->body, d.state().note_body);
     EXPECT_FALSE(d.state().brain_notice);
   }
+}
+
+// Opens "Doctrine" (seeded note 5) by its graph node.
+void open_doctrine(UiDriver& d) {
+  const Shape* label = d.find_text("Doctrine");
+  ASSERT_NE(label, nullptr);
+  d.click({label->rect.center().x, label->rect.center().y - 16});
+  ASSERT_EQ(d.state().selected_note, "note_seed_5");
+}
+
+// Another writer's save of one note's body, as an agent's brain_write makes it.
+void other_writes_body(UiDriver& d, std::string_view id, std::string_view body) {
+  WorkspaceStore other{d.folder(), {}};
+  Workspace w = load_workspace(other);
+  const Workspace base = w;
+  auto& notes = w.notes.edit();
+  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });
+  ASSERT_NE(it, notes.end());
+  it->body = body;
+  it->updatedAt += 1;
+  ASSERT_TRUE(save_workspace(other, w, base).written);
+}
+
+std::string body_in_file(UiDriver& d, std::string_view title) {
+  const Workspace w = saved(d);
+  const Note* n = find_note(w, title);
+  return n ? n->body : "<none>";
+}
+
+// "Save note" over another writer's change of the open note asks which text to keep and
+// replaces nothing before the answer; the change counts even when the once-a-second look has
+// not taken it in yet.
+TEST(BrainConflict, SaveNoteAsksWhetherToKeepTheOtherTextOrSaveMine) {
+  const std::string_view ask =
+      "Another writer changed this note since you opened it. Keep their text, or save yours in its place?";
+  for (const bool mine : {false, true}) {
+    SCOPED_TRACE(mine ? "save my text" : "keep the other text");
+    UiDriver d;
+    d.start();
+    navigate(d.state(), Screen::Brain);
+    d.pass(2);
+    open_doctrine(d);
+    d.state().note_body = "mine é漢 🧠";
+    other_writes_body(d, "note_seed_5", "theirs");
+    d.click_text("Save note").pass();
+    EXPECT_NE(d.find_text(ask), nullptr);
+    EXPECT_EQ(d.find_text("Delete"), nullptr);
+    EXPECT_EQ(body_in_file(d, "Doctrine"), "theirs");
+    d.click_text(mine ? "Save my text" : "Keep the other text").pass();
+    const std::string expected = mine ? "mine é漢 🧠" : "theirs";
+    EXPECT_EQ(body_in_file(d, "Doctrine"), expected);
+    EXPECT_EQ(d.state().note_body, expected);
+    EXPECT_EQ(d.find_text(ask), nullptr);
+    EXPECT_NE(d.find_text("Save note"), nullptr);
+    EXPECT_FALSE(note_draft_unsaved(d.state()));
+  }
+}
+
+// The list row of a note, not its graph label or a backlink: the row sits in the editor column,
+// above the kicker.
+const Shape* list_row_text(UiDriver& d, std::string_view title) {
+  const Shape* kicker = d.find_text(letter_spaced("edit note"));
+  if (!kicker) kicker = d.find_text(letter_spaced("new note"));
+  for (const Shape* s : d.texts_containing(title)) {
+    if (s->text == title && kicker && s->rect.x0 >= kicker->rect.x0 - 1 && s->rect.y1 < kicker->rect.y0) return s;
+  }
+  return nullptr;
+}
+
+// Opening another note, or "New", while the editor holds unsaved edits asks first: save writes
+// the edits and goes on, discard goes on without them, keep editing stays.
+TEST(BrainLeave, AnotherNoteOrNewAsksBeforeUnsavedEditsAreDropped) {
+  const std::string_view ask = "The editor holds text that is not saved.";
+  const struct {
+    const char* what;
+    bool to_new;  // "New", else the row of "Dynamic island"
+    const char* answer;
+    bool written;
+    bool goes_on;
+  } cases[] = {
+      {"row, save", false, "Save", true, true},
+      {"row, discard", false, "Discard", false, true},
+      {"row, keep editing", false, "Keep editing", false, false},
+      {"New, save", true, "Save", true, true},
+      {"New, discard", true, "Discard", false, true},
+      {"New, keep editing", true, "Keep editing", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiDriver d;
+    d.start();
+    navigate(d.state(), Screen::Brain);
+    d.pass(2);
+    open_doctrine(d);
+    const std::string stored = d.state().note_body;
+    d.state().note_body = stored + " and more";
+    d.pass();
+    if (c.to_new) {
+      d.click_text("New");
+    } else {
+      const Shape* row = list_row_text(d, "Dynamic island");
+      ASSERT_NE(row, nullptr);
+      d.click(row->rect.center());
+    }
+    d.pass();
+    ASSERT_NE(d.find_text(ask), nullptr);
+    EXPECT_EQ(d.state().selected_note, "note_seed_5");
+    EXPECT_EQ(d.state().note_body, stored + " and more");
+    d.click_text(c.answer).pass();
+    EXPECT_EQ(d.find_text(ask), nullptr);
+    EXPECT_EQ(body_in_file(d, "Doctrine"), c.written ? stored + " and more" : stored);
+    if (!c.goes_on) {
+      EXPECT_EQ(d.state().selected_note, "note_seed_5");
+      EXPECT_EQ(d.state().note_body, stored + " and more");
+    } else if (c.to_new) {
+      EXPECT_FALSE(d.state().selected_note);
+      EXPECT_TRUE(d.state().note_body.empty());
+    } else {
+      EXPECT_EQ(d.state().note_title, "Dynamic island");
+    }
+  }
+}
+
+// A new note's text without a title cannot be saved: the question stays and says why, and
+// nothing of the text goes.
+TEST(BrainLeave, SavingAnUntitledDraftKeepsAskingAndKeepsTheText) {
+  UiDriver d;
+  d.start();
+  navigate(d.state(), Screen::Brain);
+  d.pass(2);
+  d.click_text("Write the idea. [[A title]] draws an edge.").type("an idea without a name");
+  d.pass();
+  const Shape* row = list_row_text(d, "Dynamic island");
+  ASSERT_NE(row, nullptr);
+  d.click(row->rect.center()).pass();
+  d.click_text("Save").pass();
+  EXPECT_NE(d.find_text("Give the note a title to save it."), nullptr);
+  EXPECT_EQ(d.state().note_body, "an idea without a name");
+  EXPECT_FALSE(d.state().selected_note);
+  d.click_text("Keep editing").pass();
+  EXPECT_EQ(d.find_text("Give the note a title to save it."), nullptr);
 }
 
 // A thousand nodes put more than 65,536 vertices into one draw list.

@@ -1,0 +1,223 @@
+#include "shell/note_draft.hpp"
+
+#include <algorithm>
+
+#include "core/unicode.hpp"
+#include "mcp/brain_tools.hpp"
+#include "shell/disk_watch.hpp"
+#include "shell/frame.hpp"
+#include "shell/save_all.hpp"
+#include "store/brain.hpp"
+
+namespace orv {
+
+namespace {
+
+constexpr std::string_view kChangedElsewhere = "Another writer changed this note; the editor keeps your edits.";
+constexpr std::string_view kDeletedElsewhere =
+    "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again.";
+
+const Note* stored_note(const AppState& state) {
+  if (!state.selected_note) return nullptr;
+  const auto& notes = state.workspace.notes;
+  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == *state.selected_note; });
+  return it == notes.end() ? nullptr : &*it;
+}
+
+bool editor_blank(const AppState& state) {
+  return unicode::trim(state.note_title).empty() && unicode::trim(state.note_body).empty() &&
+         split_tags(state.note_tags).empty();
+}
+
+void end_questions(AppState& state) {
+  state.note_changed_elsewhere = false;
+  state.note_conflict_asked = false;
+  state.note_leave.reset();
+  state.note_draft_block = AppState::DraftBlock::None;
+}
+
+void take_leave(AppState& state, const AppState::NoteLeave& to) {
+  if (!to.open_id) {
+    clear_editor(state);
+    return;
+  }
+  const auto& notes = state.workspace.notes;
+  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == *to.open_id; });
+  if (it != notes.end()) {
+    open_note(state, *it);
+  } else {
+    // The note went while the question waited: the editor's text is written or discarded
+    // already, so the editor starts a new note.
+    clear_editor(state);
+  }
+}
+
+AppState::DraftBlock block_of(DraftWrite w) {
+  switch (w) {
+    case DraftWrite::NeedsTitle:
+      return AppState::DraftBlock::NeedsTitle;
+    case DraftWrite::SaveFailed:
+      return AppState::DraftBlock::SaveFailed;
+    case DraftWrite::Written:
+      break;
+  }
+  return AppState::DraftBlock::None;
+}
+
+}  // namespace
+
+void open_note(AppState& state, const Note& note) {
+  state.selected_note = note.id;
+  state.note_title = note.title;
+  state.note_body = note.body;
+  state.note_tags = join_tags(note.tags);
+  state.note_source = note;
+  state.brain_notice.reset();
+  end_questions(state);
+}
+
+void clear_editor(AppState& state) {
+  state.selected_note.reset();
+  state.note_title.clear();
+  state.note_body.clear();
+  state.note_tags.clear();
+  state.note_source.reset();
+  state.brain_notice.reset();
+  end_questions(state);
+}
+
+bool editor_differs_from(const AppState& state, const Note& note) {
+  return unicode::trim(state.note_title) != note.title || state.note_body != note.body ||
+         split_tags(state.note_tags) != note.tags;
+}
+
+bool note_draft_unsaved(const AppState& state) {
+  const Note* stored = stored_note(state);
+  if (!stored) return !editor_blank(state);
+  if (!editor_differs_from(state, *stored)) return false;
+  return !state.note_source || editor_differs_from(state, *state.note_source);
+}
+
+bool note_draft_conflicted(const AppState& state) {
+  return state.note_changed_elsewhere && stored_note(state) && note_draft_unsaved(state);
+}
+
+void follow_open_note(AppState& state) {
+  if (!state.selected_note || !state.note_source) return;
+  const Note* stored = stored_note(state);
+  if (!stored) {
+    state.brain_notice = std::string(kDeletedElsewhere);
+    return;
+  }
+  if (*stored == *state.note_source) return;
+  if (!editor_differs_from(state, *state.note_source)) {
+    open_note(state, *stored);
+    return;
+  }
+  state.note_source = *stored;
+  state.note_changed_elsewhere = true;
+  state.brain_notice = std::string(kChangedElsewhere);
+}
+
+DraftWrite write_note_draft(AppState& state, std::int64_t now_ms) {
+  const std::string title(unicode::trim(state.note_title));
+  if (title.empty()) return DraftWrite::NeedsTitle;
+  const Note written = write_note(state.workspace, state.selected_note, title, state.note_body,
+                                  split_tags(state.note_tags), std::max<std::int64_t>(now_ms, 0));
+  state.selected_note = written.id;
+  state.note_source = written;
+  state.brain_notice.reset();
+  end_questions(state);
+  state.dirty = true;
+  save_all(state);
+  // A failed save keeps the note in the window's workspace and tries again on a later pass.
+  return state.dirty ? DraftWrite::SaveFailed : DraftWrite::Written;
+}
+
+void save_note_clicked(AppState& state, std::int64_t now_ms) {
+  take_disk_changes(state);
+  follow_open_note(state);
+  if (note_draft_conflicted(state)) {
+    state.note_conflict_asked = true;
+    state.note_leave.reset();
+    return;
+  }
+  (void)write_note_draft(state, now_ms);
+}
+
+void keep_other_text(AppState& state) {
+  if (const Note* stored = stored_note(state)) {
+    open_note(state, *stored);
+  } else {
+    end_questions(state);
+  }
+}
+
+void save_own_text(AppState& state, std::int64_t now_ms) { (void)write_note_draft(state, now_ms); }
+
+void leave_note_draft(AppState& state, std::optional<std::string> open_id) {
+  AppState::NoteLeave to{std::move(open_id)};
+  if (!note_draft_unsaved(state)) {
+    take_leave(state, to);
+    return;
+  }
+  state.note_leave = std::move(to);
+  state.note_conflict_asked = false;
+  state.note_draft_block = AppState::DraftBlock::None;
+}
+
+void answer_note_leave(AppState& state, DraftAnswer answer, std::int64_t now_ms) {
+  if (!state.note_leave) return;
+  const AppState::NoteLeave to = *state.note_leave;
+  switch (answer) {
+    case DraftAnswer::KeepEditing:
+      state.note_leave.reset();
+      state.note_draft_block = AppState::DraftBlock::None;
+      return;
+    case DraftAnswer::Save: {
+      const DraftWrite w = write_note_draft(state, now_ms);
+      if (w == DraftWrite::NeedsTitle) {
+        state.note_leave = to;
+        state.note_draft_block = AppState::DraftBlock::NeedsTitle;
+        return;
+      }
+      // A failed save still holds the note in the window's workspace, which keeps trying.
+      take_leave(state, to);
+      return;
+    }
+    case DraftAnswer::Discard:
+      take_leave(state, to);
+      return;
+  }
+}
+
+bool ask_before_close(AppState& state) {
+  follow_open_note(state);
+  if (!note_draft_unsaved(state)) return false;
+  state.close_asked = true;
+  state.note_draft_block = AppState::DraftBlock::None;
+  return true;
+}
+
+bool answer_close(AppState& state, DraftAnswer answer, std::int64_t now_ms) {
+  switch (answer) {
+    case DraftAnswer::KeepEditing:
+      state.close_asked = false;
+      state.note_draft_block = AppState::DraftBlock::None;
+      navigate(state, Screen::Brain);
+      return false;
+    case DraftAnswer::Save: {
+      const DraftWrite w = write_note_draft(state, now_ms);
+      state.note_draft_block = block_of(w);
+      if (w != DraftWrite::Written) return false;
+      state.close_asked = false;
+      return true;
+    }
+    case DraftAnswer::Discard:
+      state.close_asked = false;
+      return true;
+  }
+  return false;
+}
+
+}  // namespace orv

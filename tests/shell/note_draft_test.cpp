@@ -1,0 +1,145 @@
+// The Brain editor's unsaved text and the window's close prompt: a close asks first while the
+// editor holds text that is in no stored note, and does what the answer says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "shell/frame.hpp"
+#include "shell/note_draft.hpp"
+#include "store/workspace_json.hpp"
+#include "ui_driver.hpp"
+
+namespace orv {
+namespace {
+
+using testing::UiDriver;
+
+const Note& seeded(const AppState& s, std::string_view id) {
+  return *std::find_if(s.workspace.notes.begin(), s.workspace.notes.end(), [&](const Note& n) { return n.id == id; });
+}
+
+TEST(NoteDraft, UnsavedMeansTextThatNoStoredNoteHolds) {
+  const struct {
+    const char* what;
+    bool open;  // "Doctrine" (body as seeded, tags "modes") is open, else a new note
+    const char* title;
+    const char* body;  // nullptr: as opened
+    const char* tags;
+    bool stored_gone;  // the open note was deleted elsewhere
+    bool unsaved;
+  } cases[] = {
+      {"an empty new note", false, "", "", "", false, false},
+      {"white space only", false, "  ", "\n ", " , ", false, false},
+      {"a new note's tags alone", false, "", "", "idea", false, true},
+      {"a new note's body without a title", false, "", "typed", "", false, true},
+      {"the open note as stored", true, "Doctrine", nullptr, "modes", false, false},
+      {"padding and empty tags a save would drop", true, " Doctrine ", nullptr, "modes, ,", false, false},
+      {"a changed body", true, "Doctrine", "typed", "modes", false, true},
+      {"a changed tag", true, "Doctrine", nullptr, "modes, more", false, true},
+      {"an untouched note deleted elsewhere", true, "Doctrine", nullptr, "modes", true, true},
+  };
+  UiDriver d;
+  d.start();
+  AppState& s = d.state();
+  const Note doctrine = seeded(s, "note_seed_5");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::none_of(s.workspace.notes.begin(), s.workspace.notes.end(), [](const Note& n) { return n.id == "note_seed_5"; })) {
+      s.workspace.notes.edit().push_back(doctrine);
+    }
+    if (c.open) {
+      open_note(s, doctrine);
+    } else {
+      clear_editor(s);
+    }
+    s.note_title = c.title;
+    if (c.body) s.note_body = c.body;
+    s.note_tags = c.tags;
+    if (c.stored_gone) {
+      auto& notes = s.workspace.notes.edit();
+      notes.erase(std::remove_if(notes.begin(), notes.end(), [](const Note& n) { return n.id == "note_seed_5"; }),
+                  notes.end());
+    }
+    EXPECT_EQ(note_draft_unsaved(s), c.unsaved);
+  }
+}
+
+// The close control sits at the title row's right end.
+constexpr Vec2 kCloseControl{1440 - 12 - 22, 8 + 17};
+constexpr std::string_view kAsk = "The note editor holds text that is not saved.";
+
+bool close_sent(const UiDriver& d) {
+  return std::any_of(d.host().commands.begin(), d.host().commands.end(),
+                     [](const HostCommand& c) { return c.kind == HostCommand::Kind::Close; });
+}
+
+bool note_in_file(const UiDriver& d, std::string_view title) {
+  auto w = read_workspace_json(d.read_file("workspace.json"));
+  EXPECT_TRUE(w) << w.error();
+  return w && std::any_of(w->notes.begin(), w->notes.end(), [&](const Note& n) { return n.title == title; });
+}
+
+TEST(ClosePrompt, WithNothingUnsavedTheCloseControlClosesAtOnce) {
+  UiDriver d(testing::DriverOptions::starting_on(Screen::Brain));
+  d.start().pass(2);
+  d.click(kCloseControl);
+  EXPECT_TRUE(close_sent(d));
+  EXPECT_FALSE(d.state().close_asked);
+  EXPECT_EQ(d.find_text(kAsk), nullptr);
+}
+
+TEST(ClosePrompt, UnsavedTextAsksAndEachAnswerDoesWhatItSays) {
+  const struct {
+    const char* what;
+    const char* press;  // a button's label, or nullptr for Esc
+    bool closes;
+    bool written;
+  } cases[] = {
+      {"save", "Save and close", true, true},
+      {"discard", "Discard and close", true, false},
+      {"keep editing", "Keep editing", false, false},
+      {"Esc keeps editing", nullptr, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiDriver d(testing::DriverOptions::starting_on(Screen::Brain));
+    d.start().pass(2);
+    d.click_text("Title").type("Draft \U0001F4DD");
+    // Asked from another screen, the prompt still knows the editor's text.
+    navigate(d.state(), Screen::Overview);
+    d.pass();
+    d.click(kCloseControl);
+    ASSERT_TRUE(d.state().close_asked);
+    EXPECT_FALSE(close_sent(d));
+    EXPECT_NE(d.find_text(kAsk), nullptr);
+    if (c.press) {
+      d.click_text(c.press);
+    } else {
+      d.key(Key::Escape);
+    }
+    d.pass();
+    EXPECT_EQ(close_sent(d), c.closes);
+    EXPECT_EQ(note_in_file(d, "Draft \U0001F4DD"), c.written);
+    EXPECT_FALSE(d.state().close_asked);
+    EXPECT_EQ(d.find_text(kAsk), nullptr);
+    if (!c.closes) {
+      EXPECT_EQ(d.state().screen, Screen::Brain);
+      EXPECT_EQ(d.state().note_title, "Draft \U0001F4DD");
+    }
+  }
+}
+
+TEST(ClosePrompt, SavingANoteWithoutATitleKeepsTheWindowOpenAndSaysWhy) {
+  UiDriver d(testing::DriverOptions::starting_on(Screen::Brain));
+  d.start().pass(2);
+  d.click_text("Write the idea. [[A title]] draws an edge.").type("a body and no title");
+  d.click(kCloseControl);
+  d.click_text("Save and close").pass();
+  EXPECT_FALSE(close_sent(d));
+  EXPECT_TRUE(d.state().close_asked);
+  EXPECT_NE(d.find_text("Give the note a title to save it."), nullptr);
+  EXPECT_EQ(d.state().note_body, "a body and no title");
+}
+
+}  // namespace
+}  // namespace orv
