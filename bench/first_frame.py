@@ -3,10 +3,13 @@
 
     python3 bench/first_frame.py build/src/orvelant-native [runs] [--screen NAME] [--notes N]
 
-A warm-up run (which also seeds the data folder every run then shares) records what the settled
-window shows at a few sample rows. Each timed run starts the program and reads the window's
-pixels straight from the X server every few milliseconds until those rows match: that is the
-first frame on screen. Prints every run and the median (at least 7 runs). `--screen` starts the
+A warm-up run (which also seeds the data folder every run then shares) writes the window's text
+map and waits until it lists a text of the screen's own content, below the command bar and right
+of the sidebar (the window shows its chrome, or nothing, before the state it draws is built);
+then it records what the settled window shows at a few sample rows, one of them through that
+text. Each timed run starts the program and reads the window's pixels straight from the X
+server every few milliseconds until those rows match: that is the first frame that shows the
+screen. Prints every run and the median (at least 7 runs). `--screen` starts the
 window on that screen; `--notes` starts it on a workspace of that many linked notes.
 """
 import json
@@ -76,9 +79,21 @@ def find_window(dpy, name=b"Orvelant"):
     return found
 
 
-def grab_rows(dpy, window, width=1440):
+def grab_region(dpy, window, x, y, w, h):
+    """The pixels of a rectangle of the window, or None while it cannot be read."""
+    img = x11.XGetImage(dpy, window, x, y, w, h, ALL_PLANES, Z_PIXMAP)
+    if not img:
+        return None
+    im = img.contents
+    data = ctypes.string_at(im.data, im.bytes_per_line * h)
+    x11.XFree(im.data)
+    x11.XFree(img)
+    return data
+
+
+def grab_rows(dpy, window, rows_at=ROWS, width=1440):
     rows = []
-    for y in ROWS:
+    for y in rows_at:
         img = x11.XGetImage(dpy, window, 0, y, width, 1, ALL_PLANES, Z_PIXMAP)
         if not img:
             return None
@@ -97,9 +112,34 @@ def write_brain(home, n):
                    "installed": [], "runs": [], "notes": notes}, f)
 
 
-def run_once(binary, env, dpy, reference=None, timeout=30.0, args=()):
-    """Seconds to the first frame that matches `reference` (or, without one, the settled rows)."""
+# Where a screen's own content starts: below the command bar, right of the sidebar.
+CONTENT_TOP, CONTENT_LEFT = 70, 200
+
+
+def content_row(map_path):
+    """The middle row of the first text of the screen's own content in the window's text map."""
+    try:
+        with open(map_path, encoding="utf-8") as f:
+            for line in f:
+                parts = line.split("\t", 9)
+                if len(parts) < 10 or not parts[9].strip():
+                    continue
+                x0, y0, x1, y1 = (float(v) for v in parts[:4])
+                if y0 > CONTENT_TOP and x0 > CONTENT_LEFT and y1 < 850:
+                    return int((y0 + y1) / 2)
+    except FileNotFoundError:
+        pass
+    return None
+
+
+def run_once(binary, env, dpy, reference=None, rows_at=ROWS, timeout=60.0, args=()):
+    """Seconds to the first frame that matches `reference`, or (without one) the settled rows of
+    the first frame that shows the screen's own content, with the rows they were read at."""
     start = time.monotonic()
+    map_dir = None
+    if reference is None:
+        map_dir = tempfile.mkdtemp(prefix="orv-bench-map-")
+        env = dict(env, ORVELANT_UI_MAP=os.path.join(map_dir, "ui-map.tsv"))
     proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         window, previous, seen_at = None, None, None
@@ -108,22 +148,45 @@ def run_once(binary, env, dpy, reference=None, timeout=30.0, args=()):
                 raise RuntimeError("the program ended early")
             if window is None:
                 window = find_window(dpy)
-            rows = grab_rows(dpy, window) if window else None
+            if reference is None and len(rows_at) == len(ROWS):
+                row = content_row(env["ORVELANT_UI_MAP"])
+                if row is None:
+                    time.sleep(0.01)
+                    continue
+                rows_at = ROWS + (row,)
+            rows = grab_rows(dpy, window, rows_at) if window else None
             now = time.monotonic()
             if rows is not None:
                 if reference is not None and rows == reference:
-                    return now - start, rows
+                    return now - start, rows, rows_at
                 if reference is None:
                     # Settled: the same rows for half a second.
                     if rows != previous:
                         previous, seen_at = rows, now
                     elif now - seen_at > 0.5:
-                        return seen_at - start, rows
+                        return seen_at - start, rows, rows_at
             time.sleep(0.002)
         raise RuntimeError("no matching frame in time")
     finally:
         proc.terminate()
-        proc.wait(timeout=10)
+        proc.wait(timeout=30)
+        if map_dir:
+            shutil.rmtree(map_dir, ignore_errors=True)
+
+
+def time_first_frame(binary, home, display, args=(), runs=7):
+    """Seconds to the first frame of each timed run, on a data folder the caller prepared."""
+    env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
+    env.pop("WENDIMOOR_HOME", None)
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open the display")
+    _, reference, rows_at = run_once(binary, env, dpy, args=args)
+    times = []
+    for _ in range(runs):
+        seconds, _, _ = run_once(binary, env, dpy, reference, rows_at, args=args)
+        times.append(seconds)
+    return times
 
 
 def start_xvfb(width=1920, height=1080):
@@ -153,17 +216,9 @@ def main():
     if "--notes" in options:
         write_brain(home, int(options["--notes"]))
     try:
-        env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
-        env.pop("WENDIMOOR_HOME", None)
-        dpy = x11.XOpenDisplay(display.encode())
-        if not dpy:
-            raise RuntimeError("cannot open the display")
-        _, reference = run_once(binary, env, dpy, args=args)
-        times = []
-        for i in range(runs):
-            seconds, _ = run_once(binary, env, dpy, reference, args=args)
-            times.append(seconds * 1000)
-            print(f"run {i + 1}: {times[-1]:.0f} ms")
+        times = [t * 1000 for t in time_first_frame(binary, home, display, args, runs)]
+        for i, t in enumerate(times):
+            print(f"run {i + 1}: {t:.0f} ms")
         print(f"median of {runs}: {statistics.median(times):.0f} ms (target: under 300 ms)")
     finally:
         shutil.rmtree(home, ignore_errors=True)

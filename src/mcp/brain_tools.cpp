@@ -184,7 +184,7 @@ std::optional<ToolOutcome> brain_tool(const std::string& name, const json::Value
   if (name == "brain_search") return brain_search(args, workspace);
   if (name == "brain_read") return brain_read(args, workspace);
   if (name == "brain_write") return brain_write(args, workspace, now);
-  if (name == "brain_graph") return tool_ok(to_pretty_json(brain_json(workspace.notes)));
+  if (name == "brain_graph") return tool_ok(brain_json_text(workspace.notes));
   if (name == "brain_tags") return tool_ok(to_pretty_json(tag_counts_json(workspace.notes)));
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include "screens/approvals/approvals.hpp"
 #include "screens/brain/brain.hpp"
+#include "screens/brain/idea_graph_layout.hpp"
 #include "screens/collections/collections.hpp"
 #include "screens/connect/connect.hpp"
 #include "screens/contract/contract.hpp"
@@ -72,6 +73,8 @@ void draw_screen(AppState& state, Ui& ui) {
     case Screen::None:
       break;
   }
+  // The idea graph's layout works only while the Brain shows it; elsewhere a run waits where it is.
+  if (state.screen != Screen::Brain && state.graph_cache) state.graph_cache->pause();
 }
 
 }  // namespace orv

@@ -24,6 +24,7 @@ namespace orv {
 
 class Shell;
 class GraphLayoutCache;
+struct GraphPicture;
 
 struct AppState : ControlWindowState, PipelineFields {
   AppState() = default;
@@ -181,6 +182,8 @@ struct AppState : ControlWindowState, PipelineFields {
   // Brain and Settings.
   // The idea graph's last layout, reused while nothing it reads changes; made on first use.
   std::shared_ptr<GraphLayoutCache> graph_cache;
+  // The idea graph as last painted, shown again while nothing it shows changes.
+  std::shared_ptr<GraphPicture> graph_picture;
   // What the Brain screen last learnt of it, for the shell's counters.
   std::uint64_t graph_layout_runs = 0;
   std::uint64_t graph_passes_during_run = 0;

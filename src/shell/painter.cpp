@@ -185,3 +185,49 @@ Rect Painter::laid_out_text(Vec2 tl, const TextLayout& l, float wrap_width, std:
 void Painter::record_group(Rect bounds, Rgba color) const { record(ShapeKind::Vec, bounds, color); }
 
 }  // namespace orv
+
+namespace orv {
+
+namespace {
+
+KeptPicturePresenter g_presenter = nullptr;
+void* g_presenter_context = nullptr;
+
+void present_kept_picture(const ImDrawList*, const ImDrawCmd* command) {
+  if (g_presenter) g_presenter(*static_cast<const KeptPicture*>(command->UserCallbackData), g_presenter_context);
+}
+
+}  // namespace
+
+KeptPicture::KeptPicture() = default;
+KeptPicture::~KeptPicture() = default;
+
+Painter KeptPicture::repaint(const Painter& like, Rect clip) {
+  if (!list_) list_ = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+  list_->_ResetForNewFrame();
+  list_->PushTextureID(ImGui::GetIO().Fonts->TexID);
+  list_->PushClipRect(ImVec2(clip.x0, clip.y0), ImVec2(clip.x1, clip.y1));
+  shapes_.clear();
+  clip_ = clip;
+  ++version_;
+  return Painter(list_.get(), clip, &shapes_, like.fonts());
+}
+
+void Painter::show(const KeptPicture& picture) const {
+  if (recorder_) {
+    for (const Shape& s : picture.shapes()) recorder_->add(s);
+  }
+  if (list_ && picture.commands()) list_->AddCallback(present_kept_picture, const_cast<KeptPicture*>(&picture));
+}
+
+void set_kept_picture_presenter(KeptPicturePresenter presenter, void* context) {
+  g_presenter = presenter;
+  g_presenter_context = context;
+}
+
+const KeptPicture* kept_picture_of(const ImDrawCmd& command) {
+  if (command.UserCallback != present_kept_picture) return nullptr;
+  return static_cast<const KeptPicture*>(command.UserCallbackData);
+}
+
+}  // namespace orv

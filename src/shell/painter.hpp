@@ -3,6 +3,8 @@
 // draw list and, beside that, records each shape (kind, visual rectangle, clip, text, colour) in
 // the pass's shape recorder: the probe prints it and the UI driver's tests read it.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "shell/geometry.hpp"
 
 struct ImDrawList;
+struct ImDrawCmd;
 
 namespace orv {
 
@@ -56,6 +59,8 @@ struct TextLayout {
   int lines = 1;
 };
 
+class KeptPicture;
+
 class Painter {
  public:
   Painter() = default;
@@ -91,6 +96,9 @@ class Painter {
   // A group of primitives recorded as one "vec" shape with the group's bounding rectangle.
   void record_group(Rect bounds, Rgba color = {}) const;
 
+  // Shows a kept picture here, over what this painter's list holds so far.
+  void show(const KeptPicture& picture) const;
+
  private:
   friend class DrawClip;
   ImDrawList* list_ = nullptr;
@@ -102,5 +110,39 @@ class Painter {
   Rect laid_out_text(Vec2 top_left, const TextLayout& layout, float wrap_width, std::string_view text, FontId font,
                      Rgba color) const;
 };
+
+// What a part of the screen painted once, shown again on later passes without painting it
+// anew: its draw commands and its shapes. A pass that shows it costs the same however much it
+// holds; the window renders the commands once per version into pixels of its own and copies
+// those into every frame that shows the picture.
+class KeptPicture {
+ public:
+  KeptPicture();
+  ~KeptPicture();
+  KeptPicture(const KeptPicture&) = delete;
+  KeptPicture& operator=(const KeptPicture&) = delete;
+
+  // Empties the picture and gives a painter that paints into it with `like`'s fonts, clipped to
+  // `clip`; the version changes. What is painted must not depend on what lies beneath the
+  // picture, and must stay within `clip`.
+  Painter repaint(const Painter& like, Rect clip);
+  std::uint64_t version() const { return version_; }
+  const Rect& clip() const { return clip_; }
+  const ImDrawList* commands() const { return list_.get(); }
+  const std::vector<Shape>& shapes() const { return shapes_.shapes(); }
+
+ private:
+  std::unique_ptr<ImDrawList> list_;
+  ShapeRecorder shapes_;
+  Rect clip_;
+  std::uint64_t version_ = 0;
+};
+
+// How the window shows a kept picture at its place in a frame's commands, called while the frame
+// renders; without one (no window) only its shapes are recorded.
+using KeptPicturePresenter = void (*)(const KeptPicture& picture, void* context);
+void set_kept_picture_presenter(KeptPicturePresenter presenter, void* context);
+// The picture a draw command shows, if it is one.
+const KeptPicture* kept_picture_of(const ImDrawCmd& command);
 
 }  // namespace orv

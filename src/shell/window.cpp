@@ -27,6 +27,8 @@
 #include "shell/frame.hpp"
 #include "shell/frame_snapshot.hpp"
 #include "shell/note_draft.hpp"
+#include "shell/painter.hpp"
+#include "shell/picture_renderer.hpp"
 #include "shell/probe.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
@@ -545,6 +547,21 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
     }
   } shutdown_renderer{shell.context()};
 
+  // Kept pictures (the idea graph) are rendered once into pixels of their own and copied into
+  // each frame that shows them.
+  PictureRenderer pictures([](const char* name) { return reinterpret_cast<void*>(g_api->glfwGetProcAddress(name)); });
+  if (pictures.ready()) {
+    set_kept_picture_presenter([](const KeptPicture& p, void* r) { static_cast<PictureRenderer*>(r)->present(p); },
+                               &pictures);
+  }
+  struct UnsetPresenter {
+    ~UnsetPresenter() { set_kept_picture_presenter(nullptr, nullptr); }
+  } unset_presenter;
+  // What shows where a pass paints nothing: a dark grey, premultiplied by its alpha.
+  const float clear_alpha = 180.0f / 255.0f;
+  const float clear_grey = 8.0f / 255.0f * clear_alpha;
+  const float clear[4] = {clear_grey, clear_grey, clear_grey, clear_alpha};
+
   install_stop_signals();
   install_counter_request();
   std::string ui_map_written;
@@ -578,19 +595,21 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       }
       int fw = 0, fh = 0;
       api->glfwGetFramebufferSize(handle, &fw, &fh);
+      if (atlas_replaced) pictures.forget();
       if (std::exchange(win.exposed, false) || std::exchange(atlas_replaced, false)) on_screen.forget();
+      // A picture's new pixels are not in the frame's commands: such a frame is always presented.
+      if (pictures.prepare(*ImGui::GetDrawData(), fw, fh, clear)) on_screen.forget();
       ++counters.passes;
       if (on_screen.same_as_kept(*ImGui::GetDrawData(), fw, fh)) {
         ++counters.skipped;
       } else {
         ++counters.presented;
+        pictures.begin_frame();
         gl_viewport(0, 0, fw, fh);
-        // What shows where a pass paints nothing: a dark grey, premultiplied by its alpha.
-        const float alpha = 180.0f / 255.0f;
-        const float grey = 8.0f / 255.0f * alpha;
-        gl_clear_color(grey, grey, grey, alpha);
+        gl_clear_color(clear[0], clear[1], clear[2], clear[3]);
         gl_clear(kGlColorBufferBit);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        pictures.end_frame();
         api->glfwSwapBuffers(handle);
       }
       if (counters_file) counters_file->write(counters);

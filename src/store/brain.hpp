@@ -30,6 +30,8 @@ std::string join_tags(const std::vector<std::string>& tags);
 
 // {"edges": [{"source", "target"}…], "nodes": [{"backlinks", "id", "outgoing", "stub", "tags", "title"}…]}
 json::Value brain_json(const std::vector<Note>& notes);
+// json::pretty(brain_json(notes)), byte for byte, written without building the value.
+std::string brain_json_text(const std::vector<Note>& notes);
 
 // Every note's links, read once, with the notes indexed by their titles in ASCII lower case:
 // for callers that ask about many notes at a time (the brain JSON, the Brain screen). The notes

@@ -12,6 +12,7 @@ namespace {
 
 void expect_same(const std::vector<Note>& notes, const std::string& what) {
   EXPECT_EQ(json::compact(brain_json(notes)), json::compact(reference::brain_json(notes))) << what;
+  EXPECT_EQ(brain_json_text(notes), json::pretty(reference::brain_json(notes))) << what;
   const BrainLinks index(notes);
   for (std::size_t i = 0; i < notes.size(); ++i) {
     EXPECT_EQ(note_links(notes[i].body), reference::note_links(notes[i].body)) << what;

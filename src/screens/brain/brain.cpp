@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.hpp"
+#include "mcp/brain_tools.hpp"
+#include "platform/env.hpp"
 #include "screens/brain/idea_graph_layout.hpp"
 #include "screens/brain/note_rows.hpp"
 #include "screens/pieces/pieces.hpp"
@@ -36,6 +39,8 @@ constexpr std::string_view kConflict =
 constexpr std::string_view kSaveReplaces =
     "Another writer changed this note since you opened it; saving puts your text in its place.";
 constexpr std::string_view kNeedsTitle = "Give the note a title to save it.";
+// Said after the graph's statistics while its worker still moves the nodes.
+constexpr std::string_view kStillComputing = " \xC2\xB7 positions still being computed\xE2\x80\xA6";
 
 std::int64_t now_ms(Ui& ui) { return std::max<std::int64_t>(ui.shell().clock().wall_ms(), 0); }
 
@@ -227,6 +232,62 @@ void note_editor(AppState& state, Ui& ui) {
   });
 }
 
+namespace {
+
+// Whether the idea graph is painted afresh on every pass instead of through its kept picture:
+// the reference the picture must equal, pixel for pixel.
+bool graph_painted_every_pass() {
+  static const bool every_pass = platform::get_env("ORVELANT_GRAPH_PICTURE").value_or("") == "0";
+  return every_pass;
+}
+
+struct GraphColours {
+  Rgba accent, surface3, line, faint, dim;
+  friend bool operator==(const GraphColours&, const GraphColours&) = default;
+};
+
+GraphColours graph_colours(const AppState& state) {
+  return {state.theme_state.palette.accent(), pc(Slot::Surface3), pc(Slot::Line), pc(Slot::Faint), pc(Slot::Dim)};
+}
+
+// Node i: its disc, its ring and its label.
+void paint_node(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, std::size_t i, const Rect& a,
+                const GraphColours& c, const std::optional<std::string>& selected) {
+  const Note& n = notes[i];
+  const Vec2 q{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y};
+  const float r = node_radius(n.stub);
+  const bool open = selected == n.id;
+  p.circle_filled(q, r, n.stub ? c.surface3 : open ? c.accent : with_alpha(c.accent, 170));
+  p.circle_stroke(q, r + 4, 1, open ? with_alpha(c.accent, 110) : c.line);
+  p.text({q.x, q.y + label_offset(i, q.y, a.y0)}, Align2::center(), n.title, FontId::prop(10), n.stub ? c.faint : c.dim);
+}
+
+// Every edge, then every node in note order.
+void paint_graph(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
+                 const GraphColours& c, const std::optional<std::string>& selected) {
+  const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
+  for (const GraphEdge& e : g.edges) {
+    const bool faint = notes[e.from].stub || notes[e.to].stub;
+    p.line(at(e.from), at(e.to), 1, with_alpha(c.accent, faint ? 40 : 80));
+  }
+  for (std::size_t i = 0; i < notes.size(); ++i) paint_node(p, g, notes, i, a, c, selected);
+}
+
+}  // namespace
+
+// The idea graph as last painted, and what it was painted from: the layout's version, where
+// the area and its clip were, the colours, the open note and the font atlas.
+struct GraphPicture {
+  KeptPicture picture;
+  std::uint64_t layout_version = 0;
+  Rect area, clip;
+  GraphColours colours;
+  std::optional<std::string> selected;
+  std::uint64_t fonts = 0;
+  const GraphLayoutCache* cache = nullptr;
+  bool painted = false;
+};
+
 void brain_graph_view(float column_width, AppState& state, Ui& ui) {
   ui.set_width(column_width);
   card(ui, state.theme_state, "idea graph", [&](Ui& c) {
@@ -242,33 +303,43 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       return;
     }
     if (!state.graph_cache) state.graph_cache = std::make_shared<GraphLayoutCache>();
+    GraphLayoutCache& cache = *state.graph_cache;
     // The layout is in the area's own points: scrolling moves the area, not the layout.
-    const GraphLayout& g = state.graph_cache->layout(notes, a.width(), a.height(), state.theme_state.reduce_motion);
-    state.graph_layout_runs = state.graph_cache->layout_runs();
-    state.graph_layout_pending = state.graph_cache->pending();
-    state.graph_passes_during_run = state.graph_cache->calls_during_run();
-    const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
-    const Rgba accent = state.theme_state.palette.accent();
-    for (const GraphEdge& e : g.edges) {
-      const bool faint = notes[e.from].stub || notes[e.to].stub;
-      p.line(at(e.from), at(e.to), 1, with_alpha(accent, faint ? 40 : 80));
-    }
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-      const Note& n = notes[i];
-      const Vec2 q = at(i);
-      const float r = node_radius(n.stub);
-      const bool open = state.selected_note == n.id;
-      p.circle_filled(q, r, n.stub ? pc(Slot::Surface3) : open ? accent : with_alpha(accent, 170));
-      p.circle_stroke(q, r + 4, 1, open ? with_alpha(accent, 110) : pc(Slot::Line));
-      p.text({q.x, q.y + label_offset(i, q.y, a.y0)}, Align2::center(), n.title, FontId::prop(10),
-             n.stub ? pc(Slot::Faint) : pc(Slot::Dim));
+    const GraphLayout& g = cache.layout(state.workspace.notes, a.width(), a.height(), state.theme_state.reduce_motion);
+    state.graph_layout_runs = cache.layout_runs();
+    state.graph_layout_pending = cache.pending();
+    state.graph_passes_during_run = cache.calls_during_run();
+    const GraphColours colours = graph_colours(state);
+    if (graph_painted_every_pass()) {
+      paint_graph(p, g, notes, a, colours, state.selected_note);
+    } else {
+      if (!state.graph_picture) state.graph_picture = std::make_shared<GraphPicture>();
+      GraphPicture& pic = *state.graph_picture;
+      const std::uint64_t fonts = p.fonts() ? p.fonts()->generation() : 0;
+      if (!pic.painted || pic.cache != &cache || pic.layout_version != cache.shown_version() || pic.area != a ||
+          pic.clip != p.clip() || pic.colours != colours || pic.selected != state.selected_note || pic.fonts != fonts) {
+        pic.cache = &cache;
+        pic.layout_version = cache.shown_version();
+        pic.area = a;
+        pic.clip = p.clip();
+        pic.colours = colours;
+        pic.selected = state.selected_note;
+        pic.fonts = fonts;
+        pic.painted = true;
+        paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.selected_note);
+      }
+      p.show(pic.picture);
     }
     std::optional<std::size_t> hit;
     if (const std::optional<Vec2> pointer = c.shell().input().pointer; area.hovered && pointer) {
       hit = node_at(g, notes, {pointer->x - a.x0, pointer->y - a.y0});
       if (hit) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
-    p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, graph_stats_line(g), FontId::mono(9), pc(Slot::Faint));
+    // The pointer's node comes to the front, over the neighbours that hid it.
+    if (hit && !graph_painted_every_pass()) paint_node(p, g, notes, *hit, a, colours, state.selected_note);
+    std::string caption = graph_stats_line(g);
+    if (cache.pending()) caption += kStillComputing;
+    p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, caption, FontId::mono(9), pc(Slot::Faint));
     if (hit && area.clicked) leave_note_draft(state, notes[*hit].id);
   });
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/unicode.hpp"
+#include "platform/thread_priority.hpp"
 #include "store/brain.hpp"
 
 namespace orv {
@@ -125,16 +126,18 @@ std::optional<GraphLayout> layout_graph(const GraphKey& key, const std::atomic<b
   return run_layout(key, [&] { return cancelled.load(std::memory_order_relaxed); });
 }
 
-// One thread that runs the newest layout asked for; a newer request cancels the run under way.
+// One thread that runs the newest layout asked for; a newer request cancels the run under way,
+// and a pause holds it between two nodes of a sweep until it is resumed or cancelled.
 struct GraphLayoutCache::Worker {
   std::mutex m;
-  std::condition_variable wake;  // a job, or the end
+  std::condition_variable wake;  // a job, a resume, or the end
   std::condition_variable idle;  // a run ended
-  std::optional<std::pair<std::uint64_t, GraphKey>> job;
+  std::optional<std::pair<std::uint64_t, std::shared_ptr<const GraphKey>>> job;
   std::optional<std::pair<std::uint64_t, GraphLayout>> result;
   bool busy = false;
   bool stop = false;
   std::atomic<bool> cancel{false};
+  std::atomic<bool> hold{false};
   std::thread thread;
 
   Worker() : thread([this] { run(); }) {}
@@ -144,27 +147,48 @@ struct GraphLayoutCache::Worker {
       stop = true;
       cancel = true;
     }
-    wake.notify_one();
+    wake.notify_all();
     thread.join();
   }
 
-  void post(std::uint64_t generation, GraphKey key) {
+  void post(std::uint64_t generation, std::shared_ptr<const GraphKey> key) {
     {
       std::lock_guard l(m);
       job.emplace(generation, std::move(key));
       cancel = true;
     }
-    wake.notify_one();
+    wake.notify_all();
   }
 
   void drop() {
-    std::lock_guard l(m);
-    job.reset();
-    result.reset();
-    cancel = true;
+    {
+      std::lock_guard l(m);
+      job.reset();
+      result.reset();
+      cancel = true;
+    }
+    wake.notify_all();
+  }
+
+  void set_hold(bool on) {
+    {
+      std::lock_guard l(m);
+      hold = on;
+    }
+    if (!on) wake.notify_all();
+  }
+
+  // Whether the run should end; while held, waits here first.
+  bool cancelled() {
+    if (hold.load(std::memory_order_relaxed)) {
+      std::unique_lock l(m);
+      wake.wait(l, [&] { return !hold || cancel || stop; });
+    }
+    return cancel.load(std::memory_order_relaxed);
   }
 
   void run() {
+    platform::lower_this_thread_priority();
     std::unique_lock l(m);
     for (;;) {
       wake.wait(l, [&] { return stop || job; });
@@ -174,7 +198,8 @@ struct GraphLayoutCache::Worker {
       cancel = false;
       busy = true;
       l.unlock();
-      std::optional<GraphLayout> out = layout_graph(key, cancel);
+      std::optional<GraphLayout> out = run_layout(*key, [this] { return cancelled(); });
+      key.reset();
       l.lock();
       busy = false;
       if (out) result.emplace(generation, std::move(*out));
@@ -186,25 +211,15 @@ struct GraphLayoutCache::Worker {
 GraphLayoutCache::GraphLayoutCache() = default;
 GraphLayoutCache::~GraphLayoutCache() = default;
 
-bool GraphLayoutCache::same_texts(const std::vector<Note>& notes) const {
-  if (notes.size() != titles_.size()) return false;
+bool GraphLayoutCache::same_texts(const CowVector<Note>& notes) const {
+  if (notes.shares_with(notes_)) return true;
+  if (notes.size() != notes_.size()) return false;
   for (std::size_t i = 0; i < notes.size(); ++i) {
-    if (notes[i].stub != key_->notes[i].stub || notes[i].title != titles_[i] || notes[i].body != bodies_[i]) {
-      return false;
-    }
+    const Note& a = notes[i];
+    const Note& b = notes_[i];
+    if (a.stub != b.stub || a.title != b.title || a.body != b.body) return false;
   }
   return true;
-}
-
-void GraphLayoutCache::keep_texts(const std::vector<Note>& notes) {
-  titles_.resize(notes.size());
-  bodies_.resize(notes.size());
-  ids_.resize(notes.size());
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    titles_[i] = notes[i].title;
-    bodies_[i] = notes[i].body;
-    ids_[i] = notes[i].id;
-  }
 }
 
 void GraphLayoutCache::take_finished() {
@@ -215,18 +230,18 @@ void GraphLayoutCache::take_finished() {
   if (result->first == wanted_) {
     finished_ = std::move(result->second);
     finished_key_ = key_;
-    finished_ids_ = ids_;
+    finished_notes_ = notes_;
     finished_generation_ = shown_generation_ = wanted_;
+    ++version_;
   }
   result.reset();
 }
 
 void GraphLayoutCache::show_interim(const std::vector<Note>& notes) {
   std::unordered_map<std::string_view, std::size_t> finished_at;
-  finished_at.reserve(finished_ids_.size());
-  for (std::size_t i = 0; i < finished_ids_.size() && i < finished_.positions.size(); ++i) {
-    finished_at.emplace(finished_ids_[i], i);
-  }
+  const std::vector<Note>& before = finished_notes_;
+  finished_at.reserve(before.size());
+  for (std::size_t i = 0; i < before.size() && i < finished_.positions.size(); ++i) finished_at.emplace(before[i].id, i);
   const std::size_t n = notes.size();
   interim_.positions.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -237,25 +252,44 @@ void GraphLayoutCache::show_interim(const std::vector<Note>& notes) {
   interim_.stubs = static_cast<std::size_t>(std::count_if(notes.begin(), notes.end(), [](const Note& x) { return x.stub; }));
 }
 
-const GraphLayout& GraphLayoutCache::layout(const std::vector<Note>& notes, float width, float height,
+void GraphLayoutCache::pause() {
+  if (paused_) return;
+  paused_ = true;
+  if (worker_) worker_->set_hold(true);
+}
+
+const GraphLayout& GraphLayoutCache::layout(const CowVector<Note>& notes, float width, float height,
                                             bool reduce_motion) {
+  if (paused_) {
+    paused_ = false;
+    if (worker_) worker_->set_hold(false);
+  }
   take_finished();
   const GraphArea area{0, 0, width, height};
-  if (key_ && key_->area == area && key_->reduce_motion == reduce_motion && same_texts(notes)) return current();
-  GraphKey key = graph_key(notes, area, reduce_motion);
-  if (key_ && *key_ == key) {
-    keep_texts(notes);
-    if (!pending()) finished_ids_ = ids_;
+  if (key_ && key_->area == area && key_->reduce_motion == reduce_motion && same_texts(notes)) {
+    if (!notes.shares_with(notes_)) {
+      // Equal texts: share the caller's notes from now on, and draw their ids and stubs.
+      notes_ = notes;
+      if (!pending()) finished_notes_ = notes_;
+      ++version_;
+    }
+    return current();
+  }
+  auto key = std::make_shared<const GraphKey>(graph_key(notes, area, reduce_motion));
+  ++version_;
+  if (key_ && *key_ == *key) {
+    notes_ = notes;
+    if (!pending()) finished_notes_ = notes_;
     return current();
   }
   key_ = std::move(key);
-  keep_texts(notes);
+  notes_ = notes;
   hit_ = false;
   if (finished_key_ && *finished_key_ == *key_) {
     // Back to what the last finished layout shows: the run under way is of no use any more.
     if (worker_) worker_->drop();
     wanted_ = shown_generation_ = finished_generation_;
-    finished_ids_ = ids_;
+    finished_notes_ = notes_;
     hit_ = true;
     return finished_;
   }
@@ -263,7 +297,7 @@ const GraphLayout& GraphLayoutCache::layout(const std::vector<Note>& notes, floa
   wanted_ = ++generations_;
   ++runs_;
   calls_during_run_ = 1;
-  worker_->post(wanted_, *key_);
+  worker_->post(wanted_, key_);
   show_interim(notes);
   return interim_;
 }
@@ -277,6 +311,8 @@ const GraphLayout& GraphLayoutCache::current() {
 
 bool GraphLayoutCache::wait_idle(std::chrono::milliseconds bound) {
   if (!worker_) return true;
+  // A held run does not end until it is resumed.
+  if (paused_) return !pending();
   std::unique_lock l(worker_->m);
   return worker_->idle.wait_for(l, bound, [&] { return !worker_->busy && !worker_->job; });
 }

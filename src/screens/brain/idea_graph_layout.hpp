@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cow_vector.hpp"
 #include "store/records.hpp"
 
 namespace orv {
@@ -70,7 +71,8 @@ GraphPoint start_position(std::size_t i, std::size_t n, GraphArea area);
 // Keeps the last layout and makes new ones on a worker thread, so that no pass waits for the
 // simulation (at 5,000 notes a run takes seconds). Layouts are in the area's own points, with
 // (0, 0) at its top-left corner: the key is the notes, the area's size and reduced motion, so a
-// scrolled area keeps its layout.
+// scrolled area keeps its layout. The worker runs below the window's priority, and only while
+// someone looks: `pause` holds a run where it is (nothing of it is lost) until the next `layout`.
 class GraphLayoutCache {
  public:
   GraphLayoutCache();
@@ -81,7 +83,11 @@ class GraphLayoutCache {
   // What to draw now for these notes: the finished layout of this input, else (while its run is
   // under way) the last finished one carried over to these notes by id, with start positions
   // for the notes it did not have. A changed input starts a run and cancels an older one.
-  const GraphLayout& layout(const std::vector<Note>& notes, float width, float height, bool reduce_motion);
+  // The cache keeps a copy of `notes` that shares their elements.
+  const GraphLayout& layout(const CowVector<Note>& notes, float width, float height, bool reduce_motion);
+  // Holds the run under way (if any) until the next call of `layout`.
+  void pause();
+  bool paused() const { return paused_; }
   // The last call neither started a run nor drew anything but a finished layout of its input.
   bool last_was_hit() const { return hit_; }
   // Runs started since the cache was made.
@@ -91,35 +97,40 @@ class GraphLayoutCache {
   std::uint64_t calls_during_run() const { return calls_during_run_; }
   // A run for the current input is under way (or finished but not yet taken by `layout`).
   bool pending() const { return wanted_ != shown_generation_; }
-  // Waits up to `bound` for the run under way to finish; true when none is left running.
+  // Generation of what `layout` hands out: it changes whenever the positions, the edges or the
+  // notes drawn could have.
+  std::uint64_t shown_version() const { return version_; }
+  // Waits up to `bound` for the run under way to finish; true when none is left running. While
+  // paused it does not wait.
   bool wait_idle(std::chrono::milliseconds bound);
 
  private:
   struct Worker;
-  bool same_texts(const std::vector<Note>& notes) const;
-  void keep_texts(const std::vector<Note>& notes);
+  bool same_texts(const CowVector<Note>& notes) const;
   void take_finished();
   void show_interim(const std::vector<Note>& notes);
   // The finished layout, or the interim one while a run goes on.
   const GraphLayout& current();
 
   std::unique_ptr<Worker> worker_;
-  // The input last asked for, and the texts it was taken from: while they are unchanged the key
-  // is too, and taking it again (links of every body, lower case of every title) is most of the
-  // cost of a pass that finds its layout.
-  std::optional<GraphKey> key_;
-  std::vector<std::string> titles_, bodies_, ids_;
+  // The input last asked for, and the notes it was taken from (sharing the caller's): while they
+  // are unchanged the key is too, and taking it again (links of every body, lower case of every
+  // title) is most of the cost of a pass that finds its layout.
+  std::shared_ptr<const GraphKey> key_;
+  CowVector<Note> notes_;
   std::uint64_t generations_ = 0;
   std::uint64_t wanted_ = 0;  // the generation of `key_`
   // The last finished layout, its input, the generation it was made for and its notes' ids.
   GraphLayout finished_;
-  std::optional<GraphKey> finished_key_;
+  std::shared_ptr<const GraphKey> finished_key_;
   std::uint64_t finished_generation_ = 0;
-  std::vector<std::string> finished_ids_;
+  CowVector<Note> finished_notes_;
   // What `layout` hands out: the finished layout, or the interim one while a run goes on.
   GraphLayout interim_;
   std::uint64_t shown_generation_ = 0;
   bool hit_ = false;
+  bool paused_ = false;
+  std::uint64_t version_ = 0;
   std::uint64_t runs_ = 0;
   std::uint64_t calls_during_run_ = 0;
 };

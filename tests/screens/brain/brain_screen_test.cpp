@@ -75,8 +75,12 @@ TEST_F(BrainScreen, WritingALinkAddsTheNoteAndAStub) {
   // The written note is open: its other buttons show from the same pass.
   EXPECT_NE(d.find_text("New"), nullptr);
   EXPECT_NE(d.find_text("Delete"), nullptr);
+  // The next pass lays the new notes out; the one after shows them settled.
   d.pass();
   EXPECT_NE(d.find_text("Save note"), nullptr);
+  EXPECT_NE(d.find_text("8 nodes \xC2\xB7 4 edges \xC2\xB7 2 open stubs \xC2\xB7 positions still being computed\xE2\x80\xA6"),
+            nullptr);
+  d.pass();
   EXPECT_NE(d.find_text("8 nodes \xC2\xB7 4 edges \xC2\xB7 2 open stubs"), nullptr);
 }
 

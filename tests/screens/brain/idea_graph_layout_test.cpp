@@ -3,6 +3,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,51 @@ TEST(IdeaGraphLayoutCache, ANewerChangeSupersedesTheRunUnderWayAndNotesKeepTheir
     EXPECT_TRUE(same_bits(back, layout_graph(newest, kLocal, false)));
   }
   EXPECT_TRUE(same_bits(settled(cache, newest), layout_graph(newest, kLocal, false)));
+}
+
+TEST(IdeaGraphLayoutCache, APausedRunWaitsWhereItIsAndEndsAsTheFreshRunBitForBit) {
+  std::vector<Note> notes;
+  for (int i = 0; i < 1500; ++i) notes.push_back(note("n" + std::to_string(i), "[[n" + std::to_string(i / 2) + "]]"));
+  const CowVector<Note> shared(notes);
+  GraphLayoutCache cache;
+  cache.layout(shared, kWidth, kGraphAreaHeight, false);
+  cache.pause();
+  EXPECT_TRUE(cache.paused());
+  // Held: the run neither ends nor starts again, however long the screen stays away.
+  EXPECT_FALSE(cache.wait_idle(std::chrono::milliseconds(300)));
+  EXPECT_TRUE(cache.pending());
+  EXPECT_EQ(cache.layout_runs(), 1u);
+  // Paused and resumed several times over, the run goes on from where it stood.
+  for (int k = 0; k < 3; ++k) {
+    const GraphLayout& interim = cache.layout(shared, kWidth, kGraphAreaHeight, false);
+    EXPECT_FALSE(cache.paused());
+    EXPECT_EQ(interim.positions[7], start_position(7, notes.size(), kLocal));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    cache.pause();
+  }
+  const GraphLayout& done = settled(cache, notes);
+  EXPECT_EQ(cache.layout_runs(), 1u);
+  EXPECT_TRUE(same_bits(done, layout_graph(notes, kLocal, false)));
+}
+
+TEST(IdeaGraphLayoutCache, NotesSharedWithTheCallerAreNotCompared) {
+  const CowVector<Note> shared(seed_workspace(1'000'000'000'000).notes);
+  GraphLayoutCache cache;
+  cache.layout(shared, kWidth, kGraphAreaHeight, false);
+  ASSERT_TRUE(cache.wait_idle(std::chrono::seconds(30)));
+  cache.layout(shared, kWidth, kGraphAreaHeight, false);
+  const std::uint64_t version = cache.shown_version();
+  cache.layout(shared, kWidth, kGraphAreaHeight, false);
+  EXPECT_TRUE(cache.last_was_hit());
+  EXPECT_EQ(cache.shown_version(), version);
+  // An equal copy of its own is taken in once, then shared.
+  const CowVector<Note> equal(std::vector<Note>(shared.get()));
+  cache.layout(equal, kWidth, kGraphAreaHeight, false);
+  EXPECT_TRUE(cache.last_was_hit());
+  const std::uint64_t taken = cache.shown_version();
+  cache.layout(equal, kWidth, kGraphAreaHeight, false);
+  EXPECT_EQ(cache.shown_version(), taken);
+  EXPECT_EQ(cache.layout_runs(), 1u);
 }
 
 TEST(IdeaGraphLayout, NarrowAreasHoldNodesAtTheCentre) {

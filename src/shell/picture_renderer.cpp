@@ -1,0 +1,227 @@
+#include "shell/picture_renderer.hpp"
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/painter.hpp"
+
+namespace orv {
+
+namespace {
+
+// The few renderer constants used here (the values of the published interface).
+constexpr unsigned kFramebuffer = 0x8D40, kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9;
+constexpr unsigned kRenderbuffer = 0x8D41, kColorAttachment0 = 0x8CE0, kRgba8 = 0x8058;
+constexpr unsigned kFramebufferComplete = 0x8CD5, kColorBufferBit = 0x4000, kNearest = 0x2600;
+constexpr unsigned kScissorTest = 0x0C11;
+
+}  // namespace
+
+struct PictureRenderer::Gl {
+  void (*GenFramebuffers)(int, unsigned*) = nullptr;
+  void (*DeleteFramebuffers)(int, const unsigned*) = nullptr;
+  void (*BindFramebuffer)(unsigned, unsigned) = nullptr;
+  void (*GenRenderbuffers)(int, unsigned*) = nullptr;
+  void (*DeleteRenderbuffers)(int, const unsigned*) = nullptr;
+  void (*BindRenderbuffer)(unsigned, unsigned) = nullptr;
+  void (*RenderbufferStorage)(unsigned, unsigned, int, int) = nullptr;
+  void (*FramebufferRenderbuffer)(unsigned, unsigned, unsigned, unsigned) = nullptr;
+  unsigned (*CheckFramebufferStatus)(unsigned) = nullptr;
+  void (*BlitFramebuffer)(int, int, int, int, int, int, int, int, unsigned, unsigned) = nullptr;
+  void (*Viewport)(int, int, int, int) = nullptr;
+  void (*ClearColor)(float, float, float, float) = nullptr;
+  void (*Clear)(unsigned) = nullptr;
+  void (*Enable)(unsigned) = nullptr;
+  void (*Disable)(unsigned) = nullptr;
+  unsigned char (*IsEnabled)(unsigned) = nullptr;
+
+  bool complete() const {
+    return GenFramebuffers && DeleteFramebuffers && BindFramebuffer && GenRenderbuffers && DeleteRenderbuffers &&
+           BindRenderbuffer && RenderbufferStorage && FramebufferRenderbuffer && CheckFramebufferStatus &&
+           BlitFramebuffer && Viewport && ClearColor && Clear && Enable && Disable && IsEnabled;
+  }
+};
+
+// One picture's pixels: a framebuffer as large as the window's, holding the whole frame as it
+// stood once the picture was drawn (only the picture's clip of it is ever copied out).
+struct PictureRenderer::Target {
+  const KeptPicture* picture = nullptr;
+  std::uint64_t version = 0;
+  unsigned framebuffer = 0, pixels = 0;
+  bool fresh = false;  // seen in the frame being prepared
+};
+
+PictureRenderer::PictureRenderer(ProcAddress proc_address) : gl_(std::make_unique<Gl>()) {
+  const auto load = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(proc_address(name)); };
+  load(gl_->GenFramebuffers, "glGenFramebuffers");
+  load(gl_->DeleteFramebuffers, "glDeleteFramebuffers");
+  load(gl_->BindFramebuffer, "glBindFramebuffer");
+  load(gl_->GenRenderbuffers, "glGenRenderbuffers");
+  load(gl_->DeleteRenderbuffers, "glDeleteRenderbuffers");
+  load(gl_->BindRenderbuffer, "glBindRenderbuffer");
+  load(gl_->RenderbufferStorage, "glRenderbufferStorage");
+  load(gl_->FramebufferRenderbuffer, "glFramebufferRenderbuffer");
+  load(gl_->CheckFramebufferStatus, "glCheckFramebufferStatus");
+  load(gl_->BlitFramebuffer, "glBlitFramebuffer");
+  load(gl_->Viewport, "glViewport");
+  load(gl_->ClearColor, "glClearColor");
+  load(gl_->Clear, "glClear");
+  load(gl_->Enable, "glEnable");
+  load(gl_->Disable, "glDisable");
+  load(gl_->IsEnabled, "glIsEnabled");
+}
+
+PictureRenderer::~PictureRenderer() {
+  if (!ready()) return;
+  if (frame_buffer_) {
+    gl_->DeleteFramebuffers(1, &frame_buffer_);
+    gl_->DeleteRenderbuffers(1, &frame_pixels_);
+  }
+  for (const Target& t : targets_) {
+    gl_->DeleteFramebuffers(1, &t.framebuffer);
+    gl_->DeleteRenderbuffers(1, &t.pixels);
+  }
+}
+
+bool PictureRenderer::ready() const { return gl_->complete(); }
+
+bool PictureRenderer::make_target(int w, int h, unsigned& framebuffer, unsigned& pixels) {
+  gl_->GenFramebuffers(1, &framebuffer);
+  gl_->GenRenderbuffers(1, &pixels);
+  gl_->BindRenderbuffer(kRenderbuffer, pixels);
+  gl_->RenderbufferStorage(kRenderbuffer, kRgba8, w, h);
+  gl_->BindFramebuffer(kFramebuffer, framebuffer);
+  gl_->FramebufferRenderbuffer(kFramebuffer, kColorAttachment0, kRenderbuffer, pixels);
+  const bool complete = gl_->CheckFramebufferStatus(kFramebuffer) == kFramebufferComplete;
+  gl_->BindFramebuffer(kFramebuffer, 0);
+  if (!complete) {
+    gl_->DeleteFramebuffers(1, &framebuffer);
+    gl_->DeleteRenderbuffers(1, &pixels);
+  }
+  return complete;
+}
+
+void PictureRenderer::begin_frame() {
+  if (frame_buffer_) gl_->BindFramebuffer(kFramebuffer, frame_buffer_);
+}
+
+void PictureRenderer::end_frame() {
+  if (!frame_buffer_) return;
+  const bool scissor = gl_->IsEnabled(kScissorTest) != 0;
+  if (scissor) gl_->Disable(kScissorTest);
+  gl_->BindFramebuffer(kReadFramebuffer, frame_buffer_);
+  gl_->BindFramebuffer(kDrawFramebuffer, 0);
+  gl_->BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, kColorBufferBit, kNearest);
+  gl_->BindFramebuffer(kFramebuffer, 0);
+  if (scissor) gl_->Enable(kScissorTest);
+}
+
+void PictureRenderer::forget() {
+  for (Target& t : targets_) t.version = 0;
+}
+
+bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const float clear[4]) {
+  if (!ready()) return false;
+  if (fw != width_ || fh != height_) {
+    // Pixels of another size: every picture is rendered again at the new one.
+    for (const Target& t : targets_) {
+      gl_->DeleteFramebuffers(1, &t.framebuffer);
+      gl_->DeleteRenderbuffers(1, &t.pixels);
+    }
+    targets_.clear();
+    if (frame_buffer_) {
+      gl_->DeleteFramebuffers(1, &frame_buffer_);
+      gl_->DeleteRenderbuffers(1, &frame_pixels_);
+      frame_buffer_ = frame_pixels_ = 0;
+    }
+    width_ = fw;
+    height_ = fh;
+  }
+  if (!frame_buffer_ && fw > 0 && fh > 0 && !make_target(fw, fh, frame_buffer_, frame_pixels_)) {
+    frame_buffer_ = frame_pixels_ = 0;
+  }
+  for (Target& t : targets_) t.fresh = false;
+  bool rendered = false;
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList* list = data.CmdLists[l];
+    for (int c = 0; c < list->CmdBuffer.Size; ++c) {
+      const KeptPicture* picture = kept_picture_of(list->CmdBuffer[c]);
+      if (!picture) continue;
+      auto it = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) { return t.picture == picture; });
+      if (!frame_buffer_) continue;
+      if (it == targets_.end()) {
+        Target t;
+        t.picture = picture;
+        if (!make_target(fw, fh, t.framebuffer, t.pixels)) continue;
+        targets_.push_back(t);
+        it = targets_.end() - 1;
+      }
+      it->fresh = true;
+      if (it->version == picture->version() && it->version != 0) continue;
+
+      // The frame as the renderer would draw it up to the picture, and the picture: the same
+      // commands in the same order, so the picture's pixels are the frame's own.
+      ImDrawList before(ImGui::GetDrawListSharedData());
+      before.CmdBuffer.resize(c);
+      std::copy(list->CmdBuffer.begin(), list->CmdBuffer.begin() + c, before.CmdBuffer.begin());
+      before.IdxBuffer = list->IdxBuffer;
+      before.VtxBuffer = list->VtxBuffer;
+      std::vector<ImDrawList*> lists(data.CmdLists, data.CmdLists + l);
+      lists.push_back(&before);
+      lists.push_back(const_cast<ImDrawList*>(picture->commands()));
+      ImDrawData d = data;
+      d.CmdLists = lists.data();
+      d.CmdListsCount = static_cast<int>(lists.size());
+      d.TotalVtxCount = d.TotalIdxCount = 0;
+      for (const ImDrawList* x : lists) {
+        d.TotalVtxCount += x->VtxBuffer.Size;
+        d.TotalIdxCount += x->IdxBuffer.Size;
+      }
+      gl_->BindFramebuffer(kFramebuffer, it->framebuffer);
+      gl_->Viewport(0, 0, fw, fh);
+      gl_->ClearColor(clear[0], clear[1], clear[2], clear[3]);
+      gl_->Clear(kColorBufferBit);
+      ImGui_ImplOpenGL3_RenderDrawData(&d);
+      gl_->BindFramebuffer(kFramebuffer, 0);
+      it->version = picture->version();
+      rendered = true;
+    }
+  }
+  // Pictures no longer shown let their pixels go.
+  for (auto it = targets_.begin(); it != targets_.end();) {
+    if (it->fresh) {
+      ++it;
+      continue;
+    }
+    gl_->DeleteFramebuffers(1, &it->framebuffer);
+    gl_->DeleteRenderbuffers(1, &it->pixels);
+    it = targets_.erase(it);
+  }
+  return rendered;
+}
+
+void PictureRenderer::present(const KeptPicture& picture) {
+  const auto it = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) { return t.picture == &picture; });
+  if (it == targets_.end() || it->version == 0 || !frame_buffer_) return;
+  const ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 scale = io.DisplayFramebufferScale;
+  const Rect& r = picture.clip();
+  const int x0 = std::clamp(static_cast<int>(std::floor(r.x0 * scale.x)), 0, width_);
+  const int x1 = std::clamp(static_cast<int>(std::ceil(r.x1 * scale.x)), 0, width_);
+  const int y0 = std::clamp(static_cast<int>(std::floor(r.y0 * scale.y)), 0, height_);
+  const int y1 = std::clamp(static_cast<int>(std::ceil(r.y1 * scale.y)), 0, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  // Rows count from the bottom in the renderer's pixels, in both framebuffers alike.
+  const bool scissor = gl_->IsEnabled(kScissorTest) != 0;
+  if (scissor) gl_->Disable(kScissorTest);
+  gl_->BindFramebuffer(kReadFramebuffer, it->framebuffer);
+  gl_->BindFramebuffer(kDrawFramebuffer, frame_buffer_);
+  gl_->BlitFramebuffer(x0, height_ - y1, x1, height_ - y0, x0, height_ - y1, x1, height_ - y0, kColorBufferBit, kNearest);
+  gl_->BindFramebuffer(kFramebuffer, frame_buffer_);
+  if (scissor) gl_->Enable(kScissorTest);
+}
+
+}  // namespace orv

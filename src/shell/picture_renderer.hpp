@@ -1,0 +1,50 @@
+#pragma once
+// The window's side of kept pictures: each picture's frame rendered once per version into a
+// framebuffer of its own, and its pixels copied into every frame that shows it. Frames render
+// into a framebuffer of the same kind, copied to the window at the end: the renderer may round a
+// blend differently in the window's own pixels, and a picture must equal the frame it stands for.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct ImDrawData;
+
+namespace orv {
+
+class KeptPicture;
+
+class PictureRenderer {
+ public:
+  // `proc_address` gives the renderer's functions by name (null for one it lacks).
+  using ProcAddress = void* (*)(const char* name);
+  explicit PictureRenderer(ProcAddress proc_address);
+  ~PictureRenderer();
+  PictureRenderer(const PictureRenderer&) = delete;
+  PictureRenderer& operator=(const PictureRenderer&) = delete;
+
+  // Whether the renderer has what pictures need (framebuffer objects and their copy).
+  bool ready() const;
+  // Renders every picture `data` shows whose pixels are out of date: the frame's commands up to
+  // the picture, then the picture, over the window's clear colour. True when one was rendered;
+  // the frame then differs from the one on screen even if its commands do not.
+  bool prepare(const ImDrawData& data, int framebuffer_width, int framebuffer_height, const float clear[4]);
+  // The font atlas's pixels changed: every picture is rendered again.
+  void forget();
+  // Copies the picture's pixels into the frame being rendered (from the frame's commands).
+  void present(const KeptPicture& picture);
+  // Around the rendering of a frame: the frame goes into pixels like the pictures', then to the
+  // window's. Without them (`ready` false) the frame renders straight into the window.
+  void begin_frame();
+  void end_frame();
+
+ private:
+  struct Gl;
+  struct Target;
+  bool make_target(int width, int height, unsigned& framebuffer, unsigned& pixels);
+  std::unique_ptr<Gl> gl_;
+  std::vector<Target> targets_;
+  unsigned frame_buffer_ = 0, frame_pixels_ = 0;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,114 @@
+"""Real window: the Brain with many notes. The idea graph shown from its kept picture is the graph
+painted afresh, pixel for pixel; with 20,000 notes the window answers the pointer while the layout
+runs, and a note written there is saved and counted."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gui import SHOTS, App, Display, same_picture, wait_for  # noqa: E402
+
+COMPUTING = "positions still being computed"
+
+
+def write_brain(home, n, prose=""):
+    notes = []
+    for i in range(n):
+        body = f"{prose}It follows [[Idea {(i * 7 + 1) % n}]] and answers [[Idea {(i * 13 + 5) % n}]]."
+        if i % 9 == 0:
+            body += f" Open: [[Question {i}]]."
+        notes.append({"id": f"note_{i}", "title": f"Idea {i}", "body": body, "tags": [], "stub": False,
+                      "source": "workspace", "createdAt": 1700000000000 + i, "updatedAt": 1700000000000 + i})
+    with open(os.path.join(home, "workspace.json"), "w") as f:
+        json.dump({"schemaVersion": 2, "revision": 1, "name": "Big brain", "createdAt": 1700000000000,
+                   "installed": [], "runs": [], "notes": notes}, f)
+
+
+def caption(app):
+    return app.find(" nodes \u00b7 ", exact=False, timeout=60)
+
+
+def grab(app, box):
+    """The pixels of a box of the window, as raw RGB bytes."""
+    x, y, w, h = box
+    return subprocess.run(["import", "-window", app.window, "-crop", f"{w}x{h}+{x}+{y}", "rgb:-"],
+                          env=app.display.env, capture_output=True, check=True).stdout
+
+
+class KeptPicture(unittest.TestCase):
+    def shot(self, home, name, env, open_note=None):
+        d = Display()
+        try:
+            app = App(d, "--screen", "brain", home=home, env=env)
+            try:
+                wait_for(lambda: COMPUTING not in caption(app).text, timeout=120, what="the finished layout")
+                if open_note:
+                    app.click_text(open_note)
+                d.run("xdotool", "mousemove", "0", "0")
+                time.sleep(0.5)
+                return app.screenshot(name)
+            finally:
+                app.close()
+        finally:
+            d.close()
+
+    def test_the_picture_is_the_graph_painted_afresh(self):
+        base = tempfile.mkdtemp(prefix="orv-gui-picture-")
+        try:
+            # Enough notes that discs, rings and labels overlap, and stubs among them.
+            write_brain(base, 400)
+            for open_note, tag in ((None, "rest"), ("Idea 3", "open")):
+                picture = self.shot(base, f"brain-picture-{tag}", {}, open_note)
+                painted = self.shot(base, f"brain-painted-{tag}", {"ORVELANT_GRAPH_PICTURE": "0"}, open_note)
+                self.assertTrue(same_picture(picture, painted), f"{picture} differs from {painted}")
+        finally:
+            shutil.rmtree(base, ignore_errors=True)
+
+
+class TwentyThousandNotes(unittest.TestCase):
+    def test_the_window_answers_while_the_layout_runs(self):
+        home = tempfile.mkdtemp(prefix="orv-gui-big-")
+        d = Display()
+        try:
+            write_brain(home, 20000, prose="An idea with a paragraph of ordinary prose around its links. " * 4)
+            app = App(d, "--screen", "brain", home=home)
+            try:
+                self.assertIn(COMPUTING, caption(app).text)
+                # The title bar's menu answers the pointer within a bound, the layout still running.
+                menu = app.find("menu", exact=False)
+                box = (int(menu.x0) - 6, int(menu.y0) - 4, int(menu.x1 - menu.x0) + 12, int(menu.y1 - menu.y0) + 8)
+                app.move_to(700, 880)
+                time.sleep(0.5)
+                before = grab(app, box)
+                app.move_to(*menu.center, settle=0)
+                t0 = time.monotonic()
+                wait_for(lambda: grab(app, box) != before, timeout=5, step=0.02, what="the menu's hover")
+                answered = time.monotonic() - t0
+                self.assertIn(COMPUTING, caption(app).text)
+                app.screenshot("brain-20000-hover")
+                # A note written meanwhile is saved, counted by the graph and open in the editor.
+                app.click_text("Title")
+                app.type("Written while laying out")
+                app.click_text("Write note")
+                wait_for(lambda: caption(app).text.startswith("20001 nodes"), timeout=10, what="the new node")
+                app.find("Save note", timeout=10)
+                with open(os.path.join(home, "workspace.json")) as f:
+                    titles = [n["title"] for n in json.load(f)["notes"]]
+                self.assertIn("Written while laying out", titles)
+                app.screenshot("brain-20000-written")
+                print(f"hover answered in {answered * 1000:.0f} ms", file=sys.stderr)
+            finally:
+                app.close()
+        finally:
+            d.close()
+            shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    os.makedirs(SHOTS, exist_ok=True)
+    unittest.main()
