@@ -7,7 +7,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 
-.PHONY: run test deps build debug clean fuzz
+.PHONY: run test deps build debug clean fuzz sanitize
 
 MAKEFLAGS += --no-print-directory
 
@@ -32,5 +32,10 @@ debug: deps
 fuzz: deps
 	@scripts/fuzz
 
+# The headless test programs under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# store, MCP, shell and screens tests under ThreadSanitizer (build-asan/, build-tsan/).
+sanitize: deps
+	@JOBS=$(JOBS) scripts/sanitize
+
 clean:
-	rm -rf $(BUILD) build-debug
+	rm -rf $(BUILD) build-debug build-asan build-tsan

@@ -24,13 +24,16 @@ namespace {
 constexpr std::string_view kCorruptPrefix = "control.corrupt-";
 constexpr std::string_view kCorruptSuffix = ".json";
 
+std::int64_t wall_ns() { return platform::now_ms() * 1'000'000; }
+
 }  // namespace
 
 LoadedControl load_control(const std::filesystem::path& data_folder) {
+  const std::int64_t seen_at = wall_ns();
   auto read = platform::read_file_identified(data_folder / "control.json");
-  if (!read) return {default_control(), std::nullopt, std::nullopt};
+  if (!read) return {default_control(), std::nullopt, std::nullopt, {}};
   const std::string* text = &read->bytes;
-  platform::FileVersion version = platform::version_of(read->identity, *text);
+  KnownVersion version = known_version(platform::version_of(read->identity, *text), seen_at);
   auto record = read_control_text(*text);
   if (!record) {
     // The cached decisions in it must survive the next write, which replaces the file.
@@ -40,29 +43,34 @@ LoadedControl load_control(const std::filesystem::path& data_folder) {
               fmt::format("control.json did not parse ({}); it could not be kept aside ({}); the hosted workspace "
                           "will reload on the next sync",
                           record.error(), kept.error()),
-              std::move(version)};
+              std::move(version), std::move(read->bytes)};
     }
     return {default_control(),
             fmt::format("control.json did not parse ({}); kept it at {}; the hosted workspace will reload on the "
                         "next sync",
                         record.error(), kept->string()),
-            std::move(version)};
+            std::move(version), std::move(read->bytes)};
   }
   record->schemaVersion = 1;
-  return {std::move(*record), std::nullopt, std::move(version)};
+  return {std::move(*record), std::nullopt, std::move(version), std::move(read->bytes)};
 }
 
 const LoadedControl& current_control(const std::filesystem::path& data_folder, std::optional<LoadedControl>& known) {
   if (known && known->version) {
-    auto now = platform::file_version(data_folder / "control.json");
-    if (now && *now == *known->version) return *known;
+    FileLooks looks;
+    const std::string_view text = known->text;
+    if (still_known(data_folder / "control.json", *known->version, &text, wall_ns(), looks)) {
+      if (known->version->settled) std::string().swap(known->text);
+      return *known;
+    }
   }
   known = load_control(data_folder);
   return *known;
 }
 
-Status write_control_file(const std::filesystem::path& data_folder, const Control& control,
-                          platform::FileVersion* published) {
+namespace {
+
+Status write_control(const std::filesystem::path& data_folder, const Control& control, LoadedControl* published) {
   std::error_code ec;
   std::filesystem::create_directories(data_folder, ec);  // a failure shows in the write below
   const auto file = data_folder / "control.json";
@@ -78,10 +86,19 @@ Status write_control_file(const std::filesystem::path& data_folder, const Contro
       }
     }
   }
-  auto written = platform::replace_keeping_mode(file, write_control_text(control));
+  std::string text = write_control_text(control);
+  const std::int64_t seen_at = wall_ns();
+  auto written = platform::replace_keeping_mode(file, text);
   if (!written) return std::move(written).take_error();
-  if (published) *published = std::move(*written);
+  if (published) *published = LoadedControl{control, std::nullopt, known_version(std::move(*written), seen_at), std::move(text)};
   return {};
+}
+
+}  // namespace
+
+Status write_control_file(const std::filesystem::path& data_folder, const Control& control,
+                          LoadedControl* published) {
+  return write_control(data_folder, control, published);
 }
 
 void save_control(ControlWindowState& state) {

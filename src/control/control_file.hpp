@@ -7,6 +7,7 @@
 #include "control/records.hpp"
 #include "core/result.hpp"
 #include "platform/files.hpp"
+#include "store/known_file.hpp"
 
 namespace orv {
 
@@ -17,8 +18,10 @@ Control default_control();
 struct LoadedControl {
   Control control;
   std::optional<std::string> notice;  // set when the file did not read
-  // The version of control.json that was read; none when it could not be read.
-  std::optional<platform::FileVersion> version;
+  // The version of control.json that was read or written, and its bytes, which confirm a version
+  // taken within one step of the file system's clock; none when it could not be read.
+  std::optional<KnownVersion> version;
+  std::string text;
 };
 
 // Never fails: an absent or unreadable file gives the default record; one that does not read as
@@ -30,9 +33,9 @@ LoadedControl load_control(const std::filesystem::path& data_folder);
 // it). A control.json that does not read is kept as control.corrupt-{ms}.json first (once for
 // the same bytes); when it cannot be, nothing is written and the error says so.
 // The replaced file keeps its permission bits; `published`, when given, receives the version
-// written.
+// written and its bytes.
 Status write_control_file(const std::filesystem::path& data_folder, const Control& control,
-                          platform::FileVersion* published = nullptr);
+                          LoadedControl* published = nullptr);
 
 // control.json as a reader that keeps `known` (what it last read or wrote) sees it: read again
 // only when the file is no longer that version.

@@ -43,6 +43,45 @@ std::string describe(const Number& n) {
 
 Error Cursor::error_here(std::string_view msg) const { return positioned(s_, pos_, msg); }
 
+
+namespace {
+
+// Whether a valid JSON number, written in any form, is below one in magnitude: the place of its
+// first significant digit, moved by its exponent, lies right of the decimal point. Its digits
+// are not all zero (a zero is never out of range).
+bool below_one(std::string_view number) {
+  std::size_t i = number[0] == '-' ? 1 : 0;
+  std::int64_t place = 0;  // the power of ten of the first significant digit
+  bool found = false;
+  std::int64_t int_digits = 0;
+  for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+    if (!found && number[i] != '0') found = true;
+    if (found) ++int_digits;
+  }
+  if (found) {
+    place = int_digits - 1;
+  } else if (i < number.size() && number[i] == '.') {
+    std::int64_t zeros = 0;
+    for (++i; i < number.size() && number[i] == '0'; ++i) ++zeros;
+    place = -(zeros + 1);
+  }
+  while (i < number.size() && number[i] != 'e' && number[i] != 'E') ++i;
+  std::int64_t exponent = 0;
+  if (i < number.size()) {
+    ++i;
+    const bool minus = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+    for (; i < number.size(); ++i) {
+      // Far beyond any double either way: the rest of the digits cannot change the answer.
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (number[i] - '0');
+    }
+    if (minus) exponent = -exponent;
+  }
+  return place + exponent < 0;
+}
+
+}  // namespace
+
 Error Cursor::error_at_peek(std::string_view msg) const {
   return positioned(s_, pos_ < s_.size() ? pos_ + 1 : pos_, msg);
 }
@@ -204,15 +243,11 @@ Status Cursor::parse_number_body(Number& out) {
   const char* first = s_.data() + start;
   auto r = std::from_chars(first, s_.data() + pos_, d);
   if (r.ec == std::errc::result_out_of_range) {
-    // Underflow reads as zero; overflow is refused.
-    bool tiny = false;
-    for (const char* p = first; p < s_.data() + pos_; ++p) {
-      if (*p == 'e' || *p == 'E') {
-        tiny = p[1] == '-';
-        break;
-      }
+    // Judged by the number's value, however it is written: too small for a double reads as
+    // zero, too large is refused.
+    if (!below_one(std::string_view(first, static_cast<std::size_t>(s_.data() + pos_ - first)))) {
+      return error_here("number out of range");
     }
-    if (!tiny) return error_here("number out of range");
     d = neg ? -0.0 : 0.0;
   } else if (r.ec != std::errc() || !std::isfinite(d)) {
     return error_here("number out of range");

@@ -55,9 +55,13 @@ Control load(McpServer& server) { return current(server).control; }
 
 // Writes the record and keeps it as what control.json now holds.
 Status save(McpServer& server, const Control& control) {
-  platform::FileVersion published;
-  ORV_TRY(write_control_file(folder(server), control, &published));
-  server.control = LoadedControl{control, std::nullopt, std::move(published)};
+  LoadedControl published;
+  if (Status st = write_control_file(folder(server), control, &published); !st) {
+    // An answer that names only the system's reason would not say what was lost.
+    if (st.error().rfind("control.json", 0) == 0) return st;
+    return fail("could not save control.json: " + st.error());
+  }
+  server.control = std::move(published);
   return {};
 }
 

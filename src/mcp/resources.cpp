@@ -1,6 +1,7 @@
 #include "mcp/resources.hpp"
 
 #include <array>
+#include <chrono>
 #include <string_view>
 
 #include "catalog/manifest.hpp"
@@ -56,7 +57,10 @@ json::Value read_resource(McpServer& server, const json::Value& id, const json::
     if (u != params.end() && u->is_string()) uri = u->get<std::string>();
   }
   // Every read looks at the workspace file first, so a missing one is seeded even for an unknown URI.
+  // A read answers from the file as it stands: it never waits for another writer's lock.
+  server.store.lock_deadline = std::chrono::steady_clock::now();
   const Workspace& workspace = current_workspace(server);
+  server.store.lock_deadline.reset();
   const Resource* found = nullptr;
   for (const auto& r : kResources) {
     if (r.uri == uri) found = &r;

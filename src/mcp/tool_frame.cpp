@@ -1,5 +1,6 @@
 #include "mcp/tool_frame.hpp"
 
+#include <chrono>
 #include <tuple>
 
 #include "mcp/server.hpp"
@@ -90,7 +91,13 @@ bool changed_beyond_count(const Workspace& after, const Workspace& before) {
 json::Value call_tool(McpServer& server, const json::Value& id, const std::string& name,
                       const json::Value& arguments) {
   // The base is what the file holds; the call works on its own copy (which shares the notes until
-  // the tool changes them) and saves against it.
+  // the tool changes them) and saves against it. The load and the save of one call share one wait
+  // for another writer's lock.
+  server.store.lock_deadline = std::chrono::steady_clock::now() + server.store.lock_wait;
+  struct DeadlineEnds {
+    WorkspaceStore& store;
+    ~DeadlineEnds() { store.lock_deadline.reset(); }
+  } deadline_ends{server.store};
   const Workspace& base = current_workspace(server);
   Workspace& workspace = server.scratch;
   workspace = base;
@@ -109,7 +116,11 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
   // workspace as the tool left it, so the question waits for a failure; ahead of a merge, which
   // may replace it, it is asked now.
   std::optional<bool> changed;
-  if (!server.store.file_unchanged(base.revision)) changed = changed_beyond_count(workspace, base);
+  // The load above confirmed the file a moment ago, and the save confirms it again under the lock:
+  // one look at its version is enough here.
+  if (!server.store.file_unchanged(base.revision, WorkspaceStore::Look::version_only)) {
+    changed = changed_beyond_count(workspace, base);
+  }
   const SaveOutcome saved = save_workspace(server.store, workspace, base);
   if (saved.written) std::swap(*server.workspace, workspace);  // what the file holds now
   // Unless another writer came in between, the failed save left the tool's workspace with only

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -72,19 +74,75 @@ std::string random_token() {
   return out;
 }
 
-std::int64_t mtime_ns(const struct stat& st) {
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+std::int64_t ns_of(const struct timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+std::int64_t wall_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
-bool abandoned(std::string_view text, const struct stat& st, const LockOptions& options) {
+// A lock that cannot be judged by its holder or by its date (no record, or dated ahead of this
+// machine's clock) is judged by how long this process has seen it stand unchanged.
+struct Sighting {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::int64_t mtime = 0, ctime = 0;
+  std::string text;
+  std::chrono::steady_clock::time_point first;
+};
+
+std::mutex sightings_mutex;
+std::map<std::string, Sighting> sightings;
+
+std::chrono::steady_clock::duration unchanged_for(const fs::path& lock, std::string_view text, const struct stat& st) {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> hold(sightings_mutex);
+  Sighting& s = sightings[lock.string()];
+  if (s.first == std::chrono::steady_clock::time_point{} || s.device != st.st_dev || s.inode != st.st_ino ||
+      s.mtime != ns_of(st.st_mtim) || s.ctime != ns_of(st.st_ctim) || s.text != text) {
+    s = Sighting{st.st_dev, st.st_ino, ns_of(st.st_mtim), ns_of(st.st_ctim), std::string(text), now};
+  }
+  return now - s.first;
+}
+
+void forget_sighting(const fs::path& lock) {
+  std::lock_guard<std::mutex> hold(sightings_mutex);
+  sightings.erase(lock.string());
+}
+
+bool abandoned(const fs::path& lock, std::string_view text, const struct stat& st, const LockOptions& options) {
   const Holder h = parse_record(text);
   if (h.full && !boot_id().empty() && h.boot == boot_id()) return !process_running(h.pid, h.start);
-  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
-  const std::int64_t modified = mtime_ns(st);
+  const std::int64_t modified = ns_of(st.st_mtim);
+  const std::int64_t now = wall_ns();
   const std::int64_t limit = std::chrono::duration_cast<std::chrono::nanoseconds>(options.stale_after).count();
-  return modified <= now && now - modified > limit;
+  if (modified <= now && now - modified > limit) return true;
+  return unchanged_for(lock, text, st) > options.stale_after;
+}
+
+// What is wrong with a lock that is not given up, for the error of a waiter that gives up.
+std::string held_text(const fs::path& lock, std::string_view text, const struct stat& st, const LockOptions& options) {
+  const std::string name = lock.filename().string();
+  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(options.max_wait).count();
+  const auto stale = std::chrono::duration_cast<std::chrono::seconds>(options.stale_after).count();
+  const Holder h = parse_record(text);
+  if (h.full && !boot_id().empty() && h.boot == boot_id()) {
+    return fmt::format("{} is held by process {}, which is still at work after {} s", name, h.pid, waited);
+  }
+  if (h.full) {
+    return fmt::format("{} is held by process {} of another machine or an earlier start of this one, and is taken "
+                       "over once it has stood for {} s",
+                       name, h.pid, stale);
+  }
+  const std::int64_t ahead_s = (ns_of(st.st_mtim) - wall_ns() + 500'000'000) / 1'000'000'000;
+  if (ahead_s > 0) {
+    return fmt::format("{} names no holder and is dated {} s in the future; it is taken over once it has stood "
+                       "unchanged for {} s",
+                       name, ahead_s, stale);
+  }
+  return fmt::format("{} names no holder (it is empty or not a lock this program wrote); it is taken over once it "
+                     "has stood unchanged for {} s",
+                     name, stale);
 }
 
 // flock(2) on "{lock}.guard" for as long as the object lives.
@@ -142,15 +200,22 @@ Seen look(const fs::path& lock) {
 
 enum class Outcome { gone, held, broken };
 
-// Under the guard: reads the lock again and removes it when it is abandoned.
-Outcome break_if_abandoned(const fs::path& lock, const LockOptions& options, pid_t& holder) {
+// Under the guard: reads the lock again and removes it when it is abandoned. `why` says what
+// holds it when it stays.
+Outcome break_if_abandoned(const fs::path& lock, const LockOptions& options, std::string& why) {
   Guard guard(lock);
-  if (!guard.ok()) return Outcome::held;  // without the guard no lock is ever removed
+  if (!guard.ok()) {  // without the guard no lock is ever removed
+    why = fmt::format("{} could not be judged: its guard file could not be taken", lock.filename().string());
+    return Outcome::held;
+  }
   const Seen seen = look(lock);
   if (!seen.exists) return Outcome::gone;
-  holder = parse_record(seen.text).pid;
-  if (!abandoned(seen.text, seen.st, options)) return Outcome::held;
+  if (!abandoned(lock, seen.text, seen.st, options)) {
+    why = held_text(lock, seen.text, seen.st, options);
+    return Outcome::held;
+  }
   if (::unlink(lock.c_str()) != 0) return errno == ENOENT ? Outcome::gone : Outcome::held;
+  forget_sighting(lock);
   return Outcome::broken;
 }
 
@@ -204,7 +269,7 @@ Result<FileLock> acquire_lock(const fs::path& lock, const LockOptions& options) 
   const auto deadline = std::chrono::steady_clock::now() + options.max_wait;
   std::minstd_rand jitter(static_cast<unsigned>(self));
   FileLock out;
-  pid_t holder = 0;
+  std::string why;
   while (true) {
     auto published = staged->publish_exclusive();
     if (!published) return fail(fmt::format("could not create {}: {}", lock.filename().string(), published.error()));
@@ -214,7 +279,7 @@ Result<FileLock> acquire_lock(const fs::path& lock, const LockOptions& options) 
       remove_orphan_temporaries(lock);  // staged records of waiters that were killed
       return out;
     }
-    switch (break_if_abandoned(lock, options, holder)) {
+    switch (break_if_abandoned(lock, options, why)) {
       case Outcome::gone:
         continue;
       case Outcome::broken:
@@ -223,11 +288,7 @@ Result<FileLock> acquire_lock(const fs::path& lock, const LockOptions& options) 
       case Outcome::held:
         break;
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return fail(fmt::format("{} is held by process {}, which is still at work after {} s",
-                              lock.filename().string(), holder,
-                              std::chrono::duration_cast<std::chrono::seconds>(options.max_wait).count()));
-    }
+    if (std::chrono::steady_clock::now() >= deadline) return fail(why);
     // Most holders are done within a few milliseconds; a long one is polled less often.
     ++out.waits_;
     const int step = std::min(out.waits_, 20);

@@ -8,7 +8,8 @@
 // - a record this machine can check (its boot id is ours) is abandoned exactly when the process
 //   it names no longer runs, and is then broken at once; a running holder is never broken;
 // - any other lock (no record, a record from another machine or an earlier boot) is abandoned
-//   once it is older than `stale_after`; a lock dated in the future never is.
+//   once it is older than `stale_after`, or once this process has seen it stand unchanged for
+//   that long (a lock dated in the future, by a clock that is ahead or by hand, ends too).
 // A lock is removed (broken, or released by its holder) only under flock(2) on the companion
 // file "{lock}.guard", after reading it again: of two savers that judged one lock abandoned only
 // one removes it, and nobody removes a lock that a third process has taken meanwhile. The kernel
@@ -58,8 +59,8 @@ class FileLock {
 };
 
 // Takes the lock. Fails when the lock cannot be created for any reason other than that it
-// exists (the folder is missing or read-only, say), and when a running holder keeps it for
-// longer than `max_wait`; the error text says which.
+// exists (the folder is missing or read-only, say), and when a lock that is not abandoned stays
+// for longer than `max_wait`; the error text says which, and what holds the lock.
 Result<FileLock> acquire_lock(const std::filesystem::path& lock, const LockOptions& options = {});
 
 // The record this process writes into a lock it takes (without the token), for tests that

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,10 +60,11 @@ Status fill(int fd, std::string& buffer, std::size_t& got) {
   return {};
 }
 
+std::int64_t ns_of(const struct timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 FileIdentity identity_of(const struct stat& st) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                      static_cast<std::int64_t>(st.st_size),
-                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                      static_cast<std::int64_t>(st.st_size), ns_of(st.st_mtim), ns_of(st.st_ctim)};
 }
 
 }  // namespace
@@ -71,6 +73,11 @@ std::optional<FileIdentity> file_identity(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   return identity_of(st);
+}
+
+bool file_absent(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 Result<IdentifiedBytes> read_file_identified(const fs::path& path) {
@@ -98,6 +105,58 @@ Result<IdentifiedBytes> read_file_identified(const fs::path& path) {
   ::close(fd);
   out.resize(got);
   return result;
+}
+
+Result<Comparison> file_holds(const fs::path& path, std::string_view expected) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(errno));
+  Comparison out;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(os_error_text(err));
+  }
+  out.identity = identity_of(st);
+  if (static_cast<std::int64_t>(expected.size()) != out.identity.size) {
+    ::close(fd);
+    return out;
+  }
+  std::string chunk(std::min<std::size_t>(expected.size() + 1, 1 << 18), '\0');
+  std::size_t at = 0;
+  out.same = true;
+  while (true) {
+    std::size_t got = 0;
+    if (Status read = fill(fd, chunk, got); !read) {
+      ::close(fd);
+      return std::move(read).take_error();
+    }
+    if (got > expected.size() - at || std::memcmp(chunk.data(), expected.data() + at, got) != 0) {
+      out.same = false;
+      break;
+    }
+    at += got;
+    if (got < chunk.size()) break;  // the end of the file
+  }
+  ::close(fd);
+  out.same = out.same && at == expected.size();
+  return out;
+}
+
+Result<fs::path> link_target(const fs::path& path) {
+  fs::path at = path;
+  // As many hops as the system itself follows before it calls a chain a loop.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+    if (n < 0) return fail(os_error_text(errno));
+    to.resize(static_cast<std::size_t>(n));
+    const fs::path next(to);
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return fail(os_error_text(ELOOP));
 }
 
 FileVersion version_of(const FileIdentity& identity, std::string_view bytes) {
@@ -166,7 +225,9 @@ void flush_folder(const fs::path& file) {
 }
 
 bool no_replace_rename_unsupported(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
-bool links_unsupported(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
+bool links_unsupported(int err) {
+  return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK || err == EXDEV;
+}
 
 }  // namespace
 
@@ -254,13 +315,22 @@ Status atomic_replace(const fs::path& target, std::string_view content, unsigned
 }
 
 Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_view content) {
+  auto file = link_target(target);
+  if (!file) return std::move(file).take_error();
   std::optional<unsigned> bits;
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) bits = st.st_mode & 0777;
-  auto staged = StagedFile::write(target, content, 0644, StagedFile::Flush::durable, bits);
+  if (::stat(file->c_str(), &st) == 0 && S_ISREG(st.st_mode)) bits = st.st_mode & 0777;
+  auto staged = StagedFile::write(*file, content, 0644, StagedFile::Flush::durable, bits);
   if (!staged) return std::move(staged).take_error();
-  const FileIdentity identity = staged->identity();
+  FileIdentity identity = staged->identity();
   ORV_TRY(staged->publish_replace());
+  // The rename sets the file's change time, so the version is taken once more after it; when
+  // another writer replaced the file already, the staged identity stays, which no file matches.
+  struct stat after {};
+  if (::stat(file->c_str(), &after) == 0) {
+    const FileIdentity now = identity_of(after);
+    if (now.device == identity.device && now.inode == identity.inode) identity = now;
+  }
   return version_of(identity, content);
 }
 
@@ -273,7 +343,9 @@ Result<bool> create_exclusive(const fs::path& path, std::string_view content, un
 Status link_replace(const fs::path& existing, const fs::path& target) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     const fs::path name = temporary_name(target);
-    if (::link(existing.c_str(), name.c_str()) == 0) {
+    // A link of a symbolic link would be a second link, which follows the file it names to its
+    // next version.
+    if (::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       if (::rename(name.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(name.c_str());

@@ -18,17 +18,24 @@ namespace fs = std::filesystem;
 Result<std::string> read_file(const fs::path& path);
 
 // What tells one version of a file from another without reading it: the file (device and
-// inode), its length and its modification time to the nanosecond. A file replaced by a rename
-// has a new inode; one rewritten in place has a new time (or length).
+// inode), its length, its modification time and its status-change time, each to the step of the
+// file system's clock. A file replaced by a rename has a new inode, or a new change time when the
+// file system hands the freed inode number straight on; one rewritten in place has a new change
+// time, which no program can set back. Within one step of the clock two versions can look the
+// same: the store confirms such a version by its content before it trusts it.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size = 0;
   std::int64_t mtime_ns = 0;
+  std::int64_t ctime_ns = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 // The identity of the file at `path` now; nothing when it cannot be seen (missing, no access).
 std::optional<FileIdentity> file_identity(const fs::path& path);
+// Whether no file stands at `path` (a symbolic link to a file that does not exist counts as none),
+// as opposed to one that cannot be seen for another reason.
+bool file_absent(const fs::path& path);
 // Reads the file and gives its identity as it stood before the read began, so that a change
 // made during the read shows as a different identity on the next look.
 struct IdentifiedBytes {
@@ -36,6 +43,19 @@ struct IdentifiedBytes {
   FileIdentity identity;
 };
 Result<IdentifiedBytes> read_file_identified(const fs::path& path);
+// Whether the file at `path` holds exactly `expected`, compared as it is read (no copy of the
+// file is made; the read stops at the first difference), with its identity as it stood before
+// the read began.
+struct Comparison {
+  bool same = false;
+  FileIdentity identity;
+};
+Result<Comparison> file_holds(const fs::path& path, std::string_view expected);
+
+// The file that a save of `path` replaces: `path` itself, or, when it is a symbolic link, the
+// file the chain of links ends at (which need not exist yet). A link that cannot be followed
+// (a loop, say) is an error.
+Result<fs::path> link_target(const fs::path& path);
 
 // One version of a file: its identity and its first bytes. Two looks that give the same version
 // saw the same file unless it was rewritten in place, at its old length, within one tick of the
@@ -76,8 +96,9 @@ Result<bool> create_exclusive(const fs::path& path, std::string_view content, un
 
 // Makes `target` a second name of the file `existing`, replacing `target` in one step, so that
 // `target` keeps these bytes once `existing` is replaced by a rename. Where links are refused,
-// the bytes of `existing` are copied to `target` atomically instead. The folder is not flushed:
-// the rename that follows does that.
+// the bytes of `existing` are copied to `target` atomically instead (also when `existing` is a
+// symbolic link to another file system: the link is followed). The folder is not flushed: the
+// rename that follows does that.
 Status link_replace(const fs::path& existing, const fs::path& target);
 
 // Keeps the bytes of a file that is about to be written over under the name

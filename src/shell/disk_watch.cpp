@@ -59,8 +59,14 @@ void take_control(AppState& state) {
 }  // namespace
 
 void take_disk_changes(AppState& state) {
+  // A file that looks as it did but was written within one step of the file system's clock is
+  // confirmed by its content.
   const auto workspace = platform::file_identity(state.store.workspace_path());
-  if (workspace && workspace != state.store.identity) take_workspace(state);
+  if (workspace && (workspace != state.store.identity ||
+                    (state.store.known && !state.store.known->version.settled &&
+                     *workspace == state.store.known->version.version.identity && !state.store.file_still_known()))) {
+    take_workspace(state);
+  }
   const auto control = platform::file_identity(state.store.folder / "control.json");
   if (control && control != state.control_identity) take_control(state);
 }

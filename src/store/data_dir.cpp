@@ -1,5 +1,6 @@
 #include "store/data_dir.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/env.hpp"
@@ -43,10 +44,31 @@ fs::path resolve_data_dir() {
   return folder;
 }
 
-bool WorkspaceStore::file_unchanged(std::uint64_t revision) const {
-  if (!known || !identity || *identity != known->version.identity || known->revision != revision) return false;
-  auto now = platform::file_version(workspace_path());
-  return now && *now == known->version;
+bool WorkspaceStore::file_still_known(Look look) {
+  if (!known || !identity || *identity != known->version.version.identity) return false;
+  if (look == Look::version_only && !known->version.settled) {
+    ++looks.versions;
+    auto now = platform::file_version(workspace_path());
+    return now && *now == known->version.version;
+  }
+  std::string_view text = save_text_revision != 0 && save_text_revision == known->revision
+                              ? std::string_view(save_text)
+                              : std::string_view(known->text);
+  const bool same = still_known(workspace_path(), known->version, &text, now() * 1'000'000, looks);
+  // Once settled, the bytes are never needed again.
+  if (known->version.settled && !known->text.empty()) std::string().swap(known->text);
+  return same;
+}
+
+bool WorkspaceStore::file_unchanged(std::uint64_t revision, Look look) {
+  return known && known->revision == revision && file_still_known(look);
+}
+
+std::chrono::milliseconds WorkspaceStore::lock_wait_now() const {
+  if (!lock_deadline) return lock_wait;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*lock_deadline -
+                                                                          std::chrono::steady_clock::now());
+  return std::clamp(left, std::chrono::milliseconds(0), lock_wait);
 }
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "store/known_file.hpp"
 #include "store/workspace_json.hpp"
 
 namespace orv {
@@ -29,20 +30,30 @@ struct WorkspaceStore {
   std::vector<std::string> notices;
   // How long a save waits for another running process that holds the workspace lock.
   std::chrono::milliseconds lock_wait{10'000};
+  // How long a lock whose holder cannot be checked stands before it counts as abandoned.
+  std::chrono::milliseconds lock_stale_after{5'000};
   // The wall clock as Unix ms; empty means the system's. Tests set a clock of their own.
   std::function<std::int64_t()> clock;
   // workspace.json as this process last read it whole or wrote it; empty before the first read
   // and when it could not be seen. A file with another identity was written by someone else.
   std::optional<platform::FileIdentity> identity;
-  // What that file held: its version (identity and first bytes) and its revision. Set together
-  // with `identity` by `remember_file`.
+  // What that file held: its version (identity and first bytes), its revision and, for a file
+  // that was read, its bytes, which confirm a version taken within one step of the file system's
+  // clock (for this process's own save, `save_text` does). Set together with `identity` by
+  // `remember_file`.
   struct KnownFile {
-    platform::FileVersion version;
+    KnownVersion version;
     std::uint64_t revision = 0;
+    std::string text;
   };
   std::optional<KnownFile> known;
-  // How often loads and saves through this store read workspace.json whole.
+  // The file as this process last wrote or read it held a workspace it seeded, or one it could
+  // not read: a save must not make a backup of it over the last copy that reads.
+  bool file_not_backed_up = false;
+  // How often loads and saves through this store read workspace.json whole, and how often they
+  // looked at its version or confirmed its content.
   std::uint64_t file_reads = 0;
+  FileLooks looks;
   // The text of this process's last save and where each of its notes stands in it. While
   // `save_text_revision` is the revision of the file this process last saw, and that file was
   // its own save, the next save copies the notes it leaves unchanged from this text. 0: none.
@@ -52,16 +63,28 @@ struct WorkspaceStore {
   // The memory of the save before it, which the next save writes into.
   std::string spare_text;
   std::vector<NoteSpan> spare_spans;
+  // While set, the moment by which the calls of one tool call stop waiting for the workspace
+  // lock: one call waits at most once.
+  std::optional<std::chrono::steady_clock::time_point> lock_deadline;
 
-  // Notes that workspace.json is now the file of `version`, holding `revision`.
-  void remember_file(platform::FileVersion version, std::uint64_t revision) {
+  // Notes that workspace.json is now the file of `version`, holding `revision`, seen at `seen_at_ms`
+  // (taken before the file was read or written); `text` is what it holds when it was read.
+  void remember_file(platform::FileVersion version, std::uint64_t revision, std::int64_t seen_at_ms,
+                     std::string text = {}) {
     identity = version.identity;
-    known = KnownFile{std::move(version), revision};
+    known = KnownFile{known_version(std::move(version), seen_at_ms * 1'000'000), revision, std::move(text)};
     save_text_revision = 0;
   }
   // Whether workspace.json is still the file this process last read or wrote, holding
-  // `revision`: then what it holds is known without reading it.
-  bool file_unchanged(std::uint64_t revision) const;
+  // `revision`: then what it holds is known without reading it. A racily clean version is
+  // confirmed by its content; with `Look::version_only` one look at the version answers (for a
+  // question asked just after a confirmation, whose answer a save under the lock checks again).
+  enum class Look { confirmed, version_only };
+  bool file_unchanged(std::uint64_t revision, Look look = Look::confirmed);
+  // The same for whatever revision the known file holds.
+  bool file_still_known(Look look = Look::confirmed);
+  // How long a lock may be waited for now.
+  std::chrono::milliseconds lock_wait_now() const;
 
   std::filesystem::path workspace_path() const { return folder / "workspace.json"; }
   std::int64_t now() const { return clock ? clock() : platform::now_ms(); }

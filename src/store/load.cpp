@@ -13,30 +13,38 @@ namespace orv {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+Workspace take_good(WorkspaceStore& store, DiskCopy& disk, std::int64_t seen_at) {
+  const std::uint64_t revision = disk.workspace->revision;
+  platform::FileVersion version = platform::version_of(*disk.identity, disk.text);
+  store.remember_file(std::move(version), revision, seen_at, std::move(disk.text));
+  migrate_workspace(*disk.workspace);
+  return std::move(*disk.workspace);
+}
+
+}  // namespace
+
 Workspace load_workspace(WorkspaceStore& store) {
   std::error_code ec;
   fs::create_directories(store.folder, ec);
 
+  std::int64_t seen_at = store.now();
   DiskCopy disk = read_disk_copy(store.folder);
   ++store.file_reads;
-  if (disk.kind == DiskCopy::Kind::good) {
-    store.remember_file(platform::version_of(*disk.identity, disk.text), disk.workspace->revision);
-    migrate_workspace(*disk.workspace);
-    return std::move(*disk.workspace);
-  }
+  if (disk.kind == DiskCopy::Kind::good) return take_good(store, disk, seen_at);
 
   // Missing or unusable: whatever is written now must not land over a save that another
   // process makes meanwhile, so look again under the lock. Without the lock nothing is written
   // here; the next save writes the workspace.
-  auto lock = platform::acquire_lock(workspace_lock_path(store.folder), {.max_wait = store.lock_wait});
+  auto lock = platform::acquire_lock(workspace_lock_path(store.folder), {.max_wait = store.lock_wait_now(), .stale_after = store.lock_stale_after});
   if (lock) {
+    seen_at = store.now();
     disk = read_disk_copy(store.folder);
     ++store.file_reads;
-    if (disk.kind == DiskCopy::Kind::good) {
-      store.remember_file(platform::version_of(*disk.identity, disk.text), disk.workspace->revision);
-      migrate_workspace(*disk.workspace);
-      return std::move(*disk.workspace);
-    }
+    if (disk.kind == DiskCopy::Kind::good) return take_good(store, disk, seen_at);
+  } else if (store.lock_deadline) {
+    store.lock_deadline = std::chrono::steady_clock::now();  // the call has had its wait
   }
 
   if (disk.kind == DiskCopy::Kind::unusable) {
@@ -49,13 +57,27 @@ Workspace load_workspace(WorkspaceStore& store) {
     }
     store.notices.push_back(fmt::format("workspace.json did not parse ({}); kept it at {}", disk.error, disk.kept->string()));
   }
-  Workspace seed = seed_workspace(store.now());
+
+  // The backup is the last copy that reads: it comes back in place of the sample workspace, so
+  // that the saves after this load never make a backup of a seed over it.
+  DiskCopy backup = read_disk_copy(store.folder, "workspace.json.bak");
+  const bool restore = backup.kind == DiskCopy::Kind::good && !backup.seeded;
+  const std::uint64_t file_revision = restore ? backup.workspace->revision : 0;
+  Workspace loaded = restore ? std::move(*backup.workspace) : seed_workspace(store.now());
+  if (restore) {
+    migrate_workspace(loaded);
+    store.notices.push_back(fmt::format("workspace.json {}; restored the last backup, workspace.json.bak",
+                                        disk.kind == DiskCopy::Kind::missing ? "was missing" : "was set aside"));
+  }
   if (lock) {
-    if (auto written = write_workspace_over(store.folder, write_workspace_json(seed), disk, store.now())) {
-      store.remember_file(std::move(*written), seed.revision);
+    std::string text = restore ? std::move(backup.text) : write_workspace_json(loaded);
+    seen_at = store.now();
+    if (auto written = write_workspace_over(store.folder, text, disk, store.now())) {
+      store.remember_file(std::move(*written), file_revision, seen_at,
+                          std::move(text));
     }
   }
-  return seed;
+  return loaded;
 }
 
 }  // namespace orv

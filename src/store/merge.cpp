@@ -104,6 +104,15 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
   // Every note of the three sides and the renamed ones, for a free id; made at the first rename.
   std::vector<Note> all_ids;
   bool all_ids_made = false;
+  std::unordered_map<std::string_view, const Note*> base_notes;
+  auto unchanged_by_me = [&](const Note& n) {
+    if (base_notes.empty()) {
+      base_notes.reserve(base.notes.size());
+      for (const auto& b : base.notes) base_notes.emplace(b.id, &b);
+    }
+    const auto it = base_notes.find(n.id);
+    return it != base_notes.end() && *it->second == n;
+  };
   for (const auto& n : mine.notes) {
     const Note* theirs = notes.find(n.id);
     if (theirs && !base_ids.count(n.id) && !(*theirs == n)) {
@@ -121,7 +130,9 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
       out.changed = true;
       continue;
     }
-    if (theirs && theirs->updatedAt > n.updatedAt) {
+    // A note I left as the base had it yields to their edit, dated or not (a hand edit keeps
+    // the old time).
+    if (theirs && (theirs->updatedAt > n.updatedAt || (!(*theirs == n) && unchanged_by_me(n)))) {
       out.changed = true;
       continue;
     }

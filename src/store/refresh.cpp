@@ -14,6 +14,7 @@ std::string RefreshOutcome::saved_id(const std::string& id) const {
 
 RefreshOutcome refresh_workspace(WorkspaceStore& store, Workspace& workspace, Workspace& base) {
   RefreshOutcome out;
+  const std::int64_t seen_at = store.now();
   DiskCopy disk = read_disk_copy(store.folder);
   if (disk.kind == DiskCopy::Kind::missing) return out;
   ++store.file_reads;
@@ -23,7 +24,11 @@ RefreshOutcome refresh_workspace(WorkspaceStore& store, Workspace& workspace, Wo
     return out;
   }
   // The file becomes the merge base below, so the next save may skip reading it again.
-  if (disk.identity) store.remember_file(platform::version_of(*disk.identity, disk.text), disk.workspace->revision);
+  if (disk.identity) {
+    const std::uint64_t revision = disk.workspace->revision;
+    platform::FileVersion version = platform::version_of(*disk.identity, disk.text);
+    store.remember_file(std::move(version), revision, seen_at, std::move(disk.text));
+  }
   Workspace theirs = std::move(*disk.workspace);
   migrate_workspace(theirs);
 

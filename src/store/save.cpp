@@ -37,8 +37,9 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   SaveOutcome outcome;
   outcome.revision = workspace.revision;
 
-  auto lock = platform::acquire_lock(workspace_lock_path(store.folder), {.max_wait = store.lock_wait});
+  auto lock = platform::acquire_lock(workspace_lock_path(store.folder), {.max_wait = store.lock_wait_now(), .stale_after = store.lock_stale_after});
   if (!lock) {
+    if (store.lock_deadline) store.lock_deadline = std::chrono::steady_clock::now();  // the call has had its wait
     outcome.error = lock.error();
     return outcome;
   }
@@ -55,6 +56,7 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
     // Nobody wrote since this process read or wrote the file, and the base is what it holds: the
     // merge would give mine back.
     disk.kind = DiskCopy::Kind::good;
+    disk.seeded = base.revision == 0;
     disk_revision = base.revision;
   } else {
     disk = read_disk_copy(store.folder);
@@ -63,7 +65,9 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
       Workspace& on_disk = *disk.workspace;
       migrate_workspace(on_disk);
       disk_revision = on_disk.revision;
-      if (on_disk.revision != base.revision) {
+      // Another writer may have edited the file without counting its revision on (by hand, in
+      // place): whatever it holds beyond the base is merged in.
+      {
         MergeResult m = merge_workspaces(base, on_disk, workspace);
         workspace = std::move(m.merged);
         outcome.merged = m.changed;
@@ -78,17 +82,19 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   workspace.revision = r + 1;
   workspace.schemaVersion = 2;
   Result<platform::FileVersion> written = fail("the workspace lock was taken over by another process");
+  std::int64_t seen_at = 0;
   if (lock->still_ours()) {
     // When the base is the workspace of this process's last save and the file still holds that
     // text, the notes this workspace leaves as the base had them are copied from it.
     const EarlierText earlier{store.save_text, base.notes, store.save_spans};
     store.spare_text = write_workspace_json(workspace, std::move(store.spare_text),
                                             base_is_saved_text ? &earlier : nullptr, store.spare_spans);
+    seen_at = store.now();
     written = write_workspace_over(store.folder, store.spare_text, disk, store.now());
   }
   if (written) {
     outcome.written = true;
-    store.remember_file(std::move(*written), workspace.revision);
+    store.remember_file(std::move(*written), workspace.revision, seen_at);
     std::swap(store.save_text, store.spare_text);
     std::swap(store.save_spans, store.spare_spans);
     store.save_text_revision = workspace.revision;

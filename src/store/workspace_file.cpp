@@ -1,9 +1,5 @@
 #include "store/workspace_file.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include <fmt/format.h>
 
 #include "core/unicode.hpp"
@@ -23,14 +19,15 @@ constexpr std::string_view kCorruptSuffix = ".json";
 
 fs::path workspace_lock_path(const fs::path& folder) { return folder / "workspace.json.lock"; }
 
-DiskCopy read_disk_copy(const fs::path& folder) {
-  const fs::path file = folder / "workspace.json";
+fs::path workspace_backup_path(const fs::path& folder) { return folder / "workspace.json.bak"; }
+
+DiskCopy read_disk_copy(const fs::path& folder, std::string_view name) {
+  const fs::path file = folder / name;
   DiskCopy disk;
   auto read = platform::read_file_identified(file);
   if (!read) {
-    struct stat st {};
-    const bool absent = ::lstat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-    if (absent) return disk;
+    // A link to a file that does not exist yet stands for that file: the first save creates it.
+    if (platform::file_absent(file)) return disk;
     disk.kind = DiskCopy::Kind::unusable;
     disk.error = read.error();
     return disk;
@@ -50,6 +47,7 @@ DiskCopy read_disk_copy(const fs::path& folder) {
     return disk;
   }
   disk.kind = DiskCopy::Kind::good;
+  disk.seeded = parsed->revision == 0;
   disk.workspace = std::move(*parsed);
   return disk;
 }
@@ -72,7 +70,7 @@ Result<platform::FileVersion> write_workspace_over(const fs::path& folder, std::
       break;
     case DiskCopy::Kind::good:
       // The backup is a second name for the file about to be replaced; a failure only costs it.
-      (void)platform::link_replace(file, folder / "workspace.json.bak");
+      if (!disk.seeded) (void)platform::link_replace(file, workspace_backup_path(folder));
       break;
     case DiskCopy::Kind::unusable:
       // The previous backup stays: it is the last copy that reads.

@@ -28,19 +28,23 @@ struct DiskCopy {
   std::optional<std::filesystem::path> kept;
   // The file's identity as it stood when it was read (when it could be).
   std::optional<platform::FileIdentity> identity;
+  // A good file that a load seeded (revision 0, which no save writes): it holds nobody's work,
+  // so it never replaces the backup.
+  bool seeded = false;
 };
 
 std::filesystem::path workspace_lock_path(const std::filesystem::path& folder);
 
-// Reads workspace.json once and judges it.
-DiskCopy read_disk_copy(const std::filesystem::path& folder);
+// Reads workspace.json once and judges it (or another file of the folder, such as the backup).
+DiskCopy read_disk_copy(const std::filesystem::path& folder, std::string_view name = "workspace.json");
+std::filesystem::path workspace_backup_path(const std::filesystem::path& folder);
 
 // Keeps an unusable file under "workspace.corrupt-{ms}.json" (a copy of its bytes, or the file
 // itself moved when they cannot be read); sets `kept`.
 Status keep_unusable(const std::filesystem::path& folder, DiskCopy& disk, std::int64_t now_ms);
 
-// Writes `text` over the file that `disk` describes: a good file becomes workspace.json.bak
-// first; an unusable one must be kept first, or nothing is written. Then the atomic replace,
+// Writes `text` over the file that `disk` describes: a good file that is not a seed becomes
+// workspace.json.bak first; an unusable one must be kept first, or nothing is written. Then the atomic replace,
 // which keeps the permission bits of the file it replaces. Gives the version it wrote.
 Result<platform::FileVersion> write_workspace_over(const std::filesystem::path& folder, std::string_view text,
                                                    DiskCopy& disk, std::int64_t now_ms);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
+#include "core/json_cursor.hpp"
+
 namespace orv {
 
 struct Leaf {
@@ -123,6 +128,41 @@ TEST(RecordReader, RefusalsNameTheFaultAndWhereReadingStopped) {
       {R"({"x": 1)", "EOF while parsing an object at line 1 column 7"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_error(c.text), c.error) << c.text;
+}
+
+TEST(JsonReader, NumbersBeyondADoubleAreJudgedByTheirValueNotTheirForm) {
+  const std::string zeros(400, '0');
+  const struct {
+    std::string text;
+    std::optional<double> value;  // none: refused as out of range
+  } cases[] = {
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"0." + zeros + "1", 0.0},
+      {"0." + zeros + "1e5", 0.0},
+      {"1" + zeros + "e-1", std::nullopt},
+      {"1" + zeros + "e-800", 0.0},
+      {"0." + zeros + "1e800", std::nullopt},
+      {"1e999", std::nullopt},
+      {"-1" + zeros, std::nullopt},
+      {"1e-99999999999999999999", 0.0},
+      {"1e+99999999999999999999", std::nullopt},
+      {"4.9e-324", 4.9e-324},  // the least double stays itself
+      {"1" + zeros.substr(0, 300), 1e300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    auto v = json::parse_value(c.text);
+    if (!c.value) {
+      ASSERT_FALSE(v);
+      EXPECT_EQ(v.error().rfind("number out of range", 0), 0u) << v.error();
+      continue;
+    }
+    ASSERT_TRUE(v) << v.error();
+    ASSERT_TRUE(v->is_number_float());
+    EXPECT_EQ(v->get<double>(), *c.value);
+    EXPECT_EQ(std::signbit(v->get<double>()), std::signbit(*c.value));
+  }
 }
 
 TEST(RecordReader, NestingIsLimitedTo127Levels) {

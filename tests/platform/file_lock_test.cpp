@@ -96,7 +96,8 @@ TEST_F(FileLockTest, LocksThatCannotBeCheckedAreJudgedByAge) {
       EXPECT_EQ(taken->waits(), 0) << c.what;
     } else {
       EXPECT_EQ(lock_text(), c.text) << c.what;
-      EXPECT_NE(taken.error().find("is held by process"), std::string::npos) << taken.error();
+      EXPECT_EQ(taken.error().rfind("workspace.json.lock ", 0), 0u) << taken.error();
+      EXPECT_EQ(taken.error().find("process 0"), std::string::npos) << taken.error();
     }
     std::error_code ec;
     fs::remove(lock, ec);

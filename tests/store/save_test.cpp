@@ -72,11 +72,15 @@ TEST_F(SaveTest, PlainSaveTakesTheLockAndKeepsABackup) {
   EXPECT_EQ(w.revision, 2u);
   EXPECT_TRUE(store.notices.empty());
   EXPECT_FALSE(fs::exists(lock()));
-  EXPECT_EQ(dir.read("workspace.json.bak"), before);
+  // The seeded file holds nobody's work: it never becomes the backup, the first save does.
+  EXPECT_FALSE(fs::exists(dir.path() / "workspace.json.bak"));
   EXPECT_EQ(disk().name, "Renamed");
+  const std::string first = dir.read("workspace.json");
+  EXPECT_NE(first, before);
   base = clone_workspace(w);
   out = save_workspace(store, w, base);
   EXPECT_EQ(out.revision, 3u);
+  EXPECT_EQ(dir.read("workspace.json.bak"), first);
 }
 
 TEST_F(SaveTest, NoFileYetMeansNoBackup) {
@@ -176,15 +180,20 @@ TEST_F(SaveTest, LockThatCannotBeCreatedFailsTheSave) {
   EXPECT_TRUE(bad.notices.empty());
 }
 
-TEST_F(SaveTest, EqualRevisionsOverwriteWithoutMerging) {
+// A hand edit need not count the revision on: a file that changed at the base's revision is
+// merged like any other writer's.
+TEST_F(SaveTest, AChangeAtTheSameRevisionIsMergedIn) {
   Workspace w = load_workspace(store);
   Workspace base = clone_workspace(w);
   Workspace other = disk();
   other.installed.clear();  // same revision on disk, different content
   ASSERT_TRUE(write_workspace_file(dir.path(), other));
+  w.name = "Mine";
   SaveOutcome out = save_workspace(store, w, base);
-  EXPECT_FALSE(out.merged);
-  EXPECT_EQ(disk().installed.size(), 3u);
+  EXPECT_TRUE(out.written);
+  EXPECT_TRUE(out.merged);
+  EXPECT_EQ(disk().installed.size(), 0u);
+  EXPECT_EQ(disk().name, "Mine");
 }
 
 TEST_F(SaveTest, AnotherWritersSaveIsMerged) {
