@@ -1,7 +1,8 @@
 # Dear ImGui 1.86, built here from Debian's source package with 32-bit characters: the prebuilt
 # library has 16-bit ones, and every text edit would turn code points above U+FFFF into U+FFFD.
 # The sources, flags and stb use follow the package's own build; the backends are GLFW and
-# OpenGL 3. scripts/fetch-imgui fetches and verifies the source once into a cache folder.
+# OpenGL 3. The atlas is built by the package's FreeType builder (over Debian's FreeType),
+# which draws every script's outlines the same way and colour glyphs. scripts/fetch-imgui fetches and verifies the source once into a cache folder.
 # src/imgui/orv_imconfig.h holds the program's own build options.
 set(ORV_IMGUI_VERSION "1.86+ds-1")
 if(DEFINED ENV{ORVELANT_DEPS_CACHE})
@@ -33,17 +34,18 @@ add_library(orv_imgui STATIC
   ${ORV_IMGUI_DIR}/imgui_tables.cpp
   ${ORV_IMGUI_DIR}/imgui_widgets.cpp
   ${ORV_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp
+  ${ORV_IMGUI_DIR}/misc/freetype/imgui_freetype.cpp
   ${ORV_IMGUI_DIR}/backends/imgui_impl_glfw.cpp
   ${ORV_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp
   ${PROJECT_SOURCE_DIR}/src/imgui/context.cpp)
 target_include_directories(orv_imgui SYSTEM PUBLIC ${ORV_IMGUI_DIR} ${ORV_IMGUI_DIR}/misc/cpp
-  ${PROJECT_SOURCE_DIR}/src/imgui)
+  ${ORV_IMGUI_DIR}/misc/freetype ${PROJECT_SOURCE_DIR}/src/imgui)
 target_compile_definitions(orv_imgui PUBLIC IMGUI_USE_WCHAR32 "IMGUI_USER_CONFIG=\"orv_imconfig.h\""
-  PRIVATE
-  IMGUI_DISABLE_STB_RECT_PACK_IMPLEMENTATION "IMGUI_STB_RECT_PACK_FILENAME=<stb/stb_rect_pack.h>"
-  IMGUI_DISABLE_STB_TRUETYPE_IMPLEMENTATION "IMGUI_STB_TRUETYPE_FILENAME=<stb/stb_truetype.h>")
+  PRIVATE IMGUI_ENABLE_FREETYPE
+  IMGUI_DISABLE_STB_RECT_PACK_IMPLEMENTATION "IMGUI_STB_RECT_PACK_FILENAME=<stb/stb_rect_pack.h>")
 # The GLFW backend needs only the headers here: the window loads the library at run time.
 target_include_directories(orv_imgui SYSTEM PRIVATE ${ORV_GLFW_INCLUDE_DIRS})
 target_compile_options(orv_imgui PRIVATE -w)
 set_target_properties(orv_imgui PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_link_libraries(orv_imgui PUBLIC ${ORV_STB_LIB} ${CMAKE_DL_LIBS})
+# FreeType is loaded when the first atlas is baked (src/platform/freetype_library.cpp).
+target_link_libraries(orv_imgui PUBLIC ${ORV_STB_LIB} orv_freetype ${CMAKE_DL_LIBS})

@@ -12,6 +12,8 @@ bool is_white_space(char32_t cp);
 // General categories Nd, Nl and No.
 bool is_numeric(char32_t cp);
 inline bool is_alphanumeric(char32_t cp) { return is_alphabetic(cp) || is_numeric(cp); }
+// Shown as a colour picture unless a variation selector asks for text (Emoji_Presentation).
+bool is_emoji_presentation(char32_t cp);
 
 bool is_valid_utf8(std::string_view s);
 // Length of the well-formed UTF-8 sequence at s[i] (its code point in `cp`), or 0.

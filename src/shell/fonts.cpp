@@ -1,14 +1,24 @@
 #include "shell/fonts.hpp"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <imgui.h>
+#include <imgui_freetype.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "catalog/catalogue.hpp"
 #include "core/unicode.hpp"
+#include "platform/files.hpp"
+#include "platform/system_fonts.hpp"
 
 extern "C" {
 #define ORV_FONT(name) extern const std::uint8_t orv_font_##name##_begin[], orv_font_##name##_end[];
@@ -17,8 +27,17 @@ ORV_FONT(inter_italic)
 ORV_FONT(jetbrains_mono)
 ORV_FONT(dejavu_sans)
 ORV_FONT(dejavu_sans_mono)
+ORV_FONT(noto_sans_hebrew)
+ORV_FONT(noto_sans_arabic)
+ORV_FONT(noto_sans_devanagari)
+ORV_FONT(noto_sans_bengali)
+ORV_FONT(noto_sans_thai)
+ORV_FONT(nanum_gothic_coding)
 ORV_FONT(droid_fallback)
 ORV_FONT(symbola)
+ORV_FONT(noto_color_emoji)
+ORV_FONT(unifont)
+ORV_FONT(unifont_upper)
 #undef ORV_FONT
 }
 
@@ -37,6 +56,42 @@ constexpr char32_t kOwnMarks[] = {
     0x2192, 0x2193, 0x2212, 0x2265, 0x2304, 0x2318, 0x25A1, 0x25B2, 0x25BC, 0x25CF, 0x2713, 0x2715, 0xFFFD,
 };
 
+struct Embedded {
+  std::string_view key;
+  const std::uint8_t* begin;
+  const std::uint8_t* end;
+};
+
+#define ORV_EMBEDDED(key, name) Embedded{key, orv_font_##name##_begin, orv_font_##name##_end}
+const Embedded kEmbedded[] = {
+    ORV_EMBEDDED("inter", inter),
+    ORV_EMBEDDED("inter-italic", inter_italic),
+    ORV_EMBEDDED("jetbrains-mono", jetbrains_mono),
+    ORV_EMBEDDED("dejavu-sans", dejavu_sans),
+    ORV_EMBEDDED("dejavu-sans-mono", dejavu_sans_mono),
+    ORV_EMBEDDED("noto-sans-hebrew", noto_sans_hebrew),
+    ORV_EMBEDDED("noto-sans-arabic", noto_sans_arabic),
+    ORV_EMBEDDED("noto-sans-devanagari", noto_sans_devanagari),
+    ORV_EMBEDDED("noto-sans-bengali", noto_sans_bengali),
+    ORV_EMBEDDED("noto-sans-thai", noto_sans_thai),
+    ORV_EMBEDDED("nanum-gothic-coding", nanum_gothic_coding),
+    ORV_EMBEDDED("droid-fallback", droid_fallback),
+    ORV_EMBEDDED("symbola", symbola),
+    ORV_EMBEDDED("noto-color-emoji", noto_color_emoji),
+    ORV_EMBEDDED("unifont", unifont),
+    ORV_EMBEDDED("unifont-upper", unifont_upper),
+};
+#undef ORV_EMBEDDED
+
+// Behind the family's own font and its DejaVu companion, in this order: each script's font,
+// Hangul, CJK, symbols. Fonts the user installed come after these, and the last resort, which
+// has a glyph for every code point of the basic plane and many beyond it, after those.
+constexpr std::string_view kScripts[] = {"noto-sans-hebrew",    "noto-sans-arabic", "noto-sans-devanagari",
+                                         "noto-sans-bengali",   "noto-sans-thai",   "nanum-gothic-coding",
+                                         "droid-fallback",      "symbola"};
+constexpr std::string_view kLastResort[] = {"unifont", "unifont-upper"};
+constexpr std::string_view kEmoji = "noto-color-emoji";
+
 void add_text(std::set<char32_t>& out, std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     if (static_cast<unsigned char>(s[i]) < 0x80) {
@@ -50,16 +105,9 @@ void add_text(std::set<char32_t>& out, std::string_view s) {
 }  // namespace
 
 std::span<const std::uint8_t> embedded_font(std::string_view key) {
-  auto span = [](const std::uint8_t* b, const std::uint8_t* e) {
-    return std::span<const std::uint8_t>(b, static_cast<std::size_t>(e - b));
-  };
-  if (key == "inter") return span(orv_font_inter_begin, orv_font_inter_end);
-  if (key == "inter-italic") return span(orv_font_inter_italic_begin, orv_font_inter_italic_end);
-  if (key == "jetbrains-mono") return span(orv_font_jetbrains_mono_begin, orv_font_jetbrains_mono_end);
-  if (key == "dejavu-sans") return span(orv_font_dejavu_sans_begin, orv_font_dejavu_sans_end);
-  if (key == "dejavu-sans-mono") return span(orv_font_dejavu_sans_mono_begin, orv_font_dejavu_sans_mono_end);
-  if (key == "droid-fallback") return span(orv_font_droid_fallback_begin, orv_font_droid_fallback_end);
-  if (key == "symbola") return span(orv_font_symbola_begin, orv_font_symbola_end);
+  for (const Embedded& e : kEmbedded) {
+    if (e.key == key) return {e.begin, static_cast<std::size_t>(e.end - e.begin)};
+  }
   return {};
 }
 
@@ -108,13 +156,180 @@ std::vector<char32_t> glyph_code_points(const CellCatalogue* catalogue) {
   return {points.begin(), points.end()};
 }
 
+// Which font of each family's chain draws each code point, and the fonts found on the system for
+// code points none of the program's own has. Shared by the bakes, one at a time.
+class FontPlan {
+ public:
+  // A font of a chain: its bytes stay where they are for as long as the plan lives.
+  struct Source {
+    std::string name;  // an embedded font's key or a system font's file
+    std::span<const std::uint8_t> data;
+    int index = 0;
+  };
+  static constexpr int kEmojiSource = -1;
+  static constexpr int kNoSource = -2;
+  static constexpr int kChains = 3;  // by FontFamily
+
+  FontPlan() = default;
+  FontPlan(const FontPlan&) = delete;
+  FontPlan& operator=(const FontPlan&) = delete;
+  ~FontPlan() {
+    for (FT_Face f : faces_) {
+      if (f) FT_Done_Face(f);
+    }
+    if (library_) FT_Done_FreeType(library_);
+  }
+
+  std::mutex mutex;
+
+  // The sources of a family's chain, in order of preference.
+  const std::vector<int>& chain(FontFamily family) {
+    ensure_chains();
+    return chains_[static_cast<int>(family)];
+  }
+  const Source& source(int i) const { return sources_[static_cast<std::size_t>(i)]; }
+  FT_Face emoji_face() {
+    ensure_chains();
+    return face(emoji_);
+  }
+
+  // Settles the source of every code point in every chain, asking the system once for the code
+  // points none of the program's own fonts draws.
+  void assign(const std::vector<char32_t>& points) {
+    ensure_chains();
+    std::vector<char32_t> unknown;
+    for (char32_t c : points) {
+      if (choice_.count(c)) continue;
+      std::array<int, kChains> pick{};
+      bool any_own = false;
+      for (int k = 0; k < kChains; ++k) {
+        pick[k] = pick_own(k, c);
+        any_own = any_own || pick[k] != kNoSource;
+      }
+      choice_[c] = pick;
+      if (!any_own && !asked_.count(c)) unknown.push_back(c);
+    }
+    if (!unknown.empty()) {
+      for (char32_t c : unknown) asked_.insert(c);
+      add_system_fonts(platform::fonts_covering(unknown));
+      for (char32_t c : unknown) {
+        for (int k = 0; k < kChains; ++k) choice_[c][k] = pick_own(k, c);
+      }
+    }
+    for (char32_t c : points) {
+      auto& pick = choice_[c];
+      for (int k = 0; k < kChains; ++k) {
+        if (pick[k] != kNoSource) continue;
+        for (int s : last_resort_) {
+          if (has(s, c)) {
+            pick[k] = s;
+            break;
+          }
+        }
+      }
+    }
+  }
+  // The line height the toolkit sizes a font by, in ems: merged fonts are sized to the em of
+  // the family's own font, so a borrowed script is not drawn larger or smaller than the text.
+  float em_ratio(int s) {
+    FT_Face f = face(s);
+    if (!f || !FT_IS_SCALABLE(f) || f->units_per_EM == 0 || f->ascender - f->descender <= 0) return 1.0f;
+    return static_cast<float>(f->ascender - f->descender) / static_cast<float>(f->units_per_EM);
+  }
+  std::string name_of(FontFamily family, char32_t c) const {
+    const int s = choice(family, c);
+    if (s == kEmojiSource) return std::string(kEmoji);
+    return s >= 0 ? source(s).name : std::string();
+  }
+  int choice(FontFamily family, char32_t c) const {
+    auto it = choice_.find(c);
+    return it == choice_.end() ? kNoSource : it->second[static_cast<int>(family)];
+  }
+
+ private:
+  int add_source(std::string name, std::span<const std::uint8_t> data, int index) {
+    sources_.push_back({std::move(name), data, index});
+    faces_.push_back(nullptr);
+    return static_cast<int>(sources_.size()) - 1;
+  }
+  int add_embedded(std::string_view key) {
+    return add_source(std::string(key), embedded_font(key), 0);
+  }
+
+  void ensure_chains() {
+    if (!chains_[0].empty()) return;
+    FT_Init_FreeType(&library_);
+    const int inter = add_embedded("inter"), italic = add_embedded("inter-italic");
+    const int jet = add_embedded("jetbrains-mono"), dejavu = add_embedded("dejavu-sans");
+    const int dejavu_mono = add_embedded("dejavu-sans-mono");
+    std::vector<int> scripts;
+    for (std::string_view k : kScripts) scripts.push_back(add_embedded(k));
+    emoji_ = add_embedded(kEmoji);
+    for (std::string_view k : kLastResort) last_resort_.push_back(add_embedded(k));
+    chains_[static_cast<int>(FontFamily::Proportional)] = {inter, dejavu};
+    chains_[static_cast<int>(FontFamily::Italic)] = {italic, dejavu};
+    chains_[static_cast<int>(FontFamily::Mono)] = {jet, dejavu_mono};
+    for (auto& c : chains_) c.insert(c.end(), scripts.begin(), scripts.end());
+  }
+
+  void add_system_fonts(std::vector<platform::SystemFont> found) {
+    for (platform::SystemFont& f : found) {
+      auto bytes = platform::read_file(f.file);
+      if (!bytes || bytes.value().empty()) continue;
+      const std::string& kept = system_bytes_.emplace_back(std::move(bytes.value()));
+      const int s = add_source(f.file.string(), {reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()}, f.index);
+      if (!face(s)) continue;  // a file FreeType cannot read draws nothing
+      for (auto& c : chains_) c.push_back(s);
+    }
+  }
+
+  int pick_own(int chain, char32_t c) {
+    if (unicode::is_emoji_presentation(c) && has(emoji_, c)) return kEmojiSource;
+    for (int s : chains_[chain]) {
+      if (has(s, c)) return s;
+    }
+    return kNoSource;
+  }
+
+  FT_Face face(int s) {
+    FT_Face& f = faces_[static_cast<std::size_t>(s)];
+    if (!f && library_) {
+      const Source& src = sources_[static_cast<std::size_t>(s)];
+      if (FT_New_Memory_Face(library_, src.data.data(), static_cast<FT_Long>(src.data.size()), src.index, &f) != 0) {
+        f = nullptr;
+      } else if (FT_Select_Charmap(f, FT_ENCODING_UNICODE) != 0) {
+        FT_Done_Face(f);
+        f = nullptr;
+      } else if (!FT_IS_SCALABLE(f) && f->num_fixed_sizes > 0) {
+        FT_Select_Size(f, 0);  // the pictures of a colour font come in one fixed strike
+      }
+    }
+    return f;
+  }
+  bool has(int s, char32_t c) {
+    FT_Face f = face(s);
+    return f && FT_Get_Char_Index(f, static_cast<FT_ULong>(c)) != 0;
+  }
+
+  FT_Library library_ = nullptr;
+  std::vector<Source> sources_;
+  std::vector<FT_Face> faces_;
+  std::deque<std::string> system_bytes_;
+  std::array<std::vector<int>, kChains> chains_;
+  std::vector<int> last_resort_;
+  int emoji_ = 0;
+  std::unordered_map<char32_t, std::array<int, kChains>> choice_;
+  std::set<char32_t> asked_;
+};
+
 struct BakedFonts {
-  // The embedded data stays where it is: the atlas never frees it.
+  // The font data stays where it is (embedded, or held by the plan): the atlas never frees it.
   ~BakedFonts() {
     for (ImFontConfig& cfg : atlas.ConfigData) cfg.FontDataOwnedByAtlas = false;
   }
+  std::shared_ptr<FontPlan> plan;
   ImFontAtlas atlas;
-  std::vector<ImWchar> ranges;  // the toolkit keeps a pointer to it
+  std::deque<std::vector<ImWchar>> ranges;  // the toolkit keeps pointers to them
   std::vector<std::pair<FontId, ImFont*>> fonts;
 };
 
@@ -140,54 +355,194 @@ std::vector<ImWchar> range_list(std::vector<char32_t> points) {
   return ranges;
 }
 
-// Runs on any thread: it touches nothing but the new atlas (the toolkit's current context is
-// per thread, so not even its allocation count).
-std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points) {
+// A colour picture scaled to one size, straight (not premultiplied) RGBA.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// The emoji font holds one large strike of pictures: each is read once and shrunk to every size
+// by averaging the source pixels under each target pixel (in premultiplied form, so the
+// transparent edge does not darken).
+std::map<float, Picture> shrink_emoji(FT_Face face, char32_t c, const std::vector<float>& sizes) {
+  std::map<float, Picture> out;
+  if (!face || FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_COLOR) != 0) return out;
+  const FT_Bitmap& bm = face->glyph->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_BGRA || bm.width == 0 || bm.rows == 0) return out;
+  const int sw = static_cast<int>(bm.width), sh = static_cast<int>(bm.rows);
+  for (float size : sizes) {
+    Picture p;
+    p.h = std::max(1, static_cast<int>(std::lround(size * 0.92f)));
+    p.w = std::max(1, static_cast<int>(std::lround(static_cast<double>(p.h) * sw / sh)));
+    p.pixels.resize(static_cast<std::size_t>(p.w) * p.h);
+    for (int y = 0; y < p.h; ++y) {
+      const int y0 = y * sh / p.h, y1 = std::max(y0 + 1, (y + 1) * sh / p.h);
+      for (int x = 0; x < p.w; ++x) {
+        const int x0 = x * sw / p.w, x1 = std::max(x0 + 1, (x + 1) * sw / p.w);
+        std::uint32_t b = 0, g = 0, r = 0, a = 0;
+        for (int yy = y0; yy < y1; ++yy) {
+          const std::uint8_t* row = bm.buffer + static_cast<std::ptrdiff_t>(yy) * bm.pitch;
+          for (int xx = x0; xx < x1; ++xx) {
+            b += row[xx * 4], g += row[xx * 4 + 1], r += row[xx * 4 + 2], a += row[xx * 4 + 3];
+          }
+        }
+        const std::uint32_t n = static_cast<std::uint32_t>((y1 - y0) * (x1 - x0));
+        const std::uint32_t alpha = a / n;
+        auto straight = [&](std::uint32_t v) { return a ? std::min<std::uint32_t>(255, (v * 255 + a / 2) / a) : 0; };
+        p.pixels[static_cast<std::size_t>(y) * p.w + x] = IM_COL32(straight(r), straight(g), straight(b), alpha);
+      }
+    }
+    out.emplace(size, std::move(p));
+  }
+  return out;
+}
+
+// Monospaced text keeps its columns: a glyph from any font but the family's own (DejaVu's cells
+// are wider) takes one cell, or two when it is wide (CJK, Hangul, emoji), centred in them.
+void fit_to_cells(ImFont* font, const std::vector<char32_t>& borrowed) {
+  const ImFontGlyph* zero = font->FindGlyphNoFallback('0');
+  if (!zero || zero->AdvanceX <= 0) return;
+  const float cell = zero->AdvanceX;
+  for (char32_t c : borrowed) {
+    auto* g = const_cast<ImFontGlyph*>(font->FindGlyphNoFallback(static_cast<ImWchar>(c)));
+    if (!g || g->AdvanceX <= 0) continue;  // combining marks stay on the cell before them
+    const float fitted = g->AdvanceX <= cell * 1.25f ? cell : 2 * cell;
+    const float shift = std::floor((fitted - g->AdvanceX) * 0.5f);
+    g->X0 += shift;
+    g->X1 += shift;
+    g->AdvanceX = fitted;
+  }
+  font->BuildLookupTable();
+}
+
+// Runs on any thread: it touches nothing but the new atlas and the plan (the toolkit's current
+// context is per thread, so not even its allocation count).
+std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<FontPlan> plan) {
   auto out = std::make_unique<BakedFonts>();
-  out->ranges = range_list(std::move(points));
+  out->plan = plan;
+  std::lock_guard lock(plan->mutex);
+  plan->assign(points);
   ImFontAtlas& atlas = out->atlas;
-  auto add_source = [&](std::string_view key, float size, bool merge, int oversample) {
-    ImFontConfig cfg;
-    // An atlas that does not own the data copies it, megabytes per size; this one reads the
-    // embedded bytes in place (and never frees them, see ~BakedFonts).
-    cfg.FontDataOwnedByAtlas = true;
-    cfg.OversampleH = oversample;
-    cfg.OversampleV = 1;
-    cfg.MergeMode = merge;
-    const auto data = embedded_font(key);
-    return atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()), size,
-                                      &cfg, out->ranges.data());
+  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  // Light hinting snaps only vertically, so text keeps the spacing its designer gave it.
+  atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+
+  // The pictures of the emoji, shrunk once to every size any family uses.
+  std::vector<char32_t> emoji;
+  for (char32_t c : points) {
+    if (plan->choice(FontFamily::Proportional, c) == FontPlan::kEmojiSource ||
+        plan->choice(FontFamily::Mono, c) == FontPlan::kEmojiSource) {
+      emoji.push_back(c);
+    }
+  }
+  std::vector<float> all_sizes;
+  for (auto family : {FontFamily::Proportional, FontFamily::Italic, FontFamily::Mono}) {
+    for (float s : baked_sizes(family)) all_sizes.push_back(s);
+  }
+  std::sort(all_sizes.begin(), all_sizes.end());
+  all_sizes.erase(std::unique(all_sizes.begin(), all_sizes.end()), all_sizes.end());
+  std::map<char32_t, std::map<float, Picture>> pictures;
+  for (char32_t c : emoji) pictures.emplace(c, shrink_emoji(plan->emoji_face(), c, all_sizes));
+
+  struct PictureRect {
+    int rect = 0;
+    const Picture* picture = nullptr;
   };
-  // DejaVu covers what the UI fonts lack in Latin, Greek, Cyrillic, Hebrew and symbols; the CJK
-  // and symbol fonts come last. Their glyphs are dense or pictorial, so one sample per pixel
-  // does, and keeps the atlas small when a brain holds thousands of ideographs.
-  auto add = [&](std::string_view main, std::string_view fallback, float size) {
-    ImFont* font = add_source(main, size, false, 2);
-    add_source(fallback, size, true, 2);
-    add_source("droid-fallback", size, true, 1);
-    add_source("symbola", size, true, 1);
+  std::vector<PictureRect> rects;
+  std::vector<std::pair<ImFont*, std::vector<char32_t>>> mono_borrowed;
+
+  auto add_family = [&](FontFamily family, float size) {
+    // The code points of each source of the chain, in chain order.
+    const std::vector<int>& chain = plan->chain(family);
+    std::map<int, std::vector<char32_t>> by_source;
+    std::vector<char32_t> borrowed, pictured;
+    for (char32_t c : points) {
+      const int s = plan->choice(family, c);
+      if (s == FontPlan::kNoSource) continue;
+      if (s == FontPlan::kEmojiSource) {
+        pictured.push_back(c);
+      } else {
+        by_source[s].push_back(c);
+      }
+      if (s != chain.front()) borrowed.push_back(c);
+    }
+    ImFont* font = nullptr;
+    auto add_source = [&](int s, const std::vector<char32_t>& pts) {
+      ImFontConfig cfg;
+      // An atlas that does not own the data copies it, megabytes per size; this one reads the
+      // bytes in place (and never frees them, see ~BakedFonts).
+      cfg.FontDataOwnedByAtlas = true;
+      cfg.MergeMode = font != nullptr;
+      // Colour layers of a font that has them (the pictures of the emoji font are added apart).
+      cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LoadColor;
+      // Hinting the borrowed scripts' dense glyphs (CJK above all) more than doubles the bake
+      // and buys little at these sizes; the family's own font keeps it.
+      if (s != chain.front()) cfg.FontBuilderFlags |= ImGuiFreeTypeBuilderFlags_NoHinting;
+      cfg.FontNo = plan->source(s).index;
+      const auto data = plan->source(s).data;
+      const std::vector<ImWchar>& ranges = out->ranges.emplace_back(range_list(pts));
+      const float em_size = font ? size * plan->em_ratio(s) / plan->em_ratio(chain.front()) : size;
+      ImFont* f = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
+                                             em_size, &cfg, ranges.data());
+      if (!font) font = f;
+    };
+    // The family's own font comes first even when it draws none of the points: it sets the
+    // line's metrics.
+    add_source(chain.front(), by_source[chain.front()]);
+    for (auto& [s, pts] : by_source) {
+      if (s != chain.front()) add_source(s, pts);
+    }
     font->FallbackChar = static_cast<ImWchar>(kMissingGlyph);
+    for (char32_t c : pictured) {
+      auto it = pictures.find(c);
+      if (it == pictures.end()) continue;
+      auto p = it->second.find(size);
+      if (p == it->second.end()) continue;
+      const Picture& pic = p->second;
+      const float top = std::round((size - static_cast<float>(pic.h)) * 0.5f);
+      const int id = atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(c), pic.w, pic.h,
+                                                  static_cast<float>(pic.w + 1), ImVec2(0.5f, top));
+      rects.push_back({id, &pic});
+    }
+    if (family == FontFamily::Mono) mono_borrowed.emplace_back(font, std::move(borrowed));
     return font;
   };
   // The default font first: the toolkit's own text (and the body style) is 13.5 proportional.
-  out->fonts.push_back({FontId::prop(13.5f), add("inter", "dejavu-sans", 13.5f)});
+  out->fonts.push_back({FontId::prop(13.5f), add_family(FontFamily::Proportional, 13.5f)});
   for (float s : kProportional) {
-    if (s != 13.5f) out->fonts.push_back({FontId::prop(s), add("inter", "dejavu-sans", s)});
+    if (s != 13.5f) out->fonts.push_back({FontId::prop(s), add_family(FontFamily::Proportional, s)});
   }
-  for (float s : kItalic) out->fonts.push_back({FontId::italic(s), add("inter-italic", "dejavu-sans", s)});
-  for (float s : kMono) out->fonts.push_back({FontId::mono(s), add("jetbrains-mono", "dejavu-sans-mono", s)});
+  for (float s : kItalic) out->fonts.push_back({FontId::italic(s), add_family(FontFamily::Italic, s)});
+  for (float s : kMono) out->fonts.push_back({FontId::mono(s), add_family(FontFamily::Mono, s)});
   atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;
   atlas.Build();
   // The renderer uploads the texture in this form; converting here keeps it off the pass.
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+  auto* texture = reinterpret_cast<std::uint32_t*>(pixels);
+  for (const PictureRect& r : rects) {
+    const ImFontAtlasCustomRect* place = atlas.GetCustomRectByIndex(r.rect);
+    if (!place || !place->IsPacked()) continue;
+    for (int y = 0; y < r.picture->h; ++y) {
+      std::copy_n(r.picture->pixels.data() + static_cast<std::size_t>(y) * r.picture->w, r.picture->w,
+                  texture + static_cast<std::size_t>(place->Y + y) * w + place->X);
+    }
+    for (ImFont* font : atlas.Fonts) {
+      if (font != place->Font) continue;
+      auto* g = const_cast<ImFontGlyph*>(font->FindGlyphNoFallback(static_cast<ImWchar>(place->GlyphID)));
+      if (g) g->Colored = 1;  // drawn in its own colours, not the text's
+    }
+  }
+  if (!rects.empty()) atlas.TexPixelsUseColors = true;
+  for (auto& [font, borrowed] : mono_borrowed) fit_to_cells(font, borrowed);
   return out;
 }
 
 }  // namespace
 
-FontRegistry::FontRegistry() : empty_(std::make_unique<ImFontAtlas>()), state_(kLastCodePoint + 1, kAbsent) {}
+FontRegistry::FontRegistry()
+    : empty_(std::make_unique<ImFontAtlas>()), plan_(std::make_shared<FontPlan>()), state_(kLastCodePoint + 1, kAbsent) {}
 
 FontRegistry::~FontRegistry() {
   if (rebuilding_.valid()) rebuilding_.wait();
@@ -218,7 +573,7 @@ void FontRegistry::build(const std::vector<char32_t>& code_points) {
   for (char32_t c : code_points) want(c);
   if (rebuilding_.valid()) rebuilding_.wait();
   building_count_ = set_.size();
-  take(bake(set_));
+  take(bake(set_, plan_));
 }
 
 void FontRegistry::take(std::unique_ptr<BakedFonts> next) {
@@ -230,7 +585,7 @@ void FontRegistry::take(std::unique_ptr<BakedFonts> next) {
 
 void FontRegistry::start_rebuild() {
   building_count_ = set_.size();
-  rebuilding_ = std::async(std::launch::async, bake, set_);
+  rebuilding_ = std::async(std::launch::async, bake, set_, plan_);
 }
 
 bool FontRegistry::update() {
@@ -253,6 +608,12 @@ bool FontRegistry::finish() {
     changed = true;
   }
   return changed;
+}
+
+std::string FontRegistry::font_for(FontFamily family, char32_t c) const {
+  if (!baked(c)) return {};
+  std::lock_guard lock(plan_->mutex);
+  return plan_->name_of(family, c);
 }
 
 ImFontAtlas* FontRegistry::atlas() { return baked_ ? &baked_->atlas : empty_.get(); }

@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct ImFontAtlas;
 namespace orv {
 
 struct CellCatalogue;
+class FontPlan;
 
 enum class FontFamily : std::uint8_t { Proportional, Italic, Mono };
 
@@ -31,7 +33,10 @@ struct FontId {
 };
 
 // The embedded font files, referenced in place: "inter", "inter-italic", "jetbrains-mono",
-// "dejavu-sans", "dejavu-sans-mono", "droid-fallback" (CJK), "symbola" (symbols and emoji).
+// "dejavu-sans", "dejavu-sans-mono"; for the scripts the UI fonts lack "noto-sans-hebrew",
+// "noto-sans-arabic", "noto-sans-devanagari", "noto-sans-bengali", "noto-sans-thai",
+// "nanum-gothic-coding" (Hangul), "droid-fallback" (CJK), "symbola" (symbols);
+// "noto-color-emoji"; and the last resort, "unifont" and "unifont-upper".
 std::span<const std::uint8_t> embedded_font(std::string_view key);
 
 // The sizes baked for each family.
@@ -55,9 +60,10 @@ class FontRegistry {
   FontRegistry(const FontRegistry&) = delete;
   FontRegistry& operator=(const FontRegistry&) = delete;
 
-  // Bakes every size of every family (DejaVu, then the CJK and symbol fonts, merged behind
-  // each for missing glyphs) for the given code points and those asked for so far. Done once;
-  // later calls do nothing.
+  // Bakes every size of every family for the given code points and those asked for so far.
+  // Each family's font is followed by DejaVu, a font per script, the emoji in colour, fonts
+  // found on the system for what none of those draws, and the last resort. Done once; later
+  // calls do nothing.
   void build(const std::vector<char32_t>& code_points);
   bool built() const { return baked_ != nullptr; }
 
@@ -81,6 +87,9 @@ class FontRegistry {
   ImFont* get(FontId id);
   // Whether the baked font of a family and size draws a code point with a glyph of its own.
   bool has_glyph(FontId id, char32_t c);
+  // The font that draws a baked code point in a family: an embedded font's key, the file of a
+  // font found on the system, or empty when none does (the box is drawn).
+  std::string font_for(FontFamily family, char32_t c) const;
   // Sizes asked for that were not baked, in the order asked.
   const std::vector<FontId>& misses() const { return misses_; }
   void clear_misses() { misses_.clear(); }
@@ -91,6 +100,7 @@ class FontRegistry {
 
   std::unique_ptr<BakedFonts> baked_;
   std::unique_ptr<ImFontAtlas> empty_;  // handed out before the first bake
+  std::shared_ptr<FontPlan> plan_;      // which font draws what, kept from bake to bake
   std::future<std::unique_ptr<BakedFonts>> rebuilding_;
   enum : std::uint8_t { kAbsent, kWaiting, kBaked };
   std::vector<std::uint8_t> state_;  // by code point

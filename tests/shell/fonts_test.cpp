@@ -98,6 +98,141 @@ TEST(Fonts, NewCodePointsGrowTheAtlasAndUnknownOnesShowOneBox) {
   EXPECT_EQ(sizeof(ImWchar), 4u);
 }
 
+// One sample of every script the window is expected to draw, and an emoji of every Unicode
+// version from 1.1 to 15.0.
+struct Sample {
+  const char* script;
+  std::u32string text;
+};
+const Sample kScripts[] = {
+    {"Latin", U"\u0141\u011F\u0150\u0175"},      {"Greek", U"\u03A9\u03B1\u03B2\u03B3"},
+    {"Cyrillic", U"\u0416\u0434\u0444\u044F"},   {"Hebrew", U"\u05E9\u05DC\u05D5\u05DD"},
+    {"Arabic", U"\u0628\u062A\u062B\u062C"},     {"Devanagari", U"\u0915\u0916\u0917\u0918"},
+    {"Bengali", U"\u0995\u0996\u0997\u0998"},    {"Thai", U"\u0E01\u0E02\u0E04\u0E07"},
+    {"Hangul", U"\uD55C\uAD6D\uC5B4\uAE00"},     {"CJK", U"\u65E5\u672C\u8A9E\u5B57"},
+};
+const char32_t kEmojiByVersion[] = {
+    0x231A,   // 1.1
+    0x2615,   // 4.0
+    0x2B50,   // 5.1
+    0x26F5,   // 5.2
+    0x1F680,  // 6.0
+    0x1F600,  // 6.1
+    0x1F6EB,  // 7.0
+    0x1F914,  // 8.0
+    0x1F951,  // 9.0
+    0x1F9E0,  // 10.0
+    0x1F9EA,  // 11.0
+    0x1F9A9,  // 12.0
+    0x1FAC0,  // 13.0
+    0x1FAE0,  // 14.0
+    0x1FAE8,  // 15.0
+};
+
+std::string utf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) unicode::append_utf8(out, c);
+  return out;
+}
+
+FontRegistry& fonts_with(testing::UiDriver& d, const std::string& text) {
+  d.start();
+  FontRegistry& fonts = d.shell().fonts();
+  fonts.want(text);
+  fonts.finish();
+  d.pass();
+  return fonts;
+}
+
+TEST(Fonts, EveryScriptIsDrawnByAFontOfItsOwnInEveryFamily) {
+  testing::UiDriver d;
+  std::string all;
+  for (const Sample& s : kScripts) all += utf8(s.text);
+  FontRegistry& fonts = fonts_with(d, all);
+  for (const Sample& s : kScripts) {
+    for (char32_t c : s.text) {
+      for (FontId id : {FontId::prop(13.5f), FontId::italic(12.5f), FontId::mono(9.5f), FontId::prop(27.0f)}) {
+        EXPECT_TRUE(fonts.has_glyph(id, c)) << s.script << " U+" << std::hex << unsigned(c);
+        const std::string by = fonts.font_for(id.family, c);
+        // The last resort draws every letter of the basic plane, but as a coarse bitmap.
+        EXPECT_TRUE(!by.empty() && by.rfind("unifont", 0) != 0) << s.script << " drawn by '" << by << "'";
+      }
+    }
+  }
+  // No monospaced font has Hebrew: the monospaced chain borrows it.
+  EXPECT_EQ(fonts.font_for(FontFamily::Mono, U'\u05E9'), "noto-sans-hebrew");
+}
+
+TEST(Fonts, EmojiOfEveryVersionArePicturesInTheirOwnColours) {
+  testing::UiDriver d;
+  FontRegistry& fonts = fonts_with(d, utf8({std::begin(kEmojiByVersion), std::end(kEmojiByVersion)}));
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  fonts.atlas()->GetTexDataAsRGBA32(&pixels, &w, &h);
+  for (char32_t c : kEmojiByVersion) {
+    EXPECT_TRUE(unicode::is_emoji_presentation(c)) << std::hex << unsigned(c);
+    for (FontId id : {FontId::prop(13.5f), FontId::mono(9.5f), FontId::prop(8.5f)}) {
+      EXPECT_EQ(fonts.font_for(id.family, c), "noto-color-emoji") << std::hex << unsigned(c);
+      const ImFontGlyph* g = fonts.get(id)->FindGlyphNoFallback(static_cast<ImWchar>(c));
+      ASSERT_NE(g, nullptr) << std::hex << unsigned(c);
+      EXPECT_TRUE(g->Colored);
+      // Its place in the texture holds colour: pixels whose red, green and blue differ.
+      int coloured = 0;
+      for (int y = static_cast<int>(g->V0 * h); y < static_cast<int>(g->V1 * h); ++y) {
+        for (int x = static_cast<int>(g->U0 * w); x < static_cast<int>(g->U1 * w); ++x) {
+          const unsigned char* p = pixels + (static_cast<std::size_t>(y) * w + x) * 4;
+          const int r = p[0], gr = p[1], b = p[2];
+          const int spread = std::max({r, gr, b}) - std::min({r, gr, b});
+          if (p[3] > 128 && spread >= 30 && r != gr && gr != b && r != b) ++coloured;
+        }
+      }
+      EXPECT_GT(coloured, 0) << "U+" << std::hex << unsigned(c) << " at " << id.size;
+    }
+  }
+  // Text-style symbols stay in the text's colour.
+  const std::string own_marks = utf8(U"\u2713\u2715\u25A1");
+  fonts.want(own_marks);
+  fonts.finish();
+  for (char32_t c : std::u32string_view(U"\u2713\u2715\u25A1")) {
+    EXPECT_FALSE(fonts.get(FontId::prop(13.5f))->FindGlyphNoFallback(static_cast<ImWchar>(c))->Colored);
+  }
+}
+
+TEST(Fonts, MonospacedTextKeepsItsColumns) {
+  testing::UiDriver d;
+  FontRegistry& fonts = fonts_with(d, utf8(U"\u05E9\u0628\u0915\u65E5\uD55C\U0001F680\u0941"));
+  for (float size : baked_sizes(FontFamily::Mono)) {
+    ImFont* font = fonts.get(FontId::mono(size));
+    const float cell = font->FindGlyph('0')->AdvanceX;
+    // Letters take one cell, or two when they are wide for the size; ideographs, Hangul and
+    // emoji always two; a mark that joins the letter before it none.
+    struct Case {
+      char32_t c;
+      int fewest, most;
+    };
+    for (Case k : {Case{U'\u05E9', 1, 1}, Case{U'\u0628', 1, 1}, Case{U'\u0915', 1, 2}, Case{U'\u65E5', 2, 2},
+                   Case{U'\uD55C', 2, 2}, Case{U'\U0001F680', 2, 2}, Case{U'\u0941', 0, 0}}) {
+      const float advance = font->FindGlyph(static_cast<ImWchar>(k.c))->AdvanceX;
+      const float cells = advance / cell;
+      EXPECT_TRUE(cells == std::floor(cells) && cells >= k.fewest && cells <= k.most)
+          << "U+" << std::hex << unsigned(k.c) << " at " << size << " takes " << cells << " cells";
+    }
+  }
+}
+
+// A script none of the program's fonts has is drawn by a font the user installed (here one
+// that Debian's font packages put on the machine) before the last resort is tried.
+TEST(Fonts, InstalledFontsComeBeforeTheLastResort) {
+  testing::UiDriver d;
+  FontRegistry& fonts = fonts_with(d, utf8(U"\u0B95\u0B9A"));
+  for (char32_t c : {U'\u0B95', U'\u0B9A'}) {
+    const std::string by = fonts.font_for(FontFamily::Proportional, c);
+    EXPECT_NE(by.find('/'), std::string::npos) << by;
+    EXPECT_TRUE(fonts.has_glyph(FontId::prop(13.5f), c));
+    EXPECT_TRUE(fonts.has_glyph(FontId::mono(9.5f), c));
+  }
+}
+
 TEST(Fonts, AnUnbakedSizeIsAMiss) {
   testing::UiDriver d;
   d.start();
