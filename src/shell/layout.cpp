@@ -213,7 +213,9 @@ void Ui::hover_text(const Response& r, std::string_view text) const {
   ImFont* f = shell_->fonts().get(font);
   if (!f) return;
   // However long the text, the tooltip stays inside the window.
-  const float room = ImGui::GetIO().DisplaySize.y - 48;
+  // Under half the window's height: the toolkit can then place it whole above or below the
+  // pointer.
+  const float room = ImGui::GetIO().DisplaySize.y * 0.4f;
   const int max_lines = std::max(1, static_cast<int>(room / std::max(1.0f, f->FontSize)));
   const std::string shown = painter_.fit_lines(text, font, kWidth, max_lines);
   ImGui::BeginTooltip();
