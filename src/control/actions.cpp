@@ -132,7 +132,7 @@ void adopt_snapshot(ControlWindowState& state, const Snapshot& snapshot, std::op
   apply_snapshot(state.control, snapshot);
   state.control.account.linked = true;
   save_control(state);
-  if (notice) state.control_notice = std::move(notice);
+  if (notice) set_control_notice(state, std::move(*notice));
 }
 
 }  // namespace orv

@@ -105,13 +105,15 @@ Result<Me> link_workspace(WorkspaceLink& link, const std::filesystem::path& data
 void unlink_workspace(ControlWindowState& state) {
   // A file that stays behind would link the next start again, so its failure is said; an
   // absent file is what unlinking wants anyway.
+  // The errors of the link just ended belong to it: the form starts clean.
+  state.link_error.reset();
   std::error_code ec;
   std::filesystem::remove(credentials_path(state.store.folder), ec);
   if (ec) state.link_error = fmt::format("could not remove credentials.json: {}", ec.message());
   state.link.token.clear();
   state.control.account.linked = false;
   state.control.account.tokenPreview.clear();
-  state.control_notice = "workspace unlinked; local cache kept";
+  set_control_notice(state, "workspace unlinked; local cache kept");
   save_control(state);
 }
 
@@ -128,7 +130,7 @@ bool link_and_sync(ControlWindowState& state, std::string_view token, std::strin
   a.tokenPreview = token_preview(state.link.token);
   state.link_error.reset();
   sync_control(state);
-  if (state.control.account.projectId.empty()) state.control_notice = "workspace linked \u00b7 create or select a project";
+  if (state.control.account.projectId.empty()) set_control_notice(state, "workspace linked \u00b7 create or select a project");
   return true;
 }
 

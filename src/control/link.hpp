@@ -29,8 +29,9 @@ Result<Me> link_workspace(WorkspaceLink& link, const std::filesystem::path& data
 // The token is stored protected, never in the clear; the file is readable by its owner only.
 Status write_credentials(const std::filesystem::path& data_folder, std::string_view token, std::string_view base);
 
-// Forgets the token here and on disk; the cache stays. A credentials.json that exists but cannot
-// be removed sets `link_error`; the rest of the unlink still happens.
+// Forgets the token here and on disk; the cache stays. An earlier link or sync failure in
+// `link_error` goes with the link; a credentials.json that exists but cannot be removed sets
+// `link_error`; the rest of the unlink still happens.
 void unlink_workspace(ControlWindowState& state);
 
 // The Workspace screen's Link action: link, then fill the account and sync. False with

@@ -80,8 +80,8 @@ bool sync_control(ControlWindowState& state) {
   control.account.base = state.link.base;
   save_control(state);
   state.link_error.reset();
-  state.control_notice = fmt::format("synced {} \u00b7 {} pipelines \u00b7 {} runs", control.account.projectName,
-                                     control.pipelines.size(), control.runs.size());
+  set_control_notice(state, fmt::format("synced {} \u00b7 {} pipelines \u00b7 {} runs", control.account.projectName,
+                                        control.pipelines.size(), control.runs.size()));
   return true;
 }
 

@@ -75,6 +75,9 @@ struct AppState : ControlWindowState, PipelineFields {
   // over it): the copy counts as unsaved until a save writes it or a good file is taken in.
   bool kept_copy_unwritten = false;
 
+  // Overview: the failure of the last "Open the website".
+  std::optional<std::string> website_error;
+
   // Skill Hub, cell detail.
   std::string hub_query;
   std::optional<std::string> selected_cell;
@@ -86,6 +89,7 @@ struct AppState : ControlWindowState, PipelineFields {
   // Collections.
   std::string pack_name;
   std::vector<std::string> pack_selection;
+  bool pack_create_refused = false;  // "Create pack" was clicked without a name or a cell
 
   // Workbench.
   std::string workbench_prompt;
@@ -96,6 +100,7 @@ struct AppState : ControlWindowState, PipelineFields {
   std::string token_entry;
   std::string url_entry;  // the cached account's base at start-up
   std::string new_project_name;
+  bool project_create_refused = false;  // "Create project" was clicked without a name
   // The linked state's card whose action failed last: link_error shows there (the link form's
   // card while unlinked).
   enum class WorkspaceErrorAt : std::uint8_t { Account, Projects, Sync };
@@ -113,6 +118,7 @@ struct AppState : ControlWindowState, PipelineFields {
   std::vector<std::string> review_scopes;
   std::string review_note;
   std::optional<std::string> integration_error;
+  bool review_scroll_pending = false;  // a "Review" click: the page scrolls to the card once
 
   // Pipelines screen, builder and schedules: the PipelineFields base (pipeline_draft,
   // pipeline_error, selected_run, selected_step, new_step_kind, the ten step_* texts,
@@ -152,11 +158,18 @@ struct AppState : ControlWindowState, PipelineFields {
   bool confirm_reset = false;
   bool confirm_clear_runs = false;
   std::optional<ThemeDef> theme_draft;
+  std::optional<std::string> theme_picker_origin;  // the token's colour when its picker opened
   std::optional<std::string> theme_error;
   std::optional<std::string> theme_delete_pending;
 
   // Connect.
   std::optional<std::string> last_test_result;
+
+  // Messages: which screen's action set `control_notice` last (the one screen that shows it),
+  // and the order in which messages arose, so that a footer shows its newest one.
+  Screen control_notice_screen = Screen::None;
+  std::uint64_t control_notice_seq = 0;
+  std::uint64_t message_seq = 0;
 
   // Screens add their own fields below, one grouped block per screen.
 
@@ -207,6 +220,11 @@ struct AppState : ControlWindowState, PipelineFields {
   Contract contract_draft_source;
   std::uint64_t contract_draft_revision = 0;
   bool contract_draft_edited = false;
+  // The footer's messages as last seen, and when each arose (`message_seq`): it shows the newest.
+  std::optional<std::string> contract_error_seen;
+  std::uint64_t contract_error_seq = 0;
+  bool contract_warning_seen = false;
+  std::uint64_t contract_warning_seq = 0;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,

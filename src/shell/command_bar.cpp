@@ -126,9 +126,18 @@ void status_line(AppState& state, Ui& root) {
   const Rect row = band.allocate_rect({band.available_width(), 26});
   const float ry = row.center().y;
   band.painter().line(row.min(), {row.x1, row.y0}, 1, palette_color(Slot::Line));
-  band.painter().text({row.x0 + 12, ry}, Align2::left_center(), status_left_text(state), FontId::mono(9.5f),
-                      palette_color(Slot::Faint));
-  band.painter().text({row.x1 - 12, ry}, Align2::right_center(), status_right_text(state), FontId::mono(9.5f),
+  const FontId font = FontId::mono(9.5f);
+  const std::string right = status_right_text(state);
+  std::string left = status_left_text(state);
+  // A long workspace name gives way to the counts after it and to the right half.
+  const float room = row.width() - 36 - band.painter().layout_text(right, font).size.x;
+  if (band.painter().layout_text(left, font).size.x > room) {
+    const std::string rest = left.substr(std::min(left.size(), state.workspace.name.size()));
+    const float name_room = std::max(1.0f, room - band.painter().layout_text(rest, font).size.x);
+    left = band.painter().fit_text(state.workspace.name, font, name_room) + rest;
+  }
+  band.painter().text({row.x0 + 12, ry}, Align2::left_center(), left, font, palette_color(Slot::Faint));
+  band.painter().text({row.x1 - 12, ry}, Align2::right_center(), right, font,
                       state.dirty ? state.theme_state.palette.accent() : palette_color(Slot::Faint));
 }
 

@@ -137,7 +137,14 @@ void handle_shortcuts(AppState& state, const InputTable& in, bool field_focus) {
 
 void central_area(AppState& state, Ui& content, const ScreenDrawer& draw_screen) {
   content.set_width(content.available_width());
+  // A notice belongs to the screen whose action set it, even when the action moves on.
+  const Screen drawn = state.screen;
+  const std::uint64_t notice_sets = state.control_notice_sets;
   if (draw_screen) draw_screen(state, content);
+  if (state.control_notice_sets != notice_sets) {
+    state.control_notice_screen = drawn;
+    state.control_notice_seq = ++state.message_seq;
+  }
   content.space(28);
   // The trailing space belongs to the scroll area's content.
   content.allocate_rect({0, 0});

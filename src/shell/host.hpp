@@ -35,7 +35,11 @@ class WindowHost {
   virtual void close() = 0;
   virtual void request_repaint_after_ms(int ms) = 0;
   virtual void set_clipboard(const std::string& text) = 0;
+  // Hands `url` to the system's opener without waiting for it. An opener that could not start
+  // or that ended with a failure is told later, once, by `take_open_failure`.
   virtual void open_url(const std::string& url) = 0;
+  // The oldest opener failure not told yet, as a sentence for the user.
+  virtual std::optional<std::string> take_open_failure() = 0;
 };
 
 struct HostCommand {
@@ -89,8 +93,15 @@ class RecordingHost : public WindowHost {
     clipboard = text;
   }
   void open_url(const std::string& url) override { commands.push_back(HostCommand::of(HostCommand::Kind::OpenUrl, Vec2{}, false, 0, url)); }
+  std::optional<std::string> take_open_failure() override {
+    if (open_failures.empty()) return std::nullopt;
+    std::string f = std::move(open_failures.front());
+    open_failures.erase(open_failures.begin());
+    return f;
+  }
 
   std::string clipboard;
+  std::vector<std::string> open_failures;  // what `take_open_failure` tells, oldest first
 };
 
 }  // namespace orv

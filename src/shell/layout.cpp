@@ -15,6 +15,7 @@ namespace orv {
 namespace {
 
 constexpr float kUnbounded = 1.0e7f;
+constexpr float kSelectablePadY = 3;
 
 ImVec2 iv(Vec2 v) { return ImVec2(v.x, v.y); }
 ImVec4 v4(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
@@ -175,6 +176,66 @@ Response Ui::label_nowrap(std::string_view text, FontId font, Rgba color) {
   Response r;
   r.rect = allocate_rect(l.size);
   painter_.text_block(r.rect.min(), 0, text, font, color);
+  return r;
+}
+
+namespace {
+
+bool pointer_on(const Rect& r) {
+  return ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+         ImGui::IsMouseHoveringRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1));
+}
+
+}  // namespace
+
+Response Ui::label_fit(std::string_view text, FontId font, Rgba color, float width) {
+  const float w = width > 0 ? width : available_width();
+  const std::string shown = painter_.fit_text(text, font, std::max(1.0f, w));
+  Response r = label_nowrap(shown, font, color);
+  r.hovered = pointer_on(r.rect);
+  if (shown != text) hover_text(r, text);
+  return r;
+}
+
+Response Ui::label_lines(std::string_view text, FontId font, Rgba color, int max_lines) {
+  const float wrap = std::max(1.0f, available_width());
+  const std::string shown = painter_.fit_lines(text, font, wrap, max_lines);
+  Response r = label_wrapped(shown, font, color);
+  r.hovered = pointer_on(r.rect);
+  if (shown != text) hover_text(r, text);
+  return r;
+}
+
+void Ui::hover_text(const Response& r, std::string_view text) const {
+  if (!r.hovered && !pointer_on(r.rect)) return;
+  constexpr float kWidth = 520;
+  const FontId font = FontId::prop(12);
+  ImFont* f = shell_->fonts().get(font);
+  if (!f) return;
+  // However long the text, the tooltip stays inside the window.
+  // Under half the window's height: the toolkit can then place it whole above or below the
+  // pointer.
+  const float room = ImGui::GetIO().DisplaySize.y * 0.4f;
+  const int max_lines = std::max(1, static_cast<int>(room / std::max(1.0f, f->FontSize)));
+  const std::string shown = painter_.fit_lines(text, font, kWidth, max_lines);
+  ImGui::BeginTooltip();
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const TextLayout l = painter_.layout_text(shown, font, kWidth);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(l.size.x, l.size.y));
+  const Rect clip{w->ClipRect.Min.x, w->ClipRect.Min.y, w->ClipRect.Max.x, w->ClipRect.Max.y};
+  Painter p(w->DrawList, clip, painter_.recorder(), painter_.fonts());
+  p.text_block({at.x, at.y}, kWidth, shown, font, palette_color(Slot::Text));
+  ImGui::EndTooltip();
+}
+
+Response Ui::cell_label(Vec2 size, std::string_view text, FontId font, Rgba color) {
+  Response r;
+  r.rect = allocate_rect(size);
+  const std::string shown = painter_.fit_text(text, font, std::max(1.0f, size.x));
+  painter_.text(r.rect.left_center(), Align2::left_center(), shown, font, color);
+  r.hovered = pointer_on(r.rect);
+  if (shown != text) hover_text(r, text);
   return r;
 }
 
@@ -397,7 +458,7 @@ Response Ui::selectable(bool selected, std::string_view label, Vec2 size) {
   const FontId font = FontId::prop(13.5f);
   const TextLayout l = painter_.layout_text(label, font);
   // A little room above and below the text, so a row in a popup is not cut by its edge.
-  constexpr float kPadY = 3;
+  constexpr float kPadY = kSelectablePadY;
   const Vec2 s{size.x > 0 ? size.x : std::max(l.size.x, available_width()), size.y > 0 ? size.y : l.size.y + 2 * kPadY};
   const Rect r = allocate_rect(s);
   ImGui::SetCursorScreenPos(iv(r.min()));
@@ -438,6 +499,12 @@ std::optional<Ui> Ui::begin_combo(std::string_view id, std::string_view preview,
   const std::string label = "##" + std::string(id);
   const std::string shown(preview);
   record_widget(r, preview, {r.x0 + kButtonPaddingX, r.y0 + kButtonPaddingY}, font, palette_color(Slot::Text));
+  // The toolkit sizes its popup for eight of its own rows; ours are taller (see `selectable`),
+  // so the popup is sized for eight of ours before a list scrolls.
+  constexpr int kRowsShown = 8;
+  const float row = f->FontSize + 2 * kSelectablePadY + kItemSpacingY;
+  ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f),
+                                      ImVec2(FLT_MAX, row * kRowsShown - kItemSpacingY + 2 * ImGui::GetStyle().WindowPadding.y + 2));
   if (!ImGui::BeginCombo(label.c_str(), shown.c_str())) return std::nullopt;
   // Keyboard navigation is off, so the toolkit would not close the popup on Esc by itself.
   if (shell_->input().pressed(Key::Escape)) ImGui::CloseCurrentPopup();

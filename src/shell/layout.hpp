@@ -95,6 +95,16 @@ class Ui {
   Response label(std::string_view text, FontId font, Rgba color);
   Response label_wrapped(std::string_view text, FontId font, Rgba color);
   Response label_nowrap(std::string_view text, FontId font, Rgba color);
+  // Text from data in a bounded place: one line cut with "…" to `width` (0: the available
+  // width), or wrapped at the available width to at most `max_lines` lines. A cut text shows
+  // whole in a tooltip while the pointer is on it.
+  Response label_fit(std::string_view text, FontId font, Rgba color, float width = 0);
+  Response label_lines(std::string_view text, FontId font, Rgba color, int max_lines);
+  // While the pointer is on `r`, `text` shows wrapped in a tooltip beside it.
+  void hover_text(const Response& r, std::string_view text) const;
+  // A cell of exactly `size` with the label at its left, centred in its height and cut with "…"
+  // to its width (whole on hover): a name column of a list.
+  Response cell_label(Vec2 size, std::string_view text, FontId font, Rgba color);
   // A cell of exactly `size` with the label centred in it.
   Response sized_label(Vec2 size, std::string_view text, FontId font, Rgba color);
 

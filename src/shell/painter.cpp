@@ -156,6 +156,39 @@ std::string Painter::fit_text(std::string_view text, FontId font, float max_widt
   return out;
 }
 
+std::string Painter::fit_lines(std::string_view text, FontId font, float wrap_width, int max_lines) const {
+  ImFont* f = fonts_ ? fonts_->get(font) : nullptr;
+  if (!f || max_lines <= 1 || wrap_width <= 0) return fit_text(text, font, wrap_width);
+  const char* b = text.data();
+  const char* e = b + text.size();
+  const char* s = b;
+  // Walks the lines as the toolkit wraps them, so that the kept start breaks where it did.
+  for (int line = 1; line < max_lines; ++line) {
+    if (s >= e) return std::string(text);
+    const char* nl = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(e - s)));
+    const char* line_end = nl ? nl : e;
+    const char* eol = f->CalcWordWrapPositionA(1.0f, s, line_end, wrap_width);
+    if (eol == s) {  // one glyph wider than the line still takes a line of its own
+      unsigned int c = 0;
+      eol = s + std::max(1, ImTextCharFromUtf8(&c, s, e));
+    }
+    if (eol >= line_end) {
+      s = nl ? nl + 1 : e;
+      continue;
+    }
+    s = eol;
+    while (s < e && (*s == ' ' || *s == '\t')) ++s;
+    if (s < e && *s == '\n') ++s;
+  }
+  if (s >= e) return std::string(text);
+  const std::string_view rest(s, static_cast<std::size_t>(e - s));
+  const std::string last = fit_text(rest, font, wrap_width);
+  if (last == rest) return std::string(text);
+  std::string out(b, s);
+  out += last;
+  return out;
+}
+
 Rect Painter::text(Vec2 pos, Align2 anchor, std::string_view text, FontId font, Rgba color) const {
   const TextLayout l = layout_text(text, font);
   const Vec2 tl{pos.x - l.size.x * anchor.x, pos.y - l.size.y * anchor.y};

@@ -90,6 +90,9 @@ class Painter {
   // The longest start of `text` that fits `max_width` on one line, ending in "…" when cut; the
   // text itself when it fits. Measures only as far as the width reaches, however long the text.
   std::string fit_text(std::string_view text, FontId font, float max_width) const;
+  // The longest start of `text` that wraps at `wrap_width` into at most `max_lines` lines, its
+  // last line ending in "…" when cut; the text itself when it fits.
+  std::string fit_lines(std::string_view text, FontId font, float wrap_width, int max_lines) const;
   Rect text_block(Vec2 top_left, float wrap_width, std::string_view text, FontId font, Rgba color) const;
   TextLayout layout_text(std::string_view text, FontId font, float wrap_width = 0) const;
 

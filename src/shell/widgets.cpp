@@ -82,7 +82,8 @@ void kicker_label(Ui& ui, std::string_view text, Rgba color) { ui.label(letter_s
 void kv_row(Ui& ui, std::string_view key, std::string_view value) {
   ui.horizontal([&](Ui& row) {
     row.sized_label({110, kInteractionHeight}, letter_spaced(key), FontId::mono(9), pc(Slot::Faint));
-    row.label_wrapped(value, FontId::prop(12.5f), pc(Slot::Text));
+    // A name or address from data may be any length: three lines at most, whole on hover.
+    row.label_lines(value, FontId::prop(12.5f), pc(Slot::Text), 3);
   });
 }
 
@@ -113,11 +114,15 @@ Response action_button(Ui& ui, const ThemeState& theme, std::string_view label, 
 
 void chip(Ui& ui, std::string_view text) {
   const FontId font = FontId::mono(9.5f);
-  const TextLayout l = ui.painter().layout_text(text, font);
-  const Rect r = ui.allocate_rect({l.size.x + 14, 18});
-  ui.painter().rect_filled(r, Rounding::same(9), pc(Slot::Surface2));
-  ui.painter().rect_stroke(r, Rounding::same(9), 1, pc(Slot::Line));
-  ui.painter().text(r.center(), Align2::center(), text, font, pc(Slot::Dim));
+  // A chip never grows past its row: a longer text is cut and shows whole on hover.
+  const std::string shown = ui.painter().fit_text(text, font, std::max(1.0f, ui.max_rect().width() - 14));
+  const TextLayout l = ui.painter().layout_text(shown, font);
+  Response r;
+  r.rect = ui.allocate_rect({l.size.x + 14, 18});
+  ui.painter().rect_filled(r.rect, Rounding::same(9), pc(Slot::Surface2));
+  ui.painter().rect_stroke(r.rect, Rounding::same(9), 1, pc(Slot::Line));
+  ui.painter().text(r.rect.center(), Align2::center(), shown, font, pc(Slot::Dim));
+  if (shown != text) ui.hover_text(r, text);
 }
 
 Response danger_button(Ui& ui, std::string_view label) {

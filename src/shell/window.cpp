@@ -140,7 +140,18 @@ class GlfwHost : public WindowHost {
   void open_url(const std::string& url) override {
     platform::ChildOptions o;
     o.argv = {"/usr/bin/env", "xdg-open", url};
-    if (auto child = platform::ChildProcess::start(o)) openers_.push_back(std::move(*child));
+    auto child = platform::ChildProcess::start(o);
+    if (!child) {
+      open_failures_.push_back(fmt::format("Could not open {}: {}", url, child.error()));
+      return;
+    }
+    openers_.push_back({std::move(*child), url});
+  }
+  std::optional<std::string> take_open_failure() override {
+    if (open_failures_.empty()) return std::nullopt;
+    std::string f = std::move(open_failures_.front());
+    open_failures_.pop_front();
+    return f;
   }
 
   // The wait before the next pass: what the pass asked for, once.
@@ -152,7 +163,19 @@ class GlfwHost : public WindowHost {
 
   // Openers that finished are reaped as the loop goes round.
   void reap_openers() {
-    std::erase_if(openers_, [](platform::ChildProcess& c) { return c.try_wait().has_value(); });
+    std::erase_if(openers_, [this](Opener& o) {
+      const std::optional<platform::ExitStatus> st = o.child.try_wait();
+      if (!st) return false;
+      if (st->signaled()) {
+        open_failures_.push_back(fmt::format("Could not open {}: the opener was ended by signal {}.", o.url, st->value));
+      } else if (st->value == 127) {  // the opener itself is not installed
+        open_failures_.push_back(fmt::format("Could not open {}: no program to open web addresses was found.", o.url));
+      } else if (st->value != 0) {
+        open_failures_.push_back(
+            fmt::format("Could not open {}: the program that opens web addresses ended with code {}.", o.url, st->value));
+      }
+      return true;
+    });
   }
 
   // Drags: handed to the window manager where it offers them, else followed by hand from the
@@ -256,7 +279,12 @@ class GlfwHost : public WindowHost {
   std::optional<platform::ScreenPoint> last_release_;
   bool left_down_ = false;  // as the platform reports it now, ahead of the queued input
   std::deque<InputEvent>* queue_ = nullptr;
-  std::vector<platform::ChildProcess> openers_;
+  struct Opener {
+    platform::ChildProcess child;
+    std::string url;
+  };
+  std::vector<Opener> openers_;
+  std::deque<std::string> open_failures_;
 };
 
 // Which edge grip, if any, lies under a point of a window of the given size.

@@ -25,6 +25,7 @@ OvixSettings& OvixSettings::operator=(OvixSettings&& other) noexcept {
   if (this != &other) {
     stop_sidecar(*this);
     process = std::move(other.process);
+    stopping = std::move(other.stopping);
     baseUrl = std::move(other.baseUrl);
     logPath = std::move(other.logPath);
     autostart = other.autostart;
@@ -54,6 +55,35 @@ bool autostart_now() { return autostart_from(env_var("ORVELANT_OVIX_AUTOSTART", 
 void stop_sidecar(OvixSettings& settings) {
   std::unique_ptr<SidecarProcess> p = std::move(settings.process);
   if (p) p->terminate_and_wait();
+  settings.stopping.clear();
+}
+
+SidecarStop::SidecarStop(std::unique_ptr<SidecarProcess> process) : done_(std::make_shared<std::atomic<bool>>(false)) {
+  try {
+    thread_ = std::thread([p = std::move(process), done = done_]() mutable {
+      p->terminate_and_wait();
+      p.reset();
+      done->store(true);
+    });
+  } catch (...) {
+    // No thread to be had: the process went with the task that could not start, whose
+    // destruction ended and reaped it here.
+    done_->store(true);
+  }
+}
+
+SidecarStop::~SidecarStop() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void begin_stop_sidecar(OvixSettings& settings) {
+  std::unique_ptr<SidecarProcess> p = std::move(settings.process);
+  if (p) settings.stopping.push_back(std::make_unique<SidecarStop>(std::move(p)));
+}
+
+bool sidecar_stopping(OvixSettings& settings) {
+  std::erase_if(settings.stopping, [](const std::unique_ptr<SidecarStop>& s) { return s->done(); });
+  return !settings.stopping.empty();
 }
 
 }  // namespace orv

@@ -1,9 +1,12 @@
 #pragma once
 // Where the classifier service is, and the slot for one that the window started itself.
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/child_process.hpp"
 
@@ -22,8 +25,25 @@ class SidecarProcess {
   virtual std::filesystem::path executable() const = 0;
 };
 
+// A sidecar being stopped on a thread of its own, so that the grace period and the wait after
+// SIGKILL never hold up the window's pass. Destroying it waits for the stop to end.
+class SidecarStop {
+ public:
+  explicit SidecarStop(std::unique_ptr<SidecarProcess> process);
+  ~SidecarStop();
+  SidecarStop(const SidecarStop&) = delete;
+  SidecarStop& operator=(const SidecarStop&) = delete;
+  // The process has ended and been reaped.
+  bool done() const { return done_->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> done_;
+  std::thread thread_;
+};
+
 struct OvixSettings {
   std::unique_ptr<SidecarProcess> process;
+  std::vector<std::unique_ptr<SidecarStop>> stopping;  // processes Stop took out of the slot
   std::string baseUrl;  // without a trailing "/"
   std::filesystem::path logPath;
   bool autostart = true;
@@ -49,8 +69,13 @@ bool autostart_from(const std::optional<std::string>& value);
 // The switch as the environment holds it now.
 bool autostart_now();
 
-// Takes the process out of the slot, ends it and waits for it. An empty slot: nothing happens.
+// Takes the process out of the slot, ends it and waits for it, and for every stop under way.
+// An empty slot: nothing happens.
 void stop_sidecar(OvixSettings& settings);
+// The "Stop" action: takes the process out of the slot and ends it without waiting for it.
+void begin_stop_sidecar(OvixSettings& settings);
+// Whether a process that Stop took out has not ended yet; forgets the stops that are over.
+bool sidecar_stopping(OvixSettings& settings);
 
 // A held process that has ended by itself is taken out of the slot (so nothing reports it as
 // running and a new one can be started); returns how it ended. Never blocks.

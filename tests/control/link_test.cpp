@@ -202,7 +202,9 @@ TEST_F(LinkTest, UnlinkKeepsTheCache) {
 
   for (int i = 0; i < 2; ++i) {  // the second delete finds nothing and the unlink goes on
     state.control_notice.reset();
+    state.link_error = "Could not read the project: timed out";  // an earlier sync's failure
     unlink_workspace(state);
+    EXPECT_FALSE(state.link_error) << "the failure went with the link";
     EXPECT_FALSE(std::filesystem::exists(data() / "credentials.json"));
     EXPECT_EQ(state.link.token, "");
     EXPECT_EQ(state.link.base, "https://x");

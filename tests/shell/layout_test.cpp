@@ -115,5 +115,70 @@ TEST(Layout, SizedLabelCentresInItsCell) {
   EXPECT_FLOAT_EQ(t->rect.center().y, 70 + 9);
 }
 
+TEST(Layout, CellLabelStartsAtTheCellsLeftAndCutsToItsWidth) {
+  UiDriver d(DriverOptions::drawing([](AppState&, Ui& ui) {
+    ui.horizontal([](Ui& row) { row.cell_label({160, 18}, "Load", FontId::prop(12), palette_color(Slot::Text)); });
+    ui.horizontal([](Ui& row) {
+      row.cell_label({160, 18}, std::string(400, 'w'), FontId::prop(12), palette_color(Slot::Text));
+    });
+  }));
+  d.start().pass();
+  const Shape* short_name = d.find_text("Load");
+  ASSERT_NE(short_name, nullptr);
+  EXPECT_FLOAT_EQ(short_name->rect.x0, 32);
+  const auto cut = d.texts_containing("\u2026");
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_FLOAT_EQ(cut[0]->rect.x0, 32);
+  EXPECT_LE(cut[0]->rect.x1, 32 + 160);
+}
+
+// What fit_lines keeps, wrapped at the width it was fitted to, never takes more lines than
+// allowed, is a start of the text (whole characters) followed by "…" when cut, and is the text
+// itself when it fits.
+TEST(Layout, FitLinesKeepsAStartThatWrapsIntoTheLinesAllowed) {
+  const std::string long_words = [] {
+    std::string t;
+    for (int i = 0; i < 2000; ++i) t += "word\u0394\u4E2D ";
+    return t;
+  }();
+  const struct {
+    std::string text;
+    int lines;
+    bool cut;
+  } cases[] = {
+      {"short", 2, false},
+      {"", 2, false},
+      {long_words, 1, true},
+      {long_words, 2, true},
+      {long_words, 3, true},
+      {std::string(10000, 'x'), 2, true},                                     // one word longer than a line
+      {"one\ntwo\nthree\nfour", 3, true},                                    // line breaks count as lines
+      {"one\ntwo\nthree", 3, false},
+      {"\U0001F680\U0001F680\U0001F680\U0001F680\U0001F680\U0001F680\U0001F680", 1, false},
+  };
+  for (const auto& c : cases) {
+    std::string fitted;
+    int lines = 0;
+    UiDriver d(DriverOptions::drawing([&](AppState&, Ui& ui) {
+      fitted = ui.painter().fit_lines(c.text, FontId::prop(12), 300, c.lines);
+      lines = ui.painter().layout_text(fitted, FontId::prop(12), 300).lines;
+    }));
+    d.start().pass();
+    const std::string head = c.text.substr(0, 20);
+    EXPECT_LE(lines, c.lines) << head;
+    if (!c.cut) {
+      EXPECT_EQ(fitted, c.text) << head;
+      continue;
+    }
+    const std::string_view ellipsis = "\u2026";
+    ASSERT_GE(fitted.size(), ellipsis.size()) << head;
+    ASSERT_EQ(fitted.substr(fitted.size() - ellipsis.size()), ellipsis) << head;
+    const std::string kept = fitted.substr(0, fitted.size() - ellipsis.size());
+    EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0) << head;
+    EXPECT_TRUE(kept.empty() || (static_cast<unsigned char>(c.text[kept.size()]) & 0xC0) != 0x80) << head;
+    EXPECT_GE(lines, c.lines) << head << ": the room is used";
+  }
+}
+
 }  // namespace
 }  // namespace orv

@@ -307,6 +307,44 @@ TEST_F(SidecarTest, AChildIgnoringSigtermStillEndsOnStop) {
   EXPECT_TRUE(ended(pid));
 }
 
+TEST_F(SidecarTest, StopReturnsAtOnceAndTheChildEndsOffTheCallersThread) {
+  use_standin("ignore-term");  // the whole grace period, then SIGKILL
+  start_sidecar(settings_, notices_);
+  ASSERT_NE(settings_.process, nullptr);
+  const pid_t pid = logged_pid(settings_.logPath);
+  ASSERT_GT(pid, 0);
+  const auto before = std::chrono::steady_clock::now();
+  begin_stop_sidecar(settings_);
+  const auto took = std::chrono::steady_clock::now() - before;
+  EXPECT_LT(took, std::chrono::milliseconds(250)) << "the grace period is 500 ms: Stop waited for it";
+  EXPECT_EQ(settings_.process, nullptr);
+  EXPECT_TRUE(sidecar_stopping(settings_));
+  EXPECT_FALSE(ended(pid)) << "still inside its grace period";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (sidecar_stopping(settings_) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(sidecar_stopping(settings_));
+  EXPECT_TRUE(ended(pid));
+  EXPECT_TRUE(no_children_left());
+}
+
+TEST_F(SidecarTest, DestroyingTheSettingsWaitsForAStopUnderWay) {
+  use_standin("ignore-term");
+  pid_t pid = -1;
+  {
+    OvixSettings s;
+    s.logPath = dir_ / "ovix.log";
+    start_sidecar(s, notices_);
+    ASSERT_NE(s.process, nullptr);
+    pid = logged_pid(s.logPath);
+    ASSERT_GT(pid, 0);
+    begin_stop_sidecar(s);
+  }
+  EXPECT_TRUE(ended(pid));
+  EXPECT_TRUE(no_children_left());
+}
+
 TEST_F(SidecarTest, DestroyingTheSettingsEndsTheChild) {
   use_standin("idle");
   pid_t pid = -1;

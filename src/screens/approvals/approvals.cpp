@@ -67,7 +67,7 @@ void decided_approval_row(AppState& state, Ui& ui, const Approval& a) {
     // Wide enough for a whole decision time with its zone, so it never runs into the status or the action.
     row.sized_label({130, 18}, a.decidedAt ? format_timestamp(*a.decidedAt) : std::string("\u2014"),
                     FontId::mono(8.5f), pal.faint());
-    row.label_nowrap(a.action, FontId::prop(11.5f), pal.text());
+    row.label_fit(a.action, FontId::prop(11.5f), pal.text());
   });
 }
 
@@ -87,7 +87,7 @@ void decide(AppState& state, const ApprovalDecision& d) {
   }
   state.approval_note.clear();
   sync_control(state);
-  state.control_notice = d.decision == "approve" ? "approved \u00b7 the run continued" : "rejected \u00b7 the run stopped";
+  set_control_notice(state, d.decision == "approve" ? "approved \u00b7 the run continued" : "rejected \u00b7 the run stopped");
 }
 
 }  // namespace
@@ -98,6 +98,7 @@ void approvals_screen(AppState& state, Ui& ui) {
   screen_header(ui, pal.accent(), "human in the loop", "Approvals",
                 "Nothing touches production until you approve the exact action. A rejection stops the run and "
                 "stays in the history with the note you wrote.");
+  screens::control_notice_line(ui, state, Screen::Approvals);
 
   // Copied first: a sync run by a button below changes what is shown only from the next pass.
   std::vector<Approval> pending;

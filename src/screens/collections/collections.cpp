@@ -10,6 +10,7 @@
 #include "core/unicode.hpp"
 #include "mcp/selection_tools.hpp"
 #include "screens/collections/collections_model.hpp"
+#include "screens/pieces/control_pieces.hpp"
 #include "screens/pieces/pieces.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
@@ -33,11 +34,14 @@ struct PackRequests {
 };
 
 void pack_card_title(const Pack& pack, const PackCounts& counts, AppState& state, Ui& row) {
-  row.label(pack.name, FontId::prop(14.5f), pc(Slot::Text));
+  const std::string active = fmt::format("{}/{} active", counts.active, counts.total);
+  // The name gives way to the count beside it, however long the user made it.
+  const float count_w = row.painter().layout_text(active, FontId::mono(9)).size.x;
+  row.label_fit(pack.name, FontId::prop(14.5f), pc(Slot::Text),
+                std::max(1.0f, row.available_width() - count_w - 2 * kItemSpacingX));
   row.right_to_left([&](Ui& rest) {
     const bool full = counts.active == counts.total;
-    rest.label(fmt::format("{}/{} active", counts.active, counts.total), FontId::mono(9),
-               full ? state.theme_state.palette.accent() : pc(Slot::Faint));
+    rest.label(active, FontId::mono(9), full ? state.theme_state.palette.accent() : pc(Slot::Faint));
   });
 }
 
@@ -67,7 +71,7 @@ void pack_card(const Pack& pack, AppState& state, PackRequests& requests, Ui& co
 
   c.horizontal([&](Ui& row) { pack_card_title(pack, counts, state, row); });
   c.space(3);
-  c.label(pack.description, FontId::prop(12), pc(Slot::Dim));
+  c.label_lines(pack.description, FontId::prop(12), pc(Slot::Dim), 3);
   c.space(8);
   const float fraction =
       static_cast<float>(counts.active) / static_cast<float>(std::max<std::size_t>(counts.total, 1));
@@ -103,9 +107,11 @@ void create_pack_button(AppState& state, Ui& row) {
   const std::size_t n = state.pack_selection.size();
   const bool ready = n >= 1 && !unicode::trim(state.pack_name).empty();
   if (!ready) {
-    action_button(row, state.theme_state, "Create pack", false);
+    // A click that cannot make a pack says why, until the name and the selection allow one.
+    if (action_button(row, state.theme_state, "Create pack", false).clicked) state.pack_create_refused = true;
     return;
   }
+  state.pack_create_refused = false;
   if (!action_button(row, state.theme_state, fmt::format("Create pack ({})", n), true).clicked) return;
   const std::int64_t now = wall_now(row);
   std::optional<Pack> pack = screens::make_custom_pack(state.pack_name, state.pack_selection, now,
@@ -135,6 +141,11 @@ void builder_card(AppState& state, Ui& ui) {
             FontId::prop(12), pc(Slot::Dim));
     c.space(8);
     c.horizontal([&](Ui& row) { create_pack_button(state, row); });
+    if (state.pack_create_refused) {
+      if (auto why = screens::create_pack_refusal(state.pack_name, state.pack_selection.size())) {
+        screens::action_error_line(c, *why, kWarning);
+      }
+    }
     c.space(10);
     const std::vector<screens::CellRow> rows = screens::installed_cell_rows(state.catalogue, state.workspace);
     if (rows.empty()) {

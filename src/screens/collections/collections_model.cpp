@@ -88,3 +88,15 @@ std::string more_cells_text(std::size_t total) {
 }
 
 }  // namespace orv::screens
+
+namespace orv::screens {
+
+std::optional<std::string> create_pack_refusal(std::string_view typed_name, std::size_t selected) {
+  const bool named = !unicode::trim(typed_name).empty();
+  if (named && selected > 0) return std::nullopt;
+  if (!named && selected == 0) return std::string("Name the pack and select at least one cell below to create it.");
+  if (!named) return std::string("Name the pack to create it.");
+  return std::string("Select at least one cell below to create the pack.");
+}
+
+}  // namespace orv::screens

@@ -54,6 +54,9 @@ std::string free_pack_id(std::int64_t now, const std::vector<Pack>& taken);
 std::optional<Pack> make_custom_pack(std::string_view typed_name, const std::vector<std::string>& selection,
                                      std::int64_t now, const std::vector<Pack>& taken);
 
+// Why "Create pack" made nothing from this name and selection, or none when it can make a pack.
+std::optional<std::string> create_pack_refusal(std::string_view typed_name, std::size_t selected);
+
 // "+{}" for the cells beyond the six chips a card shows, or empty.
 std::string more_cells_text(std::size_t total);
 

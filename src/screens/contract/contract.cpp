@@ -279,7 +279,7 @@ void save_contract(AppState& state, Ui& ui) {
     state.control.contract.updatedAt = std::max<std::int64_t>(0, ui.shell().clock().wall_ms());
     state.control.contract.updatedBy = "this machine";
     save_control(state);
-    state.control_notice = "contract saved locally; link a workspace to share it";
+    set_control_notice(state, "contract saved locally; link a workspace to share it");
   }
   take_afresh(state);
 }
@@ -293,6 +293,42 @@ void sync_from_bar(AppState& state) {
   } else {
     state.contract_error = state.link_error;
   }
+}
+
+// One line under the bar: the newest of the screen's messages, so that an old warning or a
+// minutes-old failure does not stand beside what the last action said.
+void footer(AppState& state, Ui& ui) {
+  // Another writer (an agent's tools, a sync) changed the stored contract under these edits.
+  const bool warning = state.contract_draft_edited && state.contract_draft_source != state.control.contract;
+  if (warning && !state.contract_warning_seen) state.contract_warning_seq = ++state.message_seq;
+  state.contract_warning_seen = warning;
+  if (state.contract_error != state.contract_error_seen) {
+    state.contract_error_seen = state.contract_error;
+    if (state.contract_error) state.contract_error_seq = ++state.message_seq;
+  }
+  const std::string* notice = screens::own_control_notice(state, Screen::Contract);
+
+  std::uint64_t newest = 0;
+  std::string_view text;
+  FontId font = FontId::prop(12);
+  Rgba color = kWarning;
+  if (warning) {
+    newest = state.contract_warning_seq;
+    text = kChangedUnderEdits;
+  }
+  if (state.contract_error && (text.empty() || state.contract_error_seq > newest)) {
+    newest = state.contract_error_seq;
+    text = *state.contract_error;
+    color = kDangerText;
+  }
+  if (notice && (text.empty() || state.control_notice_seq > newest)) {
+    text = *notice;
+    font = FontId::mono(9.5f);
+    color = state.theme_state.palette.accent();
+  }
+  if (text.empty()) return;
+  ui.space(8);
+  ui.label_lines(text, font, color, screens::kMessageLines);
 }
 
 }  // namespace
@@ -342,19 +378,7 @@ void contract_screen(AppState& state, Ui& ui) {
   decisions_card(state, ui, draft, edits);
   ui.space(14);
   const BarClicks clicks = save_bar(state, ui, draft);
-  // Another writer (an agent's tools, a sync) changed the stored contract under these edits.
-  if (state.contract_draft_edited && state.contract_draft_source != state.control.contract) {
-    ui.space(8);
-    ui.label(kChangedUnderEdits, FontId::prop(12), kWarning);
-  }
-  if (state.contract_error) {
-    ui.space(8);
-    ui.label(*state.contract_error, FontId::prop(12), kDangerText);
-  }
-  if (state.control_notice) {
-    ui.space(8);
-    ui.label(*state.control_notice, FontId::mono(9.5f), state.theme_state.palette.accent());
-  }
+  footer(state, ui);
   if (edits.changed) state.contract_draft_edited = true;
 
   if (clicks.save) save_contract(state, ui);

@@ -37,7 +37,7 @@ void integration_card(AppState& state, Ui& ui, const CatalogIntegration& entry,
   const Integration* record = record_of(state.control, entry.key);
   card(ui, state.theme_state, std::nullopt, [&](Ui& c) {
     c.horizontal([&](Ui& row) {
-      row.label_nowrap(entry.name, FontId::prop(13.5f), palette_color(Slot::Text));
+      row.label_fit(entry.name, FontId::prop(13.5f), palette_color(Slot::Text), row.available_width() - 20);
       row.right_to_left([&](Ui& right) {
         const Rect cell = right.allocate_rect({4, 4});
         right.painter().circle_filled(cell.center(), 1.6f,
@@ -51,8 +51,9 @@ void integration_card(AppState& state, Ui& ui, const CatalogIntegration& entry,
     c.horizontal([&](Ui& row) {
       const StatusLabel status = integration_status_label(record, state.theme_state.palette);
       row.label_nowrap(status.text, FontId::mono(8.5f), status.color);
-      row.label_nowrap(fmt::format("{} scopes \u00b7 {} risk", entry.scopes.size(), entry.risk), FontId::mono(8.5f),
-                       palette_color(Slot::Faint));
+      row.label_nowrap(fmt::format("{} \u00b7 {} risk", screens::count_text(entry.scopes.size(), "scope", "scopes"),
+                                   entry.risk),
+                       FontId::mono(8.5f), palette_color(Slot::Faint));
       row.right_to_left([&](Ui& right) {
         if (action_button(right, state.theme_state, "Review", false).clicked) review_click = entry.key;
       });
@@ -99,8 +100,8 @@ void integration_review(AppState& state, Ui& ui, const CatalogIntegration& entry
   card(ui, state.theme_state, fmt::format("{} \u00b7 scopes", entry.name), [&](Ui& c) {
     c.label(entry.blurb, FontId::prop(12), palette_color(Slot::Dim));
     c.space(6);
-    c.label(fmt::format("{} scopes requested \u00b7 {} risk. Nothing is granted until every one is confirmed.",
-                        entry.scopes.size(), entry.risk),
+    c.label(fmt::format("{} requested \u00b7 {} risk. Nothing is granted until every one is confirmed.",
+                        screens::count_text(entry.scopes.size(), "scope", "scopes"), entry.risk),
             FontId::prop(11.5f), palette_color(Slot::Faint));
     c.space(8);
     int i = 0;
@@ -127,7 +128,7 @@ void integration_review(AppState& state, Ui& ui, const CatalogIntegration& entry
     });
     if (state.integration_error) {
       c.space(6);
-      c.label(*state.integration_error, FontId::prop(11.5f), kDangerText);
+      c.label_lines(*state.integration_error, FontId::prop(11.5f), kDangerText, screens::kMessageLines);
     }
   });
 
@@ -166,7 +167,8 @@ void perform_review(AppState& state, const CatalogIntegration& entry, ReviewRequ
       state.integration_error = patched.error();
       return;
     }
-    adopt_snapshot(state, *patched, fmt::format("{} connected with {} scopes", entry.name, scopes.ids.size()));
+    adopt_snapshot(state, *patched, fmt::format("{} connected with {}", entry.name,
+                                                screens::count_text(scopes.ids.size(), "scope", "scopes")));
   } else if (req.disconnect) {
     state.integration_error.reset();
     auto patched = patch_integration(state.link, state.control.account.projectId, entry.key, "disconnected", {});
@@ -232,6 +234,7 @@ ConnectScopes connect_scopes(const CatalogIntegration& entry, const std::vector<
 void integrations_screen(AppState& state, Ui& ui) {
   screen_header(ui, state.theme_state.palette.accent(), "scoped access", "Integrations",
                 "Every service lists the permissions it would request. Review all of them, then connect. Disconnecting is always available and takes effect immediately.");
+  screens::control_notice_line(ui, state, Screen::Integrations);
   const std::vector<CatalogIntegration>& entries = state.control.catalog.integrations;
   if (entries.empty()) {
     const bool linked = state.link.linked();
@@ -256,11 +259,12 @@ void integrations_screen(AppState& state, Ui& ui) {
     IdScope group_guard(category);
     kicker_label(ui, category, palette_color(Slot::Faint));
     ui.space(5);
-    const int n = integration_columns(ui.available_width());
     std::vector<const CatalogIntegration*> members;
     for (const CatalogIntegration& e : entries) {
       if (e.category == category) members.push_back(&e);
     }
+    // A category of fewer services than columns spreads them over the page's width.
+    const int n = std::min(integration_columns(ui.available_width()), std::max(1, static_cast<int>(members.size())));
     for (std::size_t first = 0; first < members.size(); first += static_cast<std::size_t>(n)) {
       ui.columns(n, [&](std::span<Ui> cols) {
         for (int k = 0; k < n && first + static_cast<std::size_t>(k) < members.size(); ++k) {
@@ -274,14 +278,23 @@ void integrations_screen(AppState& state, Ui& ui) {
     ui.space(12);
   }
 
-  if (review_click) open_review(state, *review_click);
+  if (review_click) {
+    open_review(state, *review_click);
+    state.review_scroll_pending = true;
+  }
   if (!state.reviewing_integration) return;
   auto it = std::find_if(entries.begin(), entries.end(),
                          [&](const CatalogIntegration& e) { return e.key == *state.reviewing_integration; });
   if (it == entries.end()) return;
   const CatalogIntegration entry = *it;  // the actions below replace the catalogue's owner record
   ui.space(14);
+  const float top = ui.cursor().y;
   integration_review(state, ui, entry);
+  // The card opens below the list, often under the fold: the page moves to it once.
+  if (state.review_scroll_pending) {
+    state.review_scroll_pending = false;
+    ui.scroll_to_show(Rect{ui.max_rect().x0, top, ui.max_rect().x1, ui.cursor().y});
+  }
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 
 #include "screens/overview/overview_cards.hpp"
 #include "screens/overview/overview_model.hpp"
+#include "screens/pieces/control_pieces.hpp"
 #include "screens/pieces/pieces.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
@@ -80,7 +81,10 @@ void control_plane_links(AppState& state, std::size_t pending, Ui& row) {
 
 void link_prompt_buttons(AppState& state, Ui& row) {
   if (action_button(row, state.theme_state, "Link a workspace", true).clicked) navigate(state, Screen::Workspace);
-  if (action_button(row, state.theme_state, "Open the website", false).clicked) row.shell().host().open_url(kWebsite);
+  if (action_button(row, state.theme_state, "Open the website", false).clicked) {
+    state.website_error.reset();
+    row.shell().host().open_url(kWebsite);
+  }
 }
 
 void control_plane_card(AppState& state, Ui& ui) {
@@ -92,6 +96,9 @@ void control_plane_card(AppState& state, Ui& ui) {
               FontId::prop(12), pc(Slot::Dim));
       c.space(8);
       c.horizontal([&](Ui& row) { link_prompt_buttons(state, row); });
+      // The opener answers later: its failure shows under the button that asked for it.
+      if (auto failed = c.shell().host().take_open_failure()) state.website_error = std::move(failed);
+      if (state.website_error) screens::action_error_line(c, *state.website_error);
       return;
     }
     const std::array<Figure, 4> records = screens::control_plane_figures(state.control);

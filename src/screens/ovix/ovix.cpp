@@ -89,7 +89,8 @@ void sidecar_panel(AppState& state, std::span<Ui> columns) {
   OvixSettings& settings = state.sidecar;
   const ThemeState& theme = state.theme_state;
   card(columns[0], theme, "process", [&](Ui& c) {
-    kv_row(c, "state", settings.process ? "managed · running" : "not started");
+    const bool stopping = sidecar_stopping(settings);
+    kv_row(c, "state", settings.process ? "managed · running" : stopping ? "stopping" : "not started");
     kv_row(c, "endpoint", settings.baseUrl);
     kv_row(c, "executable", executable_text(state));
     // Read on every pass, with the same reading Start applies.
@@ -144,7 +145,7 @@ void ovix_screen(AppState& state, Ui& ui) {
       int i = 0;
       for (const std::string& notice : state.notices) {
         IdScope guard(i++);
-        c.label(notice, FontId::prop(12), palette_color(Slot::Dim));
+        c.label_lines(notice, FontId::prop(12), palette_color(Slot::Dim), screens::kMessageLines);
       }
     });
   }

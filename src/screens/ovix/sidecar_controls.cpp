@@ -13,7 +13,9 @@ bool sidecar_controls(OvixSettings& settings, const ThemeState& theme, std::vect
     const bool stop = action_button(row, theme, "Stop", false).clicked;
     const bool probe = action_button(row, theme, "Probe", false).clicked;
     if (start) start_sidecar(settings, notices);
-    if (stop) stop_sidecar(settings);
+    // A sidecar that ignores SIGTERM takes the grace period and more to end: it ends off the
+    // window's thread, and the state row reads "stopping" until it has.
+    if (stop) begin_stop_sidecar(settings);
     if (probe) notices.push_back(probe_sidecar(settings));
   });
   return start;

@@ -12,6 +12,10 @@
 
 namespace orv::screens {
 
+std::string count_text(std::size_t n, std::string_view one, std::string_view many) {
+  return fmt::format("{} {}", n, n == 1 ? one : many);
+}
+
 std::string truncate_chars(std::string_view text, std::size_t max) {
   // Byte offset where each character starts, up to the one that would be cut.
   std::vector<std::size_t> starts;

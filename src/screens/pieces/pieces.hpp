@@ -18,6 +18,9 @@ namespace orv::screens {
 // any non-empty text.
 std::string truncate_chars(std::string_view text, std::size_t max);
 
+// "{n} {one}" for 1, "{n} {many}" otherwise: "1 scope", "0 scopes", "2 scopes".
+std::string count_text(std::size_t n, std::string_view one, std::string_view many);
+
 // A run the user made, as opposed to the sample rows a fresh workspace is seeded with. Sample
 // rows are listed apart and never counted in a figure.
 bool is_own_run(const Run& run);

@@ -35,7 +35,11 @@ void pipeline_card(Ui& ui, AppState& state, const Pipeline& pipeline, PipelineLi
   card(ui, theme, std::nullopt, [&](Ui& c) {
     // pipeline_card_head
     c.horizontal([&](Ui& row) {
-      row.label_nowrap(pipeline.name, FontId::prop(14.5f), pal.text());
+      // The name gives way to the status at the right end.
+      const std::string status = latest ? run_status_text(latest->status) : std::string("never run");
+      const float status_w = row.painter().layout_text(status, FontId::mono(8.5f)).size.x;
+      row.label_fit(pipeline.name, FontId::prop(14.5f), pal.text(),
+                    std::max(1.0f, row.available_width() - status_w - 2 * kItemSpacingX));
       row.right_to_left([&](Ui& right) {
         if (latest) {
           right.label_nowrap(run_status_text(latest->status), FontId::mono(8.5f),
@@ -88,7 +92,7 @@ void run_detail(Ui& ui, AppState& state, const PipelineRun& run, bool& close_run
       // run_step_row
       c.horizontal([&](Ui& row) {
         row.label_nowrap(step_position(std::size_t{step.ordinal} + 1), FontId::mono(9), pal.faint());
-        row.sized_label({160, 18}, step.name, FontId::prop(12), pal.text());
+        row.cell_label({160, 18}, step.name, FontId::prop(12), pal.text());
         row.label_nowrap(step.status, FontId::mono(8.5f), status_color(run_step_tone(step.status), theme));
       });
       if (!step.detail.empty()) c.label_wrapped("    " + step.detail, FontId::prop(11), pal.dim());

@@ -78,7 +78,7 @@ void run_request(ControlWindowState& state, PipelineFields& fields, const std::s
   }
   sync_control(state);
   // The run's own line is what the user asked about; the sync's count would hide it.
-  if (notice) state.control_notice = std::move(notice);
+  if (notice) set_control_notice(state, std::move(*notice));
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ void save_draft(ControlWindowState& state, PipelineFields& fields, Pipeline draf
     if (it != list.end()) *it = draft;
     else list.push_back(draft);
     save_control(state);
-    state.control_notice = "pipeline saved locally; link the workspace to run it";
+    set_control_notice(state, "pipeline saved locally; link the workspace to run it");
   }
   fields.pipeline_draft.reset();
   fields.selected_step.reset();

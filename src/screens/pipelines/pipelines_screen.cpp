@@ -90,6 +90,7 @@ void pipelines_screen(AppState& state, Ui& ui) {
   screen_header(ui, theme.palette.accent(), "controlled execution", "Pipelines",
                 "Validation, executable skills, browser checks and delivery. A run that would reach production "
                 "creates an approval request and stops until a person decides.");
+  screens::control_notice_line(ui, state, Screen::Pipelines);
 
   PipelineListRequests requests;
   pipeline_list_header(ui, theme, state.link, requests.new_pipeline, requests.sync_requested);

@@ -24,7 +24,7 @@ void schedule_row(Ui& ui, const ThemeState& theme, std::string_view pipeline_nam
     // Shows the stored value: a toggle that is not carried out springs back next pass.
     bool enabled = schedule.enabled;
     if (row.checkbox(enabled, "").changed) requests.toggle = {schedule.id, enabled};
-    row.sized_label({160, 18}, pipeline_name, FontId::prop(12), pal.text());
+    row.cell_label({160, 18}, pipeline_name, FontId::prop(12), pal.text());
     const std::string next = schedule.nextRun == 0 ? std::string("unknown") : format_timestamp(schedule.nextRun);
     row.label_nowrap(fmt::format("{} \u00b7 next {}", schedule.label, next), FontId::mono(9), pal.faint());
     row.right_to_left([&](Ui& right) {

@@ -1,6 +1,7 @@
 #include "screens/settings/appearance.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,15 +90,21 @@ void custom_theme_actions(AppState& state, Ui& ui, const std::string& active_id)
 
 void motion_switch(AppState& state, Ui& ui) {
   ui.horizontal([&](Ui& row) {
-    const Response r = row.allocate({34, 18}, Sense::Click, row.make_id("reduce-motion"));
+    // The label is part of the switch: a click on either toggles it.
+    constexpr std::string_view kLabel = "Reduce motion";
+    const FontId font = FontId::prop(12.5f);
+    const float label_w = row.painter().layout_text(kLabel, font).size.x;
+    const Response r = row.allocate({34 + kItemSpacingX + label_w, 18}, Sense::Click, row.make_id("reduce-motion"));
     bool on = state.theme_state.reduce_motion;
     if (r.clicked) on = !on;
     const Painter& p = row.painter();
     const Rgba accent = state.theme_state.palette.accent();
-    p.rect_filled(r.rect, Rounding::same(9), on ? with_alpha(accent, 90) : pc(Slot::Surface3));
-    const float cx = on ? r.rect.x1 - 9 : r.rect.x0 + 9;
-    p.circle_filled({cx, r.rect.center().y}, 6, on ? accent : pc(Slot::Dim));
-    row.label("Reduce motion", FontId::prop(12.5f), pc(Slot::Dim));
+    const Rect track = Rect::from_min_size(r.rect.min(), {34, 18});
+    p.rect_filled(track, Rounding::same(9), on ? with_alpha(accent, 90) : pc(Slot::Surface3));
+    const float cx = on ? track.x1 - 9 : track.x0 + 9;
+    p.circle_filled({cx, track.center().y}, 6, on ? accent : pc(Slot::Dim));
+    p.text({track.x1 + kItemSpacingX, track.center().y}, Align2::left_center(), kLabel, font,
+           r.hovered ? pc(Slot::Text) : pc(Slot::Dim));
     if (on != state.theme_state.reduce_motion) {
       state.theme_state.reduce_motion = on;
       state.dirty = true;
@@ -150,15 +157,40 @@ void appearance_section(AppState& state, Ui& ui) {
   if (action_button(ui, state.theme_state, "Save appearance", false).clicked) save_all(state);
 }
 
+void close_popup(ImGuiID id) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (int i = 0; i < g.OpenPopupStack.Size; ++i) {
+    if (g.OpenPopupStack[i].PopupId == id) {
+      ImGui::ClosePopupToLevel(i, true);
+      return;
+    }
+  }
+}
+
 // One colour token: label, the toolkit's colour button, the text and a swatch. True when the
 // colour was changed in the picker.
 bool token_row(AppState& state, Ui& ui, const ThemeToken& token, ThemeDef& draft) {
   std::string& text = draft.*token.text;
-  const Rgba c = parse_hex_color(text, state.theme_state.palette.surface2());
   bool changed = false;
   ui.horizontal([&](Ui& row) {
     IdScope guard(token.label);
-    row.sized_label({118, 20}, token.label, FontId::prop(12), pc(Slot::Dim));
+    // The toolkit's picker keeps no undo and takes no Esc without keyboard navigation: Esc
+    // puts back the colour the token had when the picker opened, and closes it.
+    ImGui::PushID("##colour");
+    const ImGuiID picker = ImGui::GetID("picker");
+    ImGui::PopID();
+    const bool picking = ImGui::IsPopupOpen(picker, ImGuiPopupFlags_None);
+    if (picking && row.shell().input().pressed(Key::Escape)) {
+      if (state.theme_picker_origin && *state.theme_picker_origin != text) {
+        text = *state.theme_picker_origin;
+        changed = true;
+      }
+      state.theme_picker_origin.reset();
+      close_popup(picker);
+    }
+    const std::string before = text;
+    const Rgba c = parse_hex_color(text, state.theme_state.palette.surface2());
+    row.cell_label({118, 20}, token.label, FontId::prop(12), pc(Slot::Dim));
     const float side = ImGui::GetFrameHeight();
     const Rect button = row.allocate_rect({side, side});
     float rgb[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
@@ -171,6 +203,7 @@ bool token_row(AppState& state, Ui& ui, const ThemeToken& token, ThemeDef& draft
       text = hex_color_text(Rgba{ch(rgb[0]), ch(rgb[1]), ch(rgb[2]), 255});
       changed = true;
     }
+    if (!picking && ImGui::IsPopupOpen(picker, ImGuiPopupFlags_None)) state.theme_picker_origin = before;
     row.space(6);
     row.label(unicode::to_upper(text), FontId::mono(9.5f), pc(Slot::Faint));
     const Rect swatch = row.allocate_rect({38, 14});

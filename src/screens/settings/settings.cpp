@@ -10,6 +10,7 @@
 #include "mcp/selection_tools.hpp"
 #include "screens/brain/note_rows.hpp"
 #include "screens/settings/appearance.hpp"
+#include "screens/pieces/control_pieces.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
 #include "shell/save_all.hpp"
@@ -187,7 +188,7 @@ void settings_screen(AppState& state, Ui& ui) {
   screen_header(ui, state.theme_state.palette.accent(), "workspace", "Settings",
                 "Everything here is stored in this workspace's JSON file, beside the measurements it produces.");
   for (const std::string& notice : state.notices) {
-    ui.label(notice, FontId::prop(12), kDangerText);
+    ui.label_lines(notice, FontId::prop(12), kDangerText, screens::kMessageLines);
     ui.space(4);
   }
   ui.columns(2, [&](std::span<Ui> cols) {

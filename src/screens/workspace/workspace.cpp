@@ -30,6 +30,7 @@ struct WorkspaceRequests {
 };
 
 constexpr std::string_view kTokenHint = "orv_ws_\u2026";
+constexpr std::string_view kNameTheProject = "Name the project to create it.";
 
 // The last link failure, on the card named by `at` (the link form passes nullopt).
 void link_error_line(Ui& ui, const AppState& state, std::optional<AppState::WorkspaceErrorAt> at) {
@@ -106,8 +107,13 @@ void account_card(AppState& state, Ui& ui, WorkspaceRequests& req) {
 void project_row(Ui& ui, const ProjectSummary& p, bool current, WorkspaceRequests& req) {
   ui.horizontal([&](Ui& row) {
     const Rgba accent = palette_color(Slot::Accent);
+    const std::string counts = fmt::format("{} pipelines \u00b7 {} waiting", p.pipelines, p.waiting);
+    // The name gives way to the counts and the "current" mark, however long it is.
+    float taken = row.painter().layout_text(counts, FontId::prop(9)).size.x + 2 * kItemSpacingX;
+    if (current) taken += row.painter().layout_text("current", FontId::prop(8.5f)).size.x + kItemSpacingX;
     const Response name = screens::clickable_label(row, p.name, FontId::prop(12.5f),
-                                                   current ? accent : palette_color(Slot::Text), "project-name");
+                                                   current ? accent : palette_color(Slot::Text), "project-name",
+                                                   std::max(40.0f, row.available_width() - taken));
     if (current) {
       row.label_nowrap("current", FontId::prop(8.5f), accent);
     } else if (name.clicked) {
@@ -115,8 +121,7 @@ void project_row(Ui& ui, const ProjectSummary& p, bool current, WorkspaceRequest
       req.at = WorkspaceRequests::At::Projects;
     }
     row.right_to_left([&](Ui& right) {
-      right.label_nowrap(fmt::format("{} pipelines \u00b7 {} waiting", p.pipelines, p.waiting), FontId::prop(9),
-                         palette_color(Slot::Faint));
+      right.label_nowrap(counts, FontId::prop(9), palette_color(Slot::Faint));
     });
   });
 }
@@ -140,13 +145,17 @@ void project_list(AppState& state, Ui& ui, WorkspaceRequests& req) {
     name.id = "new-project-name";
     name.hint = "Project name";
     c.text_edit(state.new_project_name, name);
+    const bool named = !unicode::trim(state.new_project_name).empty();
+    if (named) state.project_create_refused = false;
     if (action_button(c, state.theme_state, "Create project", false).clicked) {
-      std::string trimmed(unicode::trim(state.new_project_name));
-      if (!trimmed.empty()) {
-        req.create = std::move(trimmed);
+      if (named) {
+        req.create = std::string(unicode::trim(state.new_project_name));
         req.at = WorkspaceRequests::At::Projects;
+      } else {
+        state.project_create_refused = true;
       }
     }
+    if (state.project_create_refused) screens::action_error_line(c, kNameTheProject, kWarning);
     link_error_line(c, state, WorkspaceRequests::At::Projects);
   });
 }
@@ -168,7 +177,11 @@ void sync_card(AppState& state, Ui& ui, WorkspaceRequests& req) {
 void perform(AppState& state, const WorkspaceRequests& req) {
   if (req.sync || req.unlink || req.switch_to || req.create) state.workspace_error_at = req.at;
   if (req.sync) sync_control(state);
-  if (req.unlink) unlink_workspace(state);
+  if (req.unlink) {
+    unlink_workspace(state);
+    // The bar's sync failure on Contract was this link's too.
+    state.contract_error.reset();
+  }
   if (req.switch_to) {
     Account& a = state.control.account;
     const std::string old_id = a.projectId;
@@ -182,7 +195,7 @@ void perform(AppState& state, const WorkspaceRequests& req) {
       }
     }
     if (sync_control(state)) {
-      state.control_notice = fmt::format("switched to {}", a.projectName);
+      set_control_notice(state, fmt::format("switched to {}", a.projectName));
     } else {
       // The cache still holds the old project's contract and pipelines: naming the new one beside
       // them would send them into the wrong project on the next push.
@@ -234,10 +247,7 @@ bool workspace_side_by_side(float available_width) { return available_width > 90
 void workspace_screen(AppState& state, Ui& ui) {
   screen_header(ui, state.theme_state.palette.accent(), "control plane", "Workspace",
                 "One account owns the Project Contract, the reviewed integrations and the pipeline history. The desktop app works offline; syncing makes it the same workspace the website shows.");
-  if (state.control_notice) {
-    ui.label(*state.control_notice, FontId::prop(10), palette_color(Slot::Accent));
-    ui.space(10);
-  }
+  screens::control_notice_line(ui, state, Screen::Workspace);
 
   if (!state.link.linked()) {
     ui.columns(2, [&](std::span<Ui> cols) { link_form(state, cols); });

@@ -131,6 +131,18 @@ TEST(Overview, UnlinkedOpensTheWebsite) {
   ASSERT_NE(opened, d.host().commands.end());
   EXPECT_NE(opened->text.find(".example"), std::string::npos);
   EXPECT_EQ(d.state().screen, Screen::Overview);
+
+  // The opener fails after the click: its failure shows under the button, and the next click
+  // takes it away while that opener is asked again.
+  d.host().open_failures.push_back("Could not open the site: no program to open web addresses was found.");
+  d.pass();
+  const Shape* failure = d.find_text("Could not open the site: no program to open web addresses was found.");
+  ASSERT_NE(failure, nullptr);
+  const Shape* button = d.find_text("Open the website");
+  ASSERT_NE(button, nullptr);
+  EXPECT_GT(failure->rect.y0, button->rect.y1);
+  d.click_text("Open the website");
+  EXPECT_EQ(d.find_text("Could not open the site: no program to open web addresses was found."), nullptr);
 }
 
 // The page in a region of an exact width.

@@ -130,6 +130,11 @@ TEST_F(OvixScreenTest, TheProcessCardShowsStateEndpointExecutableAndAutostart) {
   EXPECT_THAT(status_right_text(d().state()), StartsWith("ovix managed"));
 
   d().click_text("Stop").pass();
+  // The child ends off the window's thread; the row reads "stopping" until it has.
+  for (int i = 0; i < 500 && row("state") == "stopping"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    d().pass();
+  }
   EXPECT_EQ(row("state"), "not started");
   EXPECT_EQ(row("executable"), "/elsewhere/ovix-serve");
   EXPECT_TRUE(d().state().notices.empty());

@@ -340,7 +340,11 @@ TEST_F(PipelinesScreen, ARunWaitsForItsApprovalWhichTheOwnerGives) {
   d.pass();
   EXPECT_TRUE(shows(letter_spaced("run \u00b7 Release")));
   ASSERT_TRUE(shows("waiting approval"));
-  for (const Shape* s : d.texts_containing("waiting approval")) EXPECT_EQ(s->color, kWarning);  // card and head row
+  // The card and the head row in the warning colour; the run's notice shows on this screen.
+  for (const Shape* s : d.texts_containing("waiting approval")) {
+    if (s->text != "Release \u00b7 waiting approval") EXPECT_EQ(s->color, kWarning) << s->text;
+  }
+  EXPECT_TRUE(shows("Release \u00b7 waiting approval"));
   EXPECT_TRUE(shows("waiting_approval"));  // the gate's step, shown as stored
   EXPECT_TRUE(shows_part("manual \u00b7 "));
   EXPECT_TRUE(shows_part(" \u00b7 in flight"));

@@ -93,6 +93,9 @@ TEST_F(SettingsScreen, ReducedMotionIsSavedAtTheEndOfThePassAndSaveAppearanceAlw
   d.click({label->rect.x0 - kItemSpacingX - 17, label->rect.center().y});  // the switch left of its label
   EXPECT_TRUE(d.state().theme_state.reduce_motion);
   EXPECT_TRUE(saved(d).appearance.reduceMotion);
+  d.click_text("Reduce motion");  // the label is part of the switch
+  EXPECT_FALSE(d.state().theme_state.reduce_motion);
+  EXPECT_FALSE(saved(d).appearance.reduceMotion);
   const std::uint64_t revision = saved(d).revision;
   d.click_text("Save appearance");
   EXPECT_EQ(saved(d).revision, revision + 1);
@@ -157,8 +160,8 @@ void pick_colour(UiDriver& d, std::string_view token) {
   const Shape* label = d.find_text(token);
   ASSERT_NE(label, nullptr) << token;
   const float side = ImGui::GetFrameHeight();
-  // The label box is 118 wide and the button follows after the row's spacing.
-  const float box_left = label->rect.center().x - 59;
+  // The label box is 118 wide, its label at its left; the button follows after the row's spacing.
+  const float box_left = label->rect.x0;
   d.click({box_left + 118 + 8 + side / 2, label->rect.center().y});
   d.pass();
   // The picker opens as a popup; a press in its saturation-value square picks a colour.
