@@ -29,13 +29,17 @@ std::string lower(std::string s) {
 }
 
 // The text with every spelling of the subject's noun replaced by "_".
-std::string blank(std::string text, std::string_view noun) {
-  std::string low = lower(text), n = lower(std::string(noun));
-  for (std::size_t at; (at = low.find(n)) != std::string::npos;) {
-    text.replace(at, n.size(), "_");
-    low.replace(at, n.size(), "_");
+std::string blank(const std::string& text, std::string_view noun) {
+  const std::string low = lower(text), n = lower(std::string(noun));
+  if (n.empty()) return text;
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = low.find(n, from)) != std::string::npos; from = at + n.size()) {
+    out.append(text, from, at - from);
+    out += '_';
   }
-  return text;
+  out.append(text, from, std::string::npos);
+  return out;
 }
 
 std::vector<std::string> words_of_id(std::string_view id) {
