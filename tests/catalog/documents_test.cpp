@@ -247,8 +247,6 @@ TEST(CatalogueDocuments, EveryCellKeepsTheRecordInvariants) {
   std::map<std::string, int> family_hue;
   for (const auto& f : kFamilies) family_hue[f.key] = f.hue;
   const std::set<std::string> statuses{"stable", "beta", "experimental"};
-  const std::set<std::string> licences{"MIT", "Apache-2.0", "BSD-2-Clause", "BSD-3-Clause", "ISC",
-                                       "MPL-2.0", "CC0-1.0", "CC-BY-4.0"};
   for (const auto& ref : all_cells()) {
     const auto& c = *ref.cell;
     SCOPED_TRACE(c["id"].get<std::string>());
@@ -276,20 +274,27 @@ TEST(CatalogueDocuments, EveryCellKeepsTheRecordInvariants) {
     EXPECT_EQ(c["status"], "beta");
     EXPECT_EQ(hue, family_hue[c["category"]]);
     ASSERT_TRUE(c.contains("source") && c["source"].is_object());
+  }
+}
+
+TEST(CatalogueDocuments, ImportedCellsNameTheGeneratorAndTheirTable) {
+  // The imported layer is this program's own generated text: its origin is the generator
+  // and the word table of the cell's family, with no address, commit, licence or
+  // popularity that nobody published.
+  for (const auto& c : docs().imported["skills"]) {
+    SCOPED_TRACE(c["id"].get<std::string>());
     const auto& s = c["source"];
-    auto repo = s["repo"].get<std::string>();
-    auto path = s["path"].get<std::string>();
-    auto url = s["url"].get<std::string>();
-    auto commit = s["commit"].get<std::string>();
-    EXPECT_EQ(std::count(repo.begin(), repo.end(), '/'), 1) << repo;
-    EXPECT_TRUE(path.size() > 3 && path.ends_with(".md")) << path;
-    EXPECT_EQ(url, "https://code.example/" + repo + "/blob/" + commit + "/" + path);
-    EXPECT_EQ(commit.size(), 40u);
-    EXPECT_TRUE(std::all_of(commit.begin(), commit.end(),
-                            [](char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'); }))
-        << commit;
-    EXPECT_TRUE(licences.count(s["license"])) << s["license"];
-    EXPECT_TRUE(s["stars"].is_number_unsigned());
+    const auto path = "tools/catgen/words/" + c["category"].get<std::string>() + ".cpp";
+    EXPECT_EQ(s["repo"], "orvelant/catgen");
+    EXPECT_EQ(s["path"], path);
+    EXPECT_EQ(s["url"], "");
+    EXPECT_EQ(s["license"], "");
+    EXPECT_EQ(s["stars"], 0u);
+    EXPECT_EQ(s["commit"], "");
+  }
+  for (const auto& f : kFamilies) {
+    std::ifstream table(std::string(ORVELANT_SOURCE_DIR) + "/tools/catgen/words/" + f.key + ".cpp");
+    EXPECT_TRUE(table.good()) << f.key;
   }
 }
 
@@ -503,23 +508,6 @@ TEST(CatalogueText, PracticesOnlyMeetSubjectsTheySuit) {
       model = model || subject.find(w) != std::string::npos;
     EXPECT_TRUE(model) << name;
   }
-}
-
-TEST(CatalogueText, ImportedSourcesAreInventedAndStable) {
-  // Owners are invented words and every address sits under the reserved example domain;
-  // a repository keeps one commit, licence and star count across its cells.
-  std::map<std::string, json> repos;
-  for (const auto& c : docs().imported["skills"]) {
-    const auto& s = c["source"];
-    auto repo = s["repo"].get<std::string>();
-    json facts = {s["commit"], s["license"], s["stars"]};
-    auto [it, fresh] = repos.emplace(repo, facts);
-    if (!fresh) {
-      EXPECT_EQ(it->second, facts) << repo;
-    }
-    EXPECT_EQ(s["url"].get<std::string>().rfind("https://code.example/", 0), 0u);
-  }
-  EXPECT_GT(repos.size(), 100u);
 }
 
 }  // namespace

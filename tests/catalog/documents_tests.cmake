@@ -2,7 +2,7 @@
 add_executable(catalog_documents_test ${CMAKE_CURRENT_LIST_DIR}/documents_test.cpp)
 target_compile_features(catalog_documents_test PRIVATE cxx_std_20)
 target_compile_definitions(catalog_documents_test PRIVATE
-  ORVELANT_CATALOGUE_DIR="${ORVELANT_CATALOGUE_DIR}")
+  ORVELANT_CATALOGUE_DIR="${ORVELANT_CATALOGUE_DIR}" ORVELANT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_link_libraries(catalog_documents_test PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json)
 add_dependencies(catalog_documents_test catalogue_documents)
 include(GoogleTest)

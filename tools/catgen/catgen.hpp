@@ -13,28 +13,51 @@ namespace catgen {
 // Every record in the three documents carries this one update time.
 inline constexpr std::int64_t kUpdatedAt = 1767225600000;  // 2026-01-01T00:00:00Z
 
+// What sort of thing a subject is. A method works on some kinds and not others (fit.cpp
+// holds the table), so "measure the shared login" or "drill people on the agent's own
+// doubt" is never generated.
+enum class Kind {
+  artefact,  // something written or built that can be reviewed: a spec, a message, a schema
+  system,    // something that runs: a pipeline, a service, a job, a model in production
+  process,   // something people do: a meeting, a launch, a migration, a hiring loop
+  decision,  // a choice between options: a cut line, a supplier, a sampling strategy
+  risk,      // a failure pattern: a leak, a race, a shared login, an injection risk
+  idea,      // an idea or bias to apply or avoid: a base rate, sunk cost, user intent
+  claim,     // a statement whose truth is in question: a trend claim, a forecast
+  measure,   // numbers: a metric, a cohort, a budget, a sample
+  media,     // something looked at: a screenshot, a chart image, a scan
+  habit,     // a way the agent itself works: a mode, a discipline, its own failure
+};
+
 // A thing a cell works on. `noun` always follows "the" in the templates, so it may be
 // singular, plural or a mass noun; `detail` is a whole sentence; `signal` is a clause
-// that reads after "when".
+// that reads after "when". `points` are what goes wrong with it or must be checked, as
+// noun phrases that read after a colon or as the object of a verb; the steps, checks and
+// example of each cell name them, so two cells of one method differ in what they tell
+// the agent to look at.
 struct Subject {
   std::string_view noun;
   std::string_view detail;
   std::string_view signal;
+  Kind kind;
+  std::string_view points[3];
 };
 
 // A way of working on a subject. Templates hold "{n}" where the subject's noun goes,
-// always preceded by "the"; no template lets the noun govern a verb or a pronoun.
+// always preceded by "the", and "{a}", "{b}", "{c}" where its points go; no template lets
+// the noun or a point govern a verb or a pronoun. Two forms of the tagline, the steps and
+// the check are chosen per cell, so a page of results does not repeat one sentence.
 struct Practice {
-  std::string_view title;     // appended to the subject's title to make the cell name
-  std::string_view tag;
-  std::string_view tagline;   // one line, contains {n}
-  std::string_view does;      // sentence, contains {n}
-  std::string_view steps;     // sentence, may contain {n}
-  std::string_view when;      // clause after "or", may contain {n}
-  std::string_view produces;  // sentence
-  std::string_view check;     // sentence, may contain {n}
-  std::string_view ask;       // imperative opening of an example request, ends before "the {n}"
-  std::string_view caps[3];   // capability phrases, may contain {n}
+  std::string_view title;        // appended to the subject's title to make the cell name
+  std::string_view tag;          // whole words of the title
+  std::string_view taglines[2];  // one line each, contains {n}
+  std::string_view does;         // sentence, contains {n}
+  std::string_view steps[2];     // sentences, contain {a} and {b}, may contain {n}
+  std::string_view when;         // clause after "or", may contain {n}
+  std::string_view produces;     // what the cell hands back, a noun phrase after "is"
+  std::string_view checks[2];    // sentences, contain {c}, may contain {n}
+  std::string_view ask;          // imperative opening of an example request, ends before "the {n}"
+  std::string_view caps[3];      // capability phrases, may contain {n}
 };
 
 struct FamilyWords {
@@ -129,8 +152,10 @@ inline std::uint64_t fnv1a(std::string_view s) {
   return h;
 }
 
-// Text helpers (compose.cpp).
+// Text helpers (compose.cpp). `fill` puts the noun in place of "{n}" and the points, when
+// given, in place of "{a}", "{b}" and "{c}".
 std::string fill(std::string_view tmpl, std::string_view noun);
+std::string fill(std::string_view tmpl, std::string_view noun, const std::string_view (&points)[3]);
 std::string title_case(std::string_view noun);
 std::string make_id(std::string_view name);
 std::string capitalise_first(std::string_view s);
@@ -138,12 +163,39 @@ std::string capitalise_first(std::string_view s);
 struct Documents {
   std::string base, presets, imported;
 };
+
+// A generated cell with what it was made from, and the sentences of its description that
+// come from the method's steps and check.
+struct Generated {
+  const Cell* cell;
+  std::string_view family;
+  const Subject* subject;
+  const Practice* practice;
+  std::vector<std::string> method_sentences;
+};
+
+struct Catalogue {
+  Documents documents;
+  std::vector<Cell> cells;            // every generated cell, base ones first
+  std::vector<Generated> generated;   // one per entry of `cells`, pointing into it
+};
+Catalogue build_catalogue();
 Documents build_documents();
 
-// Whether a practice reads well with a subject of this family (fit.cpp).
-bool practice_suits(const Practice& p, std::string_view family, std::string_view noun);
+// The table of which methods fit which kinds of subject (fit.cpp).
+struct Fit {
+  std::string_view title;
+  std::vector<Kind> kinds;
+  bool for_people;  // what the cell produces is for people to use: questions, a guide, a drill
+  std::string_view needs;  // when not empty, the subject's noun must hold one of these words
+};
+std::span<const Fit> fits();
+const Fit* fit_of(std::string_view practice_title);
+std::string_view kind_name(Kind k);
+bool practice_suits(const Practice& p, const Subject& s);
 
-// Fictitious origin of the imported cell with this ordinal (sources.cpp).
-CellSource imported_source(std::size_t ordinal, std::string_view family, std::string_view id);
+// The generator's own origin for an imported cell: this program and the table its subject
+// came from (sources.cpp).
+CellSource imported_source(std::string_view family);
 
 }  // namespace catgen

@@ -18,6 +18,7 @@ using ojson = nlohmann::ordered_json;
 
 constexpr std::size_t kBaseCells = 1500;
 constexpr std::size_t kImportedCells = 20000;
+constexpr std::size_t kMostCellsPerMethod = 500;
 
 // Imported cells that the presets document names as its last five presets:
 // family, subject noun, practice title.
@@ -77,16 +78,6 @@ bool shares_word(std::string_view a, std::string_view b) {
   return false;
 }
 
-std::string subject_tag(std::string_view noun) {
-  std::string id = make_id(noun);
-  while (id.size() > 24) {
-    auto dash = id.find('-');
-    if (dash == std::string::npos) break;
-    id.erase(0, dash + 1);
-  }
-  return id;
-}
-
 struct Combo {
   std::size_t family;
   const Subject* subject;
@@ -126,10 +117,37 @@ bool plural(std::string_view noun) {
          !head.ends_with("is") && !head.ends_with("us");
 }
 
-// An example request: the situation and the ask, in one of two orders. A situation that
-// already names the subject is followed by the ask with a pronoun, so the noun is not said
-// twice in a row.
-std::string example(const Practice& p, const Subject& s, Rng& rng) {
+// Whether two adjacent content words stand together twice in `text`, punctuation aside:
+// "Audit it: totals differ between two systems. Start with rounding in two systems."
+bool repeats_pair(std::string_view text) {
+  static const std::set<std::string> glue{"the", "a", "an", "of", "to", "in", "for", "and", "or",
+                                          "on", "with", "is", "are", "it", "its", "all", "this", "by", "as", "at"};
+  std::vector<std::string> words;
+  std::string w;
+  for (char c : lower(text) + " ") {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '\'' || c == '-' || c == '/' || c == '+') {
+      w += c;
+    } else if (!w.empty()) {
+      words.push_back(std::move(w));
+      w.clear();
+    }
+  }
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i)
+    if (!glue.count(words[i]) && !glue.count(words[i + 1]) && !seen.insert(words[i] + " " + words[i + 1]).second)
+      return true;
+  return false;
+}
+
+// An example request: the situation and the ask, in one of two orders, then the fault the
+// asker cares about most. A situation that already names the subject is followed by the ask
+// with a pronoun, so the noun is not said twice in a row; the fault and its wording are the
+// first ones that do not repeat what the request already says.
+std::string example(const Practice& p, const Subject& s, const std::string_view (&points)[3], Rng& rng) {
+  static constexpr std::array<std::string_view, 4> kConcern{
+      "Look hardest at {p}.", "I am most worried about {p}.", "Start with {p}.",
+      "Check in particular for {p}."};
+  std::string request;
   bool named = mentions(s.signal, s.noun);
   if (named || rng.below(2) == 0) {
     std::string object = fmt::format("the {}", s.noun);
@@ -140,27 +158,54 @@ std::string example(const Practice& p, const Subject& s, Rng& rng) {
       object = p.ask.ends_with(" of") ? fmt::format("{} {}", many ? "these" : "this", head)
                                       : std::string(many ? "them" : "it");
     }
-    return fmt::format("{}. {} {}.", capitalise_first(s.signal), p.ask, object);
+    request = fmt::format("{}. {} {}.", capitalise_first(s.signal), p.ask, object);
+  } else {
+    request = fmt::format("{} the {}: {}.", p.ask, s.noun, s.signal);
   }
-  return fmt::format("{} the {}: {}.", p.ask, s.noun, s.signal);
+  std::size_t frame = rng.below(kConcern.size()), point = rng.below(3);
+  std::string first;
+  for (std::size_t i = 0; i < kConcern.size() * 3; ++i) {
+    std::string concern(kConcern[(frame + i / 3) % kConcern.size()]);
+    concern.replace(concern.find("{p}"), 3, points[(point + i) % 3]);
+    std::string text = request + " " + concern;
+    if (!repeats_pair(text)) return text;
+    if (first.empty()) first = std::move(text);
+  }
+  return first;
 }
 
-Cell compose(const Combo& c, bool imported) {
+// How the description says what the cell hands back; one is chosen per cell.
+constexpr std::array<std::string_view, 5> kHandsBack{"It produces", "It hands back", "It returns",
+                                                     "It ends with", "It delivers"};
+
+struct Composed {
+  Cell cell;
+  std::vector<std::string> method_sentences;  // the steps and the check, as written into the description
+};
+
+Composed compose(const Combo& c, bool imported) {
   const auto& fam = families()[c.family];
   const auto& words = *all_words()[c.family];
   const auto& s = *c.subject;
   const auto& p = *c.practice;
   Rng rng(fnv1a(c.id) ^ 0x5eedc0de);
 
-  Cell cell;
+  // Which point goes where turns with the cell, so the methods of one subject lead with
+  // different faults.
+  std::size_t turn = rng.below(3);
+  const std::string_view points[3] = {s.points[turn], s.points[(turn + 1) % 3], s.points[(turn + 2) % 3]};
+
+  Composed out;
+  Cell& cell = out.cell;
   cell.id = c.id;
   cell.name = c.name;
   cell.category = std::string(fam.key);
-  cell.tagline = fill(p.tagline, s.noun);
+  cell.tagline = fill(p.taglines[rng.below(2)], s.noun);
 
+  std::string steps = fill(p.steps[rng.below(2)], s.noun, points);
+  std::string check = fill(p.checks[rng.below(2)], s.noun, points);
   std::string d = fill(p.does, s.noun);
-  if (imported) d += " " + fill(p.steps, s.noun);
-  d += " ";
+  d += " " + steps + " ";
   d += s.detail;
   // A signal that already offers a choice ("..., or ...") takes the practice's own
   // occasion as a sentence of its own rather than a third "or".
@@ -168,14 +213,16 @@ Cell compose(const Combo& c, bool imported) {
     d += fmt::format(" Use it when {}. It also fits {}. ", s.signal, fill(p.when, s.noun));
   else
     d += fmt::format(" Use it when {}, or {}. ", s.signal, fill(p.when, s.noun));
-  d += fill(p.produces, s.noun);
-  d += " ";
-  d += fill(p.check, s.noun);
+  d += fmt::format("{} {}. ", kHandsBack[rng.below(kHandsBack.size())], fill(p.produces, s.noun));
+  d += check;
   cell.description = std::move(d);
+  out.method_sentences = {std::move(steps), std::move(check)};
 
-  cell.tags = {std::string(fam.key), subject_tag(s.noun), std::string(p.tag)};
+  cell.tags = {std::string(fam.key), make_id(s.noun), std::string(p.tag)};
   std::sort(cell.tags.begin() + 1, cell.tags.end());
   cell.tags.erase(std::unique(cell.tags.begin(), cell.tags.end()), cell.tags.end());
+  if (cell.tags.size() > 1 && std::find(cell.tags.begin() + 1, cell.tags.end(), cell.tags[0]) != cell.tags.end())
+    cell.tags.erase(std::find(cell.tags.begin() + 1, cell.tags.end(), cell.tags[0]));
 
   for (auto cap : p.caps) cell.capabilities.push_back(fill(cap, s.noun));
   std::size_t want = cell.capabilities.size() + 1 + rng.below(2);
@@ -186,7 +233,7 @@ Cell compose(const Combo& c, bool imported) {
       cell.capabilities.push_back(std::move(cap));
   }
 
-  cell.example = example(p, s, rng);
+  cell.example = example(p, s, points, rng);
 
   if (imported) {
     cell.status = "beta";
@@ -197,7 +244,7 @@ Cell compose(const Combo& c, bool imported) {
     int hue = fam.hue + static_cast<int>(rng.below(25)) - 12;
     cell.hue = std::clamp(hue, 2, 356);
   }
-  return cell;
+  return out;
 }
 
 Cell from_hand(const HandCell& h) {
@@ -297,8 +344,16 @@ std::vector<std::string> pack_members(const PackSpec& p, const std::vector<Combo
 
 }  // namespace
 
-Documents build_documents() {
+Catalogue build_catalogue() {
   if (families().size() != all_words().size()) fail("family tables out of step");
+  for (const auto* words : all_words()) {
+    for (const auto& p : words->practices)
+      if (!fit_of(p.title)) fail(fmt::format("method {} has no row in the table of fits", p.title));
+  }
+  for (const auto& p : common_practices())
+    if (!fit_of(p.title)) fail(fmt::format("method {} has no row in the table of fits", p.title));
+  Catalogue out;
+  std::vector<std::vector<std::string>> method_sentences;
 
   std::vector<Cell> base, presets, imported;
   std::set<std::string> names, ids;
@@ -324,7 +379,7 @@ Documents build_documents() {
     for (const auto& s : words.subjects) {
       for (const auto* p : practices) {
         if (shares_word(s.noun, p->title)) continue;
-        if (!practice_suits(*p, words.key, s.noun)) continue;
+        if (!practice_suits(*p, s)) continue;
         std::string name = title_case(s.noun) + " " + std::string(p->title);
         std::string id = make_id(name);
         if (id.size() > 60) continue;
@@ -364,14 +419,20 @@ Documents build_documents() {
         }
     if (!found) fail(fmt::format("imported preset {} {} is not generated", pick.noun, pick.practice));
   }
+  // No method may fill more than its share of the catalogue, or a page of results reads as
+  // one method applied to every subject.
+  std::map<std::string_view, std::size_t> per_method;
+  for (const auto& c : imported_combos) ++per_method[c.practice->title];
+  auto full = [&](const Combo& c) { return per_method[c.practice->title] >= kMostCellsPerMethod; };
   auto deal = [&](std::vector<Combo>& out, std::size_t target) {
     bool progress = true;
     while (out.size() < target && progress) {
       progress = false;
       for (std::size_t f = 0; f < families().size() && out.size() < target; ++f) {
         auto& list = per_family[f];
-        while (cursor[f] < list.size() && is_forced(list[cursor[f]])) ++cursor[f];
+        while (cursor[f] < list.size() && (is_forced(list[cursor[f]]) || full(list[cursor[f]]))) ++cursor[f];
         if (cursor[f] < list.size()) {
+          ++per_method[list[cursor[f]].practice->title];
           out.push_back(list[cursor[f]++]);
           progress = true;
         }
@@ -388,15 +449,22 @@ Documents build_documents() {
                    [](const Combo& a, const Combo& b) { return a.family < b.family; });
   for (const auto& c : base_combos) {
     claim(c.id, c.name);
-    base.push_back(compose(c, false));
+    auto made = compose(c, false);
+    base.push_back(made.cell);
+    out.cells.push_back(std::move(made.cell));
+    method_sentences.push_back(std::move(made.method_sentences));
   }
-  for (std::size_t i = 0; i < imported_combos.size(); ++i) {
-    const auto& c = imported_combos[i];
+  for (const auto& c : imported_combos) {
     claim(c.id, c.name);
-    Cell cell = compose(c, true);
-    cell.source = imported_source(i, families()[c.family].key, c.id);
-    imported.push_back(std::move(cell));
+    auto made = compose(c, true);
+    made.cell.source = imported_source(families()[c.family].key);
+    imported.push_back(made.cell);
+    out.cells.push_back(std::move(made.cell));
+    method_sentences.push_back(std::move(made.method_sentences));
   }
+  std::vector<const Combo*> made_from;
+  for (const auto& c : base_combos) made_from.push_back(&c);
+  for (const auto& c : imported_combos) made_from.push_back(&c);
 
   // Presets and packs.
   std::vector<std::string> base_preset_ids(base_presets().begin(), base_presets().end());
@@ -451,21 +519,40 @@ Documents build_documents() {
   for (const auto& c : imported) skills.push_back(to_json(c));
   imported_doc["skills"] = std::move(skills);
 
-  return Documents{base_doc.dump(), presets_doc.dump(), imported_doc.dump()};
+  out.documents = Documents{base_doc.dump(), presets_doc.dump(), imported_doc.dump()};
+  for (std::size_t i = 0; i < out.cells.size(); ++i)
+    out.generated.push_back(Generated{&out.cells[i], families()[made_from[i]->family].key,
+                                      made_from[i]->subject, made_from[i]->practice,
+                                      std::move(method_sentences[i])});
+  return out;
 }
 
-std::string fill(std::string_view tmpl, std::string_view noun) {
+Documents build_documents() { return build_catalogue().documents; }
+
+std::string fill(std::string_view tmpl, std::string_view noun, const std::string_view (&points)[3]) {
   std::string out;
-  out.reserve(tmpl.size() + noun.size());
+  out.reserve(tmpl.size() + noun.size() + points[0].size() + points[1].size() + points[2].size());
   for (std::size_t i = 0; i < tmpl.size();) {
     if (tmpl.compare(i, 3, "{n}") == 0) {
       out += noun;
-      i += 3;
+    } else if (tmpl.compare(i, 3, "{a}") == 0) {
+      out += points[0];
+    } else if (tmpl.compare(i, 3, "{b}") == 0) {
+      out += points[1];
+    } else if (tmpl.compare(i, 3, "{c}") == 0) {
+      out += points[2];
     } else {
       out += tmpl[i++];
+      continue;
     }
+    i += 3;
   }
   return out;
+}
+
+std::string fill(std::string_view tmpl, std::string_view noun) {
+  static constexpr std::string_view kNone[3] = {"{a}", "{b}", "{c}"};
+  return fill(tmpl, noun, kNone);
 }
 
 std::string title_case(std::string_view noun) {

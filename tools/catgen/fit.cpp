@@ -1,160 +1,202 @@
-// Which practices suit which subjects. A subject gets one kind from its family and the
-// words of its noun; a practice lists the kinds it reads well with. Pairs outside that
-// list ("estimate the build graph", "coach someone through the clarifying question") are
-// never generated.
+// Which methods fit which kinds of subject: the one table that decides which cells exist.
+// A method not in the table fits nothing, so a new method has to be placed here first.
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "catgen.hpp"
 
 namespace catgen {
 namespace {
 
-enum Kind : unsigned {
-  kArtefact = 1,  // something a person writes or builds: a spec, a message, a schema
-  kSystem = 2,    // something that runs: a pipeline, a service, a model, a job
-  kProcess = 4,   // something people do or hold: a meeting, a launch, a hiring loop
-  kIdea = 8,      // a concept, judgement or stance: a base rate, a mode, an analogy
-  kFault = 16,    // a failure pattern: a leak, a bias, a drifting instruction
-  kData = 32,     // numbers and records: a metric, a cohort, a log
-  kMedia = 64,    // something looked at: a screenshot, a photo, a chart image
-  kAny = 127,
-};
+constexpr Kind A = Kind::artefact, S = Kind::system, P = Kind::process, D = Kind::decision,
+               R = Kind::risk, C = Kind::idea, K = Kind::claim, M = Kind::measure,
+               V = Kind::media, H = Kind::habit;
 
-struct Rule {
-  unsigned kind;
-  std::array<std::string_view, 40> words;
-};
-
-// Checked in order; the first rule with a word of the noun decides. Words match whole
-// words of the noun, with a plural "s" dropped.
-constexpr std::array<Rule, 6> kRules{{
-    {kFault, {"flaky", "leak", "deadlock", "race", "drift", "bias", "fallacy", "overconfidence",
-              "people-pleasing", "distraction", "blocker", "imbalance", "contradiction", "stale",
-              "silent", "strawman", "sunk", "conflict", "dispute", "outlier", "anomaly", "guess",
-              "workaround", "disagreement", "ambiguous"}},
-    {kData, {"metric", "cohort", "funnel", "readout", "size", "dashboard", "kpi", "log",
-             "lineage", "inventory", "data", "curve", "leaderboard", "elasticity", "relevance",
-             "latency", "cost", "ledger", "register", "archive", "history", "timeline"}},
-    {kProcess, {"meeting", "conversation", "interview", "call", "kickoff", "session", "hiring",
-                "onboarding", "launch", "sprint", "workflow", "negotiation", "handover", "rotation",
-                "cadence", "planning", "release", "migration", "upgrade", "backfill", "campaign",
-                "renewal", "enrolment", "moderation", "mediation", "facilitation", "exercise",
-                "run", "rhythm", "task", "request", "loop", "review", "step", "switch"}},
-    {kIdea, {"claim", "assumption", "hypothesis", "analogy", "inference", "rate", "estimate",
-             "decision", "trade-off", "counterfactual", "belief", "stance", "mode", "framing",
-             "uncertainty", "reasoning", "calibration", "intent", "tone", "preference", "compression",
-             "chunking", "pruning", "question", "criteria", "principle", "effect", "breakdown",
-             "value", "rule", "option", "priority", "order", "boundary", "condition", "admission",
-             "disclosure", "consent", "quality", "check"}},
-    {kSystem, {"model", "pipeline", "job", "index", "harness", "grader", "prompt", "system",
-               "automation", "bot", "trigger", "queue", "cache", "service", "endpoint", "limiter",
-               "pool", "scheduler", "integration", "agent", "watcher"}},
-    {kArtefact, {"note", "summary", "file", "article", "digest", "deck", "list", "profile",
-                 "library", "scratchpad", "wiki", "journal", "link", "answer", "notebook", "glossary",
-                 "statement", "report", "plan", "charter", "criteria"}},
-}};
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-unsigned family_kind(std::string_view family) {
-  static const std::map<std::string_view, unsigned> kinds{
-      {"engineering", kSystem}, {"data", kData},          {"product", kArtefact},
-      {"design", kArtefact},    {"research", kArtefact},  {"writing", kArtefact},
-      {"communication", kArtefact}, {"business", kProcess}, {"security", kSystem},
-      {"automation", kSystem},  {"reasoning", kIdea},     {"vision", kMedia},
-      {"memory", kArtefact},    {"modes", kIdea}};
-  auto it = kinds.find(family);
-  return it == kinds.end() ? kArtefact : it->second;
-}
-
-// Kinds each practice reads well with, by title. A practice not listed suits everything.
-const std::map<std::string_view, unsigned>& practice_fit() {
-  constexpr unsigned A = kArtefact, S = kSystem, P = kProcess, I = kIdea, F = kFault, D = kData,
-                     M = kMedia;
-  static const std::map<std::string_view, unsigned> fit{
-      {"Reviewer", A | S | P | D | I | M},
-      {"Checklist", A | S | P | D | M},
-      {"Playbook", S | P | F | D | M},
-      {"Auditor", A | S | P | D | M},
-      {"Simplifier", A | S | P},
-      {"Critic", A | P | I},
-      {"Coach", A | P},
-      {"Triage", S | P | F | D | M},
-      {"Retrospective", S | P},
-      {"Risk Register", A | S | P},
-      {"Estimator", S | P},
-      {"Trade-off Map", A | S | P | I},
-      {"Onboarding Guide", S | P},
-      {"Planner", A | S | P},
-      {"Postmortem", S | P | F},
-      {"Decision Record", A | S | P | I},
-      {"Baseline", S | P | D},
-      {"Interview Guide", A | S | P | F},
-      {"Health Check", A | S | P | D},
-      {"Red Team", A | S | I},
-      {"Scorecard", A | S | P | D | M},
-      {"Rollout Plan", S | P},
-      {"Glossary", A | S | P | D},
-      {"Question Bank", A | S | P | D | I | M},
-      {"Second Opinion", A | S | P | D | I | M},
-      {"Confusion Check", kAny},
-      // Family practices whose wording assumes one kind of subject.
-      {"Metric Definer", D},
-      {"Query Reviewer", D | S},
-      {"Model Evaluator", S},
-      {"Experiment Designer", A | S | P | D},
-      {"Profiler", S | P},
-      {"Hardener", S | A},
-      {"Test Designer", S | A | F},
-      {"Debugger", S | F},
-      {"Code Reader", S | A},
-      {"Dry Run", S | P},
-      {"Idempotency Review", S | P},
-  };
-  return fit;
-}
+constexpr bool people = true, agent = false;
 
 }  // namespace
 
-unsigned subject_kind(std::string_view family, std::string_view noun) {
-  std::string text = lower(noun);
-  std::vector<std::string> words;
-  std::string w;
-  for (char c : text + " ") {
-    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '\'') {
-      w += c;
-    } else if (!w.empty()) {
-      if (w.size() > 3 && w.back() == 's' && w[w.size() - 2] != 's') w.pop_back();
-      words.push_back(w);
-      w.clear();
-    }
-  }
-  for (const auto& rule : kRules)
-    for (auto word : rule.words)
-      if (!word.empty() && std::find(words.begin(), words.end(), word) != words.end()) return rule.kind;
-  return family_kind(family);
+std::span<const Fit> fits() {
+  // clang-format off
+  static const std::vector<Fit> table{
+      // Methods for every family.
+      {"Reviewer",               {A, S, P, D, M, V},             agent,  ""},
+      {"Checklist",              {A, S, P, D, M, V, H},          agent,  ""},
+      {"Playbook",               {S, P, R},                      agent,  ""},
+      {"Explainer",              {A, S, P, D, R, C, K, M, V, H}, agent,  ""},
+      {"Auditor",                {A, S, P, M},                   agent,  ""},
+      {"Simplifier",             {A, S, P},                      agent,  ""},
+      {"Critic",                 {A, S, P, D, K},                agent,  ""},
+      {"Coach",                  {A, P},                         people, ""},
+      {"Triage",                 {A, S, P, R},                   agent,  ""},
+      {"Retrospective",          {P, D},                         agent,  ""},
+      {"Risk Register",          {A, S, P, D},                   agent,  ""},
+      {"Estimator",              {A, S, P},                      agent,  ""},
+      {"Trade-off Map",          {A, S, P, D, M},                agent,  ""},
+      {"Onboarding Guide",       {A, S, P},                      people, ""},
+      {"Planner",                {A, S, P},                      agent,  ""},
+      {"Brief",                  {A, S, P, D, R, K, M},          agent,  ""},
+      {"Postmortem",             {S, P, R},                      agent,  ""},
+      {"Decision Record",        {A, S, P, D, M},                agent,  ""},
+      {"Baseline",               {S, P, M},                      agent,  ""},
+      {"Interview Guide",        {A, P},                         people, ""},
+      {"Health Check",           {A, S, P, M},                   agent,  ""},
+      {"Red Team",               {A, S, D},                      agent,  ""},
+      {"Scorecard",              {A, S, P, M, V},                agent,  ""},
+      {"Rollout Plan",           {A, S, P},                      agent,  ""},
+      {"Glossary",               {A, S, P, M},                   agent,  ""},
+      {"Question Bank",          {A, S, P, D, K, M, V},          people, ""},
+      {"Pitfall Guide",          {A, S, P, D, R, C, K, M, V, H}, agent,  ""},
+      {"Worked Example",         {A, S, P, D, R, C, K, M, V, H}, agent,  ""},
+      {"FAQ",                    {A, S, P, D, C, M},             agent,  ""},
+      {"Practice Drill",         {P, R},                         people, ""},
+      {"Warning Signs",          {S, P, R, M, H},                agent,  ""},
+      {"Cheat Sheet",            {A, S, P, C, M},                agent,  ""},
+      {"Second Opinion",         {A, S, D, R, K, M, V},          agent,  ""},
+      {"Confusion Check",        {A, C, K, M, V},                agent,  ""},
+      {"Pre-Mortem",             {A, S, P, D},                   agent,  ""},
+      {"Sanity Check",           {A, S, P, D, K, M, V},          agent,  ""},
+      {"Counter-Example Search", {A, D, C, K},                   agent,  ""},
+      {"Fix List",               {A, S, R},                      agent,  ""},
+      {"Root Cause Finder",      {S, P, R},                      agent,  ""},
+      {"Definition Card",        {C, K, M},                      agent,  ""},
+      {"Misuse Spotter",         {C, H},                         agent,  ""},
+      {"Prevention Plan",        {R, H},                         agent,  ""},
+      {"Recovery Steps",         {S, P, R, H},                   agent,  ""},
+      {"Rule Card",              {C, H},                         agent,  ""},
+      {"Consequence Map",        {P, D},                         agent,  ""},
+      {"Edge Case List",         {A, S, P, D},                   agent,  ""},
+      {"Consistency Check",      {A, S, M},                      agent,  ""},
+      {"Maintenance Plan",       {A, S},                         agent,  ""},
+      {"Ownership Map",          {A, S, P},                      agent,  ""},
+      // Engineering.
+      {"Profiler",               {S},                            agent,  ""},
+      {"Test Designer",          {A, S, R},                      agent,  ""},
+      {"Debugger",               {S, R},                         agent,  ""},
+      {"Hardener",               {A, S},                         agent,  ""},
+      {"Code Reader",            {A, S},                         agent,  ""},
+      // Data & AI.
+      {"Metric Definer",         {M},                            agent,  ""},
+      {"Query Reviewer",         {S, M},                         agent,  ""},
+      {"Anomaly Hunter",         {S, R, M},                      agent,  ""},
+      {"Experiment Designer",    {A, S, P, D, M},                agent,  ""},
+      {"Model Evaluator",        {S, M},                         agent,
+       "model llm evaluation grader fine-tuning embedding"},
+      // Product.
+      {"Spec Drafter",           {A, S},                         agent,  ""},
+      {"Scope Cutter",           {A, P, D},                      agent,  ""},
+      {"Outcome Framer",         {A, D, M},                      agent,  ""},
+      {"Launch Checklist",       {A, S, P},                      agent,  ""},
+      {"Stakeholder Map",        {A, P, D, R},                   agent,  ""},
+      // Design.
+      {"Variation Study",        {A},                            agent,  ""},
+      {"Accessibility Pass",     {A, V},                         agent,  ""},
+      {"State Designer",         {A, S},                         agent,  ""},
+      {"Polish Pass",            {A, V},                         agent,  ""},
+      {"Usability Test Plan",    {A, S, P},                      people, ""},
+      // Research.
+      {"Triangulator",           {A, K, M},                      agent,  ""},
+      {"Citation Checker",       {A, K},                         agent,  ""},
+      {"Evidence Grader",        {A, K, M, R},                   agent,  ""},
+      {"Research Plan",          {A, P, D, K, R},                agent,  ""},
+      {"Synthesis",              {A, P, K},                      agent,  ""},
+      // Writing.
+      {"Line Editor",            {A},                            agent,  ""},
+      {"Structural Editor",      {A},                            agent,  ""},
+      {"Draft Writer",           {A},                            agent,  ""},
+      {"Voice Matcher",          {A},                            agent,  ""},
+      {"Reader Test",            {A},                            agent,  ""},
+      // Communication.
+      {"Message Drafter",        {A},                            agent,  ""},
+      {"Tone Tuner",             {A},                            agent,  ""},
+      {"Talking Points",         {A, P},                         people, ""},
+      {"Summary Writer",         {A, P},                         agent,  ""},
+      {"Audience Adapter",       {A},                            agent,  ""},
+      // Business.
+      {"Negotiation Prep",       {A, P, D},                      people, ""},
+      {"Financial Check",        {A, P, D, M},                   agent,  ""},
+      {"Contract Review",        {A},                            agent,  ""},
+      {"Customer Lens",          {A, P, D},                      agent,  ""},
+      {"Operating Review",       {S, P},                         agent,  ""},
+      // Security.
+      {"Exploit Sketch",         {A, S, R},                      agent,  ""},
+      {"Hardening Guide",        {A, S},                         agent,  ""},
+      {"Control Mapper",         {A, S, P},                      agent,  ""},
+      {"Detection Rule",         {S, R},                         agent,  ""},
+      {"Redaction Pass",         {A, P, M, V},                   agent,  ""},
+      // Automation.
+      {"Idempotency Review",     {S, P},                         agent,  ""},
+      {"Failure Mode Map",       {S, P, R},                      agent,  ""},
+      {"Monitoring Plan",        {S},                            agent,  ""},
+      {"Automation Spec",        {S, P},                         agent,  ""},
+      {"Dry Run",                {S, P},                         agent,  ""},
+      // Reasoning.
+      {"Steelman",               {A, D, C, K},                   agent,  ""},
+      {"Assumption Audit",       {A, P, D, K, M},                agent,  ""},
+      {"Calibrator",             {D, K, M},                      agent,  ""},
+      {"Alternative Generator",  {A, P, D},                      agent,  ""},
+      {"Reasoning Trace",        {A, D, C, K, M},                agent,  ""},
+      // Vision.
+      {"Reader",                 {V},                            agent,  ""},
+      {"Data Extractor",         {V},                            agent,  ""},
+      {"Authenticity Check",     {V},                            agent,  ""},
+      {"Describer",              {V},                            agent,  ""},
+      {"Comparison",             {V},                            agent,  ""},
+      // Memory.
+      {"Distiller",              {A, P},                         agent,  ""},
+      {"Budgeter",               {A, S, M},                      agent,  ""},
+      {"Freshness Check",        {A, R, M},                      agent,  ""},
+      {"Recall Index",           {A, S},                         agent,  ""},
+      {"Handoff Writer",         {A, S, P},                      agent,  ""},
+      // Modes.
+      {"Discipline",             {H, C},                         agent,  ""},
+      {"Protocol",               {H, C},                         agent,  ""},
+      {"Self-Check",             {A, H},                         agent,  ""},
+      {"Signal Reader",          {C, H},                         agent,  ""},
+      {"Guardrail",              {H, R},                         agent,  ""},
+  };
+  // clang-format on
+  return table;
 }
 
-bool practice_suits(const Practice& p, std::string_view family, std::string_view noun) {
-  const auto& fit = practice_fit();
-  auto it = fit.find(p.title);
-  unsigned kinds = it == fit.end() ? kAny : it->second;
-  unsigned kind = subject_kind(family, noun);
-  // A vision subject stays something looked at, whatever its words say.
-  if (family == "vision") kind = kMedia;
-  if (p.title == "Model Evaluator")
-    return noun.find("model") != std::string_view::npos || noun.find("LLM") != std::string_view::npos ||
-           noun.find("evaluation") != std::string_view::npos || noun.find("grader") != std::string_view::npos ||
-           noun.find("fine-tuning") != std::string_view::npos || noun.find("embedding") != std::string_view::npos;
-  return (kinds & kind) != 0;
+const Fit* fit_of(std::string_view practice_title) {
+  for (const auto& f : fits())
+    if (f.title == practice_title) return &f;
+  return nullptr;
+}
+
+std::string_view kind_name(Kind k) {
+  switch (k) {
+    case Kind::artefact: return "artefact";
+    case Kind::system: return "system";
+    case Kind::process: return "process";
+    case Kind::decision: return "decision";
+    case Kind::risk: return "risk";
+    case Kind::idea: return "idea";
+    case Kind::claim: return "claim";
+    case Kind::measure: return "measure";
+    case Kind::media: return "media";
+    case Kind::habit: return "habit";
+  }
+  return "unknown";
+}
+
+bool practice_suits(const Practice& p, const Subject& s) {
+  const Fit* f = fit_of(p.title);
+  if (!f || std::find(f->kinds.begin(), f->kinds.end(), s.kind) == f->kinds.end()) return false;
+  if (f->needs.empty()) return true;
+  std::string noun(s.noun);
+  for (char& c : noun) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string_view needs = f->needs;
+  for (std::size_t at = 0; at < needs.size();) {
+    auto end = needs.find(' ', at);
+    if (end == std::string_view::npos) end = needs.size();
+    if (noun.find(needs.substr(at, end - at)) != std::string::npos) return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 }  // namespace catgen

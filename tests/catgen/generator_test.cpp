@@ -1,0 +1,224 @@
+// Checks every generated cell against the generator's own tables: the method fits the kind
+// of its subject, instructions stay within what an agent can do, tags are whole words, and
+// each cell's steps and check say something of their own rather than a template's words.
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "catgen.hpp"
+
+namespace {
+
+using catgen::Generated;
+
+const catgen::Catalogue& catalogue() {
+  static const catgen::Catalogue c = catgen::build_catalogue();
+  return c;
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// The text with every spelling of the subject's noun replaced by "_".
+std::string blank(const std::string& text, std::string_view noun) {
+  const std::string low = lower(text), n = lower(std::string(noun));
+  if (n.empty()) return text;
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = low.find(n, from)) != std::string::npos; from = at + n.size()) {
+    out.append(text, from, at - from);
+    out += '_';
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+std::vector<std::string> words_of_id(std::string_view id) {
+  std::vector<std::string> out;
+  std::string w;
+  for (char c : id) {
+    if (c == '-') {
+      if (!w.empty()) out.push_back(w);
+      w.clear();
+    } else {
+      w += c;
+    }
+  }
+  if (!w.empty()) out.push_back(w);
+  return out;
+}
+
+// Whether the tag's words are a run of whole words of the phrase ("trade-off" of
+// "Trade-off Map", not "tradeoff"; "terminal-output-screenshot", not "output-screenshot"
+// of "terminal output screenshot" when the tag stands for the whole subject).
+bool whole_words_of(std::string_view tag, std::string_view phrase) {
+  auto t = words_of_id(tag), p = words_of_id(catgen::make_id(phrase));
+  if (t.empty() || t.size() > p.size()) return false;
+  for (std::size_t i = 0; i + t.size() <= p.size(); ++i)
+    if (std::equal(t.begin(), t.end(), p.begin() + static_cast<std::ptrdiff_t>(i))) return true;
+  return false;
+}
+
+// Phrases that have the agent ask, meet, interview, watch or wait for people, which only a
+// cell whose output is for people to use may contain.
+constexpr std::string_view kPeopleOnly[] = {
+    "ask two", "ask three", "asks two", "asks three", "ask people", "asks people", "ask someone",
+    "ask them", "ask the reader", "ask a new reader", "interview people", "interview users",
+    "meet with", "wait for", "wait until", "watch someone", "watch users", "watch where",
+    "observe users", "have two people", "run the drill with", "hand the playbook to",
+    "give the guide to", "give the example to", "show the table to", "a month later",
+    "next period", "after two interviews", "the next newcomer", "the people closest",
+    "two or three people"};
+
+std::string people_phrase(const std::string& text) {
+  const std::string low = lower(text);
+  for (auto p : kPeopleOnly)
+    if (low.find(p) != std::string::npos) return std::string(p);
+  return {};
+}
+
+std::vector<std::string> texts_of(const catgen::Cell& c) {
+  std::vector<std::string> out{c.tagline, c.description, c.example};
+  out.insert(out.end(), c.capabilities.begin(), c.capabilities.end());
+  return out;
+}
+
+TEST(CatgenChecks, HelpersCatchTheFaultsTheyAreFor) {
+  EXPECT_TRUE(whole_words_of("trade-off", "Trade-off Map"));
+  EXPECT_FALSE(whole_words_of("tradeoff", "Trade-off Map"));
+  EXPECT_TRUE(whole_words_of("terminal-output-screenshot", "terminal output screenshot"));
+  EXPECT_TRUE(whole_words_of("cpp-move-semantics", "C++ move semantics"));
+  EXPECT_FALSE(whole_words_of("review", "Reviewer"));
+  EXPECT_FALSE(whole_words_of("questions", "Question Bank"));
+  EXPECT_EQ(people_phrase("It asks two or three people what they take away."), "asks two");
+  EXPECT_EQ(people_phrase("Check the changes a month later."), "a month later");
+  EXPECT_EQ(people_phrase("It reads the record and names the owner."), "");
+  EXPECT_EQ(blank("Review the CI pipeline: the ci pipeline fails.", "CI pipeline"), "Review the _: the _ fails.");
+}
+
+TEST(CatgenCatalogue, IsWhatTheBuildShips) {
+  // The checks below run on the generator's own cells; these must be the shipped bytes.
+  const auto& docs = catalogue().documents;
+  for (const auto& [name, text] : {std::pair{"base.json", &docs.base}, std::pair{"presets.json", &docs.presets},
+                                   std::pair{"imported.json", &docs.imported}}) {
+    std::ifstream in(std::string(ORVELANT_CATALOGUE_DIR) + "/" + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::stringstream disk;
+    disk << in.rdbuf();
+    EXPECT_TRUE(disk.str() == *text) << name << " differs from the generator's output";
+  }
+  EXPECT_EQ(catalogue().generated.size(), 21462u);
+}
+
+TEST(CatgenCatalogue, EveryMethodFitsTheKindOfItsSubject) {
+  std::size_t reported = 0;
+  for (const auto& g : catalogue().generated) {
+    const auto* fit = catgen::fit_of(g.practice->title);
+    ASSERT_NE(fit, nullptr) << g.practice->title;
+    bool fits = std::find(fit->kinds.begin(), fit->kinds.end(), g.subject->kind) != fit->kinds.end();
+    if (fits && catgen::practice_suits(*g.practice, *g.subject)) continue;
+    ADD_FAILURE() << g.cell->id << ": " << g.practice->title << " does not fit a "
+                  << catgen::kind_name(g.subject->kind);
+    if (++reported > 20) return;
+  }
+}
+
+TEST(CatgenCatalogue, PairingsThatReadAsNonsenseAreNotMade) {
+  // Each stands for a kind the method does not fit: a baseline of a shared login, a people
+  // drill on the agent's own doubt, a confusion check of a planning process.
+  std::set<std::string> ids;
+  for (const auto& g : catalogue().generated) ids.insert(g.cell->id);
+  for (const char* id : {"shared-account-baseline", "overconfidence-practice-drill",
+                         "quarterly-planning-confusion-check", "sunk-cost-baseline",
+                         "crisis-mode-estimator", "memory-leak-simplifier"})
+    EXPECT_FALSE(ids.count(id)) << id;
+  for (const char* id : {"pull-request-description-reviewer", "flaky-test-triage", "changelog-entry-checklist",
+                         "audit-log-health-check", "root-cause-claim-critic"})
+    EXPECT_TRUE(ids.count(id)) << id;
+}
+
+TEST(CatgenCatalogue, OnlyCellsForPeopleAskAgentsToAskOrWaitForPeople) {
+  std::size_t reported = 0;
+  for (const auto& g : catalogue().generated) {
+    if (catgen::fit_of(g.practice->title)->for_people) continue;
+    for (const auto& text : texts_of(*g.cell)) {
+      // The subject's own sentences describe a situation ("people still ask someone for
+      // the number"); only what the method tells the agent to do counts.
+      std::string said = text;
+      const auto& s = *g.subject;
+      for (std::string_view part : {s.detail, s.signal, s.points[0], s.points[1], s.points[2]})
+        said = blank(blank(said, part), catgen::capitalise_first(part));
+      auto phrase = people_phrase(blank(said, s.noun));
+      if (phrase.empty()) continue;
+      ADD_FAILURE() << g.cell->id << ": '" << phrase << "' in \"" << text << "\"";
+      if (++reported > 20) return;
+    }
+  }
+}
+
+TEST(CatgenCatalogue, TagsAreWholeWordsOfTheSubjectOrTheMethod) {
+  std::size_t reported = 0;
+  for (const auto& g : catalogue().generated) {
+    for (const auto& tag : g.cell->tags) {
+      if (tag == g.family || tag == catgen::make_id(g.subject->noun) || whole_words_of(tag, g.practice->title))
+        continue;
+      ADD_FAILURE() << g.cell->id << ": tag '" << tag << "'";
+      if (++reported > 20) return;
+    }
+  }
+}
+
+TEST(CatgenCatalogue, EveryCellHasStepsAndChecksOfItsOwn) {
+  // A sentence is shared when, with the noun blanked, it also appears in cells of five or
+  // more other subjects.
+  const auto& all = catalogue().generated;
+  std::map<std::string, std::set<const catgen::Subject*>> subjects_of;
+  for (const auto& g : all)
+    for (const auto& s : g.method_sentences) subjects_of[blank(s, g.subject->noun)].insert(g.subject);
+  std::size_t reported = 0;
+  for (const auto& g : all) {
+    ASSERT_EQ(g.method_sentences.size(), 2u) << g.cell->id;
+    std::size_t own = 0;
+    for (const auto& s : g.method_sentences) {
+      EXPECT_NE(g.cell->description.find(s), std::string::npos) << g.cell->id << ": " << s;
+      own += subjects_of[blank(s, g.subject->noun)].size() <= 5;
+    }
+    if (own >= 2) continue;
+    ADD_FAILURE() << g.cell->id << ": only " << own << " own sentences of steps and checks";
+    if (++reported > 20) return;
+  }
+}
+
+TEST(CatgenCatalogue, TwoSubjectsOfOneMethodDifferInWhatTheyCheck) {
+  // The faults a cell names come from its subject, so two cells of one method do not tell
+  // the agent to look at the same things.
+  const auto& all = catalogue().generated;
+  std::map<std::string_view, std::vector<const Generated*>> by_method;
+  for (const auto& g : all) by_method[g.practice->title].push_back(&g);
+  for (const auto& [title, cells] : by_method) {
+    ASSERT_GE(cells.size(), 2u) << title;
+    const auto& a = *cells[0];
+    const auto& b = *cells[1];
+    EXPECT_NE(blank(a.cell->description, a.subject->noun), blank(b.cell->description, b.subject->noun)) << title;
+    for (const auto& p : a.subject->points) EXPECT_EQ(b.cell->description.find(p), std::string::npos) << title;
+  }
+}
+
+TEST(CatgenTables, EverySubjectHasThreeDistinctPoints) {
+  for (const auto& g : catalogue().generated) {
+    const auto& p = g.subject->points;
+    EXPECT_TRUE(!p[0].empty() && !p[1].empty() && !p[2].empty()) << g.subject->noun;
+    EXPECT_TRUE(p[0] != p[1] && p[1] != p[2] && p[0] != p[2]) << g.subject->noun;
+  }
+}
+
+}  // namespace
