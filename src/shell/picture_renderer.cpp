@@ -144,6 +144,7 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
     frame_buffer_ = frame_pixels_ = 0;
   }
   for (Target& t : targets_) t.fresh = false;
+  wants_pass_ = false;
   bool rendered = false;
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList* list = data.CmdLists[l];
@@ -161,6 +162,12 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       }
       it->fresh = true;
       if (it->version == picture->version() && it->version != 0) continue;
+      KeptPicture* owned = const_cast<KeptPicture*>(picture);
+      if (!picture->commands()) {
+        owned->ask_repaint();
+        wants_pass_ = true;
+        continue;
+      }
 
       // The frame as the renderer would draw it up to the picture, and the picture: the same
       // commands in the same order, so the picture's pixels are the frame's own.
@@ -187,6 +194,7 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       ImGui_ImplOpenGL3_RenderDrawData(&d);
       gl_->BindFramebuffer(kFramebuffer, 0);
       it->version = picture->version();
+      owned->drop_commands();
       rendered = true;
     }
   }
