@@ -223,9 +223,13 @@ def window_figures(binary, display, n, places, only):
                 w.wait_change(*box, before, timeout=120)
                 out["write_s"] = time.monotonic() - t0
             if "cpu" in only:
+                # A click on the empty page takes the focus from a text field, so the keys move.
+                w.click(1000, 760)
+                time.sleep(0.3)
                 xdo(w.env, "mousemove", "--window", str(w.window), "700", "880")
-                xdo(w.env, "key", "--window", str(w.window), "g")
-                xdo(w.env, "key", "--window", str(w.window), "o")
+                for k in ("g", "o"):
+                    xdo(w.env, "key", "--window", str(w.window), k)
+                    time.sleep(0.3)
                 time.sleep(3)
                 c0 = cpu_seconds(w.proc.pid)
                 time.sleep(10)

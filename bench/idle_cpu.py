@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """CPU and memory of the window at rest, under Xvfb.
 
-    python3 bench/idle_cpu.py build/src/orvelant-native [seconds]
+    python3 bench/idle_cpu.py build/src/orvelant-native [seconds [scene]]
 
-Scenes: the Overview, the Skill Hub and the Brain with 1,000 notes on a 1920 x 1080 display (the
+Scenes: the Overview, the Skill Hub and the Brain with 2,000 notes (its layout finished) on a 1920 x 1080 display (the
 window opens at 1440 x 900), and the hover recipe on a 1024 x 768 display: the Skill Hub, Enter on
 the first cell, the pointer resting on "Install cell", a 1-pixel move, the pointer away and `g c`.
 For each scene the window settles for a few seconds with the pointer off it; then the process's
@@ -15,6 +15,7 @@ in about a second into the Skill Hub's search, with the passes and presents they
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -137,16 +138,30 @@ def typing_figures(binary, home):
         xvfb.wait(timeout=10)
 
 
-def measure(binary, home, display_size, args, seconds, prepare=None):
+def layout_pending(proc, log):
+    """Whether the window says (in the counters it prints on SIGUSR1) that its graph layout runs."""
+    os.kill(proc.pid, signal.SIGUSR1)
+    time.sleep(0.3)
+    log.seek(0)
+    lines = [line for line in log.read().decode(errors="replace").splitlines() if "layout_pending=" in line]
+    return not lines or "layout_pending=0" not in lines[-1]
+
+
+def measure(binary, home, display_size, args, seconds, prepare=None, settle_layout=False):
     xvfb, display = start_xvfb(*display_size)
     stats_file = os.path.join(home, "pass-stats.txt")
     env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home, ORVELANT_PASS_STATS=stats_file)
     env.pop("WENDIMOOR_HOME", None)
-    proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log = tempfile.TemporaryFile()
+    proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.DEVNULL, stderr=log)
     try:
         window = find_window(env)
         xdo(env, "mousemove", "0", "0")
         time.sleep(SETTLE_SECONDS)
+        # At rest means the idea graph's layout is done (on a busy machine that takes a while).
+        deadline = time.monotonic() + 600
+        while settle_layout and time.monotonic() < deadline and layout_pending(proc, log):
+            time.sleep(1.0)
         if prepare:
             prepare(env, window)
             time.sleep(1.0)
@@ -174,21 +189,26 @@ def main():
     scenes = [
         ("overview", big, ["--screen", "overview"], None, 0),
         ("skill hub", big, ["--screen", "skills"], None, 0),
-        ("brain, 1,000 notes", big, ["--screen", "brain"], None, 1000),
+        ("brain, 2,000 notes", big, ["--screen", "brain"], None, 2000),  # measured once laid out
         ("after the hover recipe", small, [], hover_recipe, 0),
     ]
+    only = sys.argv[3] if len(sys.argv) > 3 else None  # a part of one scene's name
     for name, size, args, prepare, notes in scenes:
+        if only and only not in name:
+            continue
         home = tempfile.mkdtemp(prefix="orv-idle-")
         try:
             if notes:
                 # A first short run seeds the workspace the notes go into.
                 measure(binary, home, size, [], 0.1)
                 seed_brain(home, notes)
-            cpu, passes, drawn, skipped, rss = measure(binary, home, size, args, seconds, prepare)
+            cpu, passes, drawn, skipped, rss = measure(binary, home, size, args, seconds, prepare, notes > 0)
             print(f"{name:24s} cpu {cpu:5.1f} % of a core   passes {passes:5.1f}/s   "
                   f"drawn {drawn:4d}   skipped {skipped:4d}   rss {rss:5.0f} MB")
         finally:
             shutil.rmtree(home, ignore_errors=True)
+    if only:
+        return
     home = tempfile.mkdtemp(prefix="orv-idle-")
     try:
         typed_for, passes, presented = typing_figures(binary, home)

@@ -67,6 +67,23 @@ void BM_BrainGraph6000NotesReference(benchmark::State& state) {
 }
 BENCHMARK(BM_BrainGraph6000NotesReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The brain_graph answer at 50,000 notes: written straight as text, and as it was written before,
+// through the JSON value (the same bytes; a test compares them).
+const std::vector<Note>& brain_50000() {
+  static const std::vector<Note> notes = synthetic::brain(50'000, 50'000, 4);
+  return notes;
+}
+
+void BM_BrainGraphText50000Notes(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(brain_json_text(brain_50000()));
+}
+BENCHMARK(BM_BrainGraphText50000Notes)->Unit(benchmark::kMillisecond);
+
+void BM_BrainGraphThroughTheValue50000Notes(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(json::pretty(brain_json(brain_50000())));
+}
+BENCHMARK(BM_BrainGraphThroughTheValue50000Notes)->Unit(benchmark::kMillisecond);
+
 std::string wide_body(int links) {
   std::string body;
   for (int k = 0; k < links; ++k) body += "[[Title " + std::to_string(k) + "]] ";

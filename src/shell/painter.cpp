@@ -243,14 +243,21 @@ Painter KeptPicture::repaint(const Painter& like, Rect clip) {
   shapes_.clear();
   clip_ = clip;
   ++version_;
-  return Painter(list_.get(), clip, &shapes_, like.fonts());
+  dropped_ = repaint_asked_ = false;
+  // Shapes are kept only for a pass that records them (tests, the text map).
+  return Painter(list_.get(), clip, like.recorder() ? &shapes_ : nullptr, like.fonts());
+}
+
+void KeptPicture::drop_commands() {
+  if (list_) list_->_ClearFreeMemory();
+  dropped_ = true;
 }
 
 void Painter::show(const KeptPicture& picture) const {
   if (recorder_) {
     for (const Shape& s : picture.shapes()) recorder_->add(s);
   }
-  if (list_ && picture.commands()) list_->AddCallback(present_kept_picture, const_cast<KeptPicture*>(&picture));
+  if (list_ && picture.version() != 0) list_->AddCallback(present_kept_picture, const_cast<KeptPicture*>(&picture));
 }
 
 void set_kept_picture_presenter(KeptPicturePresenter presenter, void* context) {

@@ -131,14 +131,25 @@ class KeptPicture {
   Painter repaint(const Painter& like, Rect clip);
   std::uint64_t version() const { return version_; }
   const Rect& clip() const { return clip_; }
-  const ImDrawList* commands() const { return list_.get(); }
+  // The commands, until the window has rendered them (null after): at tens of thousands of nodes
+  // they are hundreds of megabytes, which the window's pixels of the picture replace.
+  const ImDrawList* commands() const { return dropped_ ? nullptr : list_.get(); }
   const std::vector<Shape>& shapes() const { return shapes_.shapes(); }
+
+  // For the window: the commands are rendered, let them go.
+  void drop_commands();
+  // For the window: it needs the commands again (its pixels were lost) but they are gone; the
+  // owner paints the picture anew on its next pass.
+  void ask_repaint() { repaint_asked_ = true; }
+  bool repaint_asked() const { return repaint_asked_; }
 
  private:
   std::unique_ptr<ImDrawList> list_;
   ShapeRecorder shapes_;
   Rect clip_;
   std::uint64_t version_ = 0;
+  bool dropped_ = false;
+  bool repaint_asked_ = false;
 };
 
 // How the window shows a kept picture at its place in a frame's commands, called while the frame

@@ -18,6 +18,29 @@ constexpr unsigned kRenderbuffer = 0x8D41, kColorAttachment0 = 0x8CE0, kRgba8 = 
 constexpr unsigned kFramebufferComplete = 0x8CD5, kColorBufferBit = 0x4000, kNearest = 0x2600;
 constexpr unsigned kScissorTest = 0x0C11;
 
+// The picture's commands as lists of one command each, each holding only the block of vertices
+// its indices reach (at most 65,536 with 16-bit indices): the renderer's vertex buffer keeps the
+// largest size it was ever given, and a whole large picture would leave it hundreds of MB.
+std::vector<std::unique_ptr<ImDrawList>> in_pieces(const ImDrawList& whole) {
+  std::vector<std::unique_ptr<ImDrawList>> pieces;
+  for (const ImDrawCmd& cmd : whole.CmdBuffer) {
+    if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+    const ImDrawIdx* idx = whole.IdxBuffer.Data + cmd.IdxOffset;
+    const unsigned reach = *std::max_element(idx, idx + cmd.ElemCount) + 1u;
+    auto piece = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+    piece->VtxBuffer.resize(static_cast<int>(reach));
+    std::copy(whole.VtxBuffer.Data + cmd.VtxOffset, whole.VtxBuffer.Data + cmd.VtxOffset + reach, piece->VtxBuffer.Data);
+    piece->IdxBuffer.resize(static_cast<int>(cmd.ElemCount));
+    std::copy(idx, idx + cmd.ElemCount, piece->IdxBuffer.Data);
+    piece->CmdBuffer.resize(1);
+    piece->CmdBuffer[0] = cmd;
+    piece->CmdBuffer[0].VtxOffset = 0;
+    piece->CmdBuffer[0].IdxOffset = 0;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
 }  // namespace
 
 struct PictureRenderer::Gl {
@@ -144,6 +167,7 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
     frame_buffer_ = frame_pixels_ = 0;
   }
   for (Target& t : targets_) t.fresh = false;
+  wants_pass_ = false;
   bool rendered = false;
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList* list = data.CmdLists[l];
@@ -161,6 +185,12 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       }
       it->fresh = true;
       if (it->version == picture->version() && it->version != 0) continue;
+      KeptPicture* owned = const_cast<KeptPicture*>(picture);
+      if (!picture->commands()) {
+        owned->ask_repaint();
+        wants_pass_ = true;
+        continue;
+      }
 
       // The frame as the renderer would draw it up to the picture, and the picture: the same
       // commands in the same order, so the picture's pixels are the frame's own.
@@ -171,7 +201,8 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       before.VtxBuffer = list->VtxBuffer;
       std::vector<ImDrawList*> lists(data.CmdLists, data.CmdLists + l);
       lists.push_back(&before);
-      lists.push_back(const_cast<ImDrawList*>(picture->commands()));
+      const std::vector<std::unique_ptr<ImDrawList>> pieces = in_pieces(*picture->commands());
+      for (const auto& piece : pieces) lists.push_back(piece.get());
       ImDrawData d = data;
       d.CmdLists = lists.data();
       d.CmdListsCount = static_cast<int>(lists.size());
@@ -187,6 +218,7 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       ImGui_ImplOpenGL3_RenderDrawData(&d);
       gl_->BindFramebuffer(kFramebuffer, 0);
       it->version = picture->version();
+      owned->drop_commands();
       rendered = true;
     }
   }

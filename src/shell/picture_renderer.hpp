@@ -30,6 +30,8 @@ class PictureRenderer {
   bool prepare(const ImDrawData& data, int framebuffer_width, int framebuffer_height, const float clear[4]);
   // The font atlas's pixels changed: every picture is rendered again.
   void forget();
+  // A picture must be painted anew before it can show: run the next pass at once.
+  bool wants_pass() const { return wants_pass_; }
   // Copies the picture's pixels into the frame being rendered (from the frame's commands).
   void present(const KeptPicture& picture);
   // Around the rendering of a frame: the frame goes into pixels like the pictures', then to the
@@ -45,6 +47,7 @@ class PictureRenderer {
   std::vector<Target> targets_;
   unsigned frame_buffer_ = 0, frame_pixels_ = 0;
   int width_ = 0, height_ = 0;
+  bool wants_pass_ = false;
 };
 
 }  // namespace orv

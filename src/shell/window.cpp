@@ -643,7 +643,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       if (counters_file) counters_file->write(counters);
       win.host->reap_openers();
       const int asked = win.host->take_repaint_ms();
-      wait_ms = (!win.queue.empty() || shell.animating()) ? 0 : asked;
+      wait_ms = (!win.queue.empty() || shell.animating() || pictures.wants_pass()) ? 0 : asked;
     }
     // Every pass that changed the workspace saved it, unless that save failed: try once more.
     // A copy kept over a broken file is written now too.
