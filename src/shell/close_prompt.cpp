@@ -29,8 +29,13 @@ void close_prompt(AppState& state, Ui& root) {
   } else if (note_draft_conflicted(state)) {
     warning = kSaveReplaces;
   }
-  const float height = warning.empty() ? 150 : 194;
-  const Rect card = Rect::from_center_size(w.center(), {std::min(w.width() - 80, 520.0f), height});
+  const float width = std::min(w.width() - 80, 520.0f);
+  float height = 134;
+  if (!warning.empty()) {
+    // The card grows by the lines the warning wraps to.
+    height += root.painter().layout_text(warning, FontId::prop(12), width - 44).size.y + 6;
+  }
+  const Rect card = Rect::from_center_size(w.center(), {width, height});
   Shell& shell = root.shell();
   std::optional<DraftAnswer> answer;
   // The whole window takes input, so nothing beneath the prompt answers a click while it asks.

@@ -23,6 +23,7 @@ CONFLICT = "Another writer changed this note since you opened it. Keep their tex
 CHANGED = "Another writer changed this note; the editor keeps your edits."
 DELETED = "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again."
 AT_CLOSE = "The note editor holds text that is not saved."
+SAVE_REPLACES = "Another writer changed this note since you opened it; saving puts your text in its place."
 
 
 def spaced(text):
@@ -54,8 +55,8 @@ def replace_file(path, text):
 class Window:
     """One window on its own display and data folder, closed by the test's own means."""
 
-    def __init__(self, test, home=None):
-        self.display = gui.Display(SIZE[0] + 16, SIZE[1] + 16)
+    def __init__(self, test, home=None, wm=False):
+        self.display = gui.Display(SIZE[0] + 16, SIZE[1] + 16, wm=wm)
         test.addCleanup(self.display.close)
         self.app = gui.App(self.display, "--screen", "brain", home=home)
         test.addCleanup(self.app.close)
@@ -163,6 +164,21 @@ class Conflict(unittest.TestCase):
                   "my text in the file")
         app.wait_gone(CONFLICT)
 
+        # Closing over a third write: the close prompt says what saving does, and saves mine.
+        w.type_in_body(" last")
+        agent = Agent(home)
+        try:
+            agent.call("brain_write", {"id": "note_seed_5", "title": "Doctrine", "body": "Agent last"})
+        finally:
+            agent.close()
+        app.find(CHANGED, timeout=30)
+        app.click(*CLOSE_AT)
+        app.find(SAVE_REPLACES)
+        app.screenshot("close_prompt_conflict")
+        app.click_text("Save and close")
+        self.assertEqual(w.wait_exit(), 0)
+        self.assertEqual(body_of(home, "Doctrine"), "Agent text \u00e9\u6f22 and mine \U0001F9E0 last")
+
     def test_a_note_deleted_elsewhere_is_written_again_on_save(self):
         w = Window(self)
         home, app = w.home, w.app
@@ -249,6 +265,21 @@ class Ask(unittest.TestCase):
                     app.click_text("Discard and close")
                 self.assertEqual(w.wait_exit(), 0)
                 self.assertEqual("Closing thought \u0905\u0915" in titles(home), answer == "Save and close")
+
+    def test_the_window_managers_close_asks_too_and_an_untitled_note_is_not_lost_to_save(self):
+        w = Window(self, wm=True)
+        app = w.app
+        app.click(*w.body_at)
+        app.type("a body without a title")
+        app.key("alt+F4")
+        app.find(AT_CLOSE)
+        app.click_text("Save and close")
+        app.find("Give the note a title to save it.")
+        app.screenshot("close_prompt_needs_title")
+        time.sleep(1)
+        self.assertIsNone(app.proc.poll())
+        app.click_text("Discard and close")
+        self.assertEqual(w.wait_exit(), 0)
 
 
 if __name__ == "__main__":
