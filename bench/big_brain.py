@@ -201,6 +201,11 @@ def window_figures(binary, display, n, places, only):
             out["first_s"] = statistics.median(time_first_frame(binary, home, display, ("--screen", "brain"), runs=3))
         w = Window(binary, home, display)
         try:
+            # The window is black until its state is built; at 50,000 notes on a busy machine that
+            # takes a while. Wait for the screen's header to be drawn, then for it to hold.
+            deadline = time.monotonic() + 300
+            while time.monotonic() < deadline and len(set(w.region(30, 100, 400, 1) or b"\0")) < 3:
+                time.sleep(0.05)
             w.wait_steady(300, 60, 600, 60, quiet=0.5)
             time.sleep(3)
             out["rss_mb"] = status_kb(w.proc.pid, "VmRSS") / 1024

@@ -116,9 +116,19 @@ std::string brain_json_text(const std::vector<Note>& notes) {
     sources[fill[g]++] = i;
   });
 
+  // Room for the whole text up front (escapes aside): growing a buffer of tens of MB copies it.
   std::size_t bytes = 64;
-  for (const Note& note : notes) bytes += 2 * note.id.size() + 2 * note.title.size() + 160;
-  bytes += 40 * l.links.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Note& note = notes[i];
+    bytes += 160 + 2 * note.id.size() + note.title.size();
+    for (std::uint32_t k = l.first[i]; k < l.first[i + 1]; ++k) {
+      bytes += l.links[k].size() + 12;
+      if (target[k] != kNone) bytes += 64 + note.id.size() + notes[target[k]].id.size();
+    }
+    for (const std::string& tag : note.tags) bytes += tag.size() + 12;
+    const std::uint32_t g = first_titled.find(note.title)->second;
+    for (std::uint32_t s = group_size[g]; s < group_size[g + 1]; ++s) bytes += notes[sources[s]].title.size() + 12;
+  }
   json::RecordWriter w(bytes);
   w.begin_object();
   w.key("edges");
