@@ -1,5 +1,6 @@
 // The shared widgets' sizes, colours and responses, drawn in real passes.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "shell/widgets.hpp"
 #include "store/selection.hpp"
@@ -251,10 +252,14 @@ TEST(KvRow, KeyCellAndWrappingValue) {
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->color, palette_color(Slot::Faint));
   EXPECT_NEAR(key->rect.center().x, 32 + 55, 0.01);
-  const auto values = d.texts_containing("yyyy");
+  const auto values = d.texts_containing("xxxx");
   ASSERT_EQ(values.size(), 1u);
   EXPECT_EQ(values[0]->rect.x0, 32 + 110 + 8);
   EXPECT_LE(values[0]->rect.x1, 332);
+  // A value from data wraps to three lines at most and ends in "…" when cut.
+  const float line = d.shell().fonts().get(FontId::prop(12.5f))->FontSize;
+  EXPECT_LE(values[0]->rect.height(), 3 * line + 1);
+  EXPECT_EQ(values[0]->text.substr(values[0]->text.size() - 3), "\u2026");
   EXPECT_TRUE(d.font_misses().empty());
 }
 
