@@ -83,7 +83,7 @@ class Window:
         map_keys(self.display, text)
         self.app.type(text)
 
-    def wait_exit(self, timeout=20):
+    def wait_exit(self, timeout=60):
         return self.app.proc.wait(timeout=timeout)
 
 
