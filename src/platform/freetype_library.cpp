@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 #include FT_SYNTHESIS_H
+#include FT_ADVANCES_H
 
 #include <mutex>
 
@@ -26,6 +27,7 @@ namespace {
   X(FT_Get_Char_Index)      \
   X(FT_Load_Glyph)          \
   X(FT_Load_Char)           \
+  X(FT_Get_Advance)         \
   X(FT_Render_Glyph)        \
   X(FT_GlyphSlot_Embolden)  \
   X(FT_GlyphSlot_Oblique)
@@ -111,6 +113,10 @@ FT_Error FT_Load_Glyph(FT_Face face, FT_UInt glyph_index, FT_Int32 load_flags) {
 FT_Error FT_Load_Char(FT_Face face, FT_ULong char_code, FT_Int32 load_flags) {
   auto* l = library();
   return l ? l->FT_Load_Char(face, char_code, load_flags) : kMissing;
+}
+FT_Error FT_Get_Advance(FT_Face face, FT_UInt gindex, FT_Int32 load_flags, FT_Fixed* padvance) {
+  auto* l = library();
+  return l ? l->FT_Get_Advance(face, gindex, load_flags, padvance) : kMissing;
 }
 FT_Error FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode render_mode) {
   auto* l = library();

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include <imgui.h>
 #include <imgui_freetype.h>
 
@@ -236,6 +237,16 @@ class FontPlan {
     if (!f || !FT_IS_SCALABLE(f) || f->units_per_EM == 0 || f->ascender - f->descender <= 0) return 1.0f;
     return static_cast<float>(f->ascender - f->descender) / static_cast<float>(f->units_per_EM);
   }
+  // A glyph's advance at a size, unrounded, as the font's designer spaced it.
+  float advance(int s, char32_t c, float size) {
+    FT_Face f = face(s);
+    FT_Fixed units = 0;
+    if (!f || f->ascender - f->descender <= 0 ||
+        FT_Get_Advance(f, FT_Get_Char_Index(f, static_cast<FT_ULong>(c)), FT_LOAD_NO_SCALE, &units) != 0) {
+      return -1.0f;
+    }
+    return static_cast<float>(units) * size / static_cast<float>(f->ascender - f->descender);
+  }
   std::string name_of(FontFamily family, char32_t c) const {
     const int s = choice(family, c);
     if (s == kEmojiSource) return std::string(kEmoji);
@@ -450,6 +461,13 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<F
   };
   std::vector<PictureRect> rects;
   std::vector<std::pair<ImFont*, std::vector<char32_t>>> mono_borrowed;
+  struct Spacing {
+    ImFont* font;
+    int source;
+    float size;
+    std::vector<char32_t> points;
+  };
+  std::vector<Spacing> spacing;
 
   auto add_family = [&](FontFamily family, float size) {
     // The code points of each source of the chain, in chain order.
@@ -481,10 +499,14 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<F
       cfg.FontNo = plan->source(s).index;
       const auto data = plan->source(s).data;
       const std::vector<ImWchar>& ranges = out->ranges.emplace_back(range_list(pts));
-      const float em_size = font ? size * plan->em_ratio(s) / plan->em_ratio(chain.front()) : size;
+      // DejaVu, the companion, fills single marks into the family's own text at its own size,
+      // as it always has; the scripts behind it are sized to the family's em.
+      const bool scaled = font && s != chain[1];
+      const float em_size = scaled ? size * plan->em_ratio(s) / plan->em_ratio(chain.front()) : size;
       ImFont* f = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
                                              em_size, &cfg, ranges.data());
       if (!font) font = f;
+      spacing.push_back({font, s, em_size, pts});
     };
     // The family's own font comes first even when it draws none of the points: it sets the
     // line's metrics.
@@ -535,6 +557,16 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<F
     }
   }
   if (!rects.empty()) atlas.TexPixelsUseColors = true;
+  // The builder rounds every advance up to a whole pixel, which widens text by a few per cent
+  // against the font's own spacing; the glyphs keep their shapes and take the font's advances.
+  for (const Spacing& sp : spacing) {
+    for (char32_t c : sp.points) {
+      auto* g = const_cast<ImFontGlyph*>(sp.font->FindGlyphNoFallback(static_cast<ImWchar>(c)));
+      const float a = plan->advance(sp.source, c, sp.size);
+      if (g && a >= 0) g->AdvanceX = a;
+    }
+  }
+  for (ImFont* font : atlas.Fonts) font->BuildLookupTable();
   for (auto& [font, borrowed] : mono_borrowed) fit_to_cells(font, borrowed);
   return out;
 }
