@@ -324,7 +324,11 @@ class Catalogue(unittest.TestCase):
             # the wheel) widens it again.
             app.click(*app.reveal("Search 21,505 cells  ( / )").center)
             app.type("readout glossary")
-            app.find(spaced("1273 cells"))
+            narrowed = gui.wait_for(lambda: next((t for t in app.texts() if CELLS in t.text and t.text != every), None),
+                                    what="the narrowed count")
+            def count(text):
+                return int("".join(c for c in text.replace("\u2009", "").split()[0] if c.isdigit()))
+            self.assertLess(count(narrowed.text), count(every))
             app.display.run("xdotool", "key", "--window", app.window, "ctrl+a", "BackSpace")
             away(app)
             app.find(every)

@@ -25,7 +25,6 @@ TITLE, BODY, TAGS, WRITE_NOTE = (800, 421), (800, 470), (800, 545), (770, 587)
 WORKSPACE_NAME = (200, 234)
 CONTRACT_FRONTEND, SAVE_CONTRACT = (200, 440), (80, 920)  # in a window 1000 high
 NEW_PIPELINE, PIPELINE_NAME, SAVE_PIPELINE = (78, 173), (150, 413), (1337, 415)
-FIRST_CHIP, PACK_NAME, CREATE_PACK = (100, 2374), (150, 2332), (340, 2332)  # 2600 high
 SYNC_WORKSPACE = (102, 445)
 FIRST_NOTE_TITLE = (730, 203, 200, 22)  # x, y, w, h of the first row's title in the notes list
 
@@ -143,10 +142,13 @@ class MultiScript(unittest.TestCase):
 
         def collections(app):
             stretch(app, 2600)
-            app.click(*FIRST_CHIP)
-            app.click(*PACK_NAME)
+            # The pack form is found by its labels: the catalogue above it may change its height.
+            create = app.find("Create pack")
+            chips = [t for t in app.texts() if t.y0 > create.y1 + 10 and t.y1 < 2560]
+            app.click(*min(chips, key=lambda t: (t.y0, t.x0)).center)
+            app.click(*app.find("Pack name").center)
             paste(app, PADDED)
-            app.click(*CREATE_PACK)
+            app.click(*create.center)
         gui.run_window((SIZE[0], 2600), ["--screen", "collections"], collections, home=home)
         self.assertEqual([p["name"] for p in workspace(home)["customPacks"]], [TEXT])
 
