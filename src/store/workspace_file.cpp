@@ -1,6 +1,5 @@
 #include "store/workspace_file.hpp"
 
-#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -28,9 +27,7 @@ DiskCopy read_disk_copy(const fs::path& folder) {
   DiskCopy disk;
   auto read = platform::read_file_identified(file);
   if (!read) {
-    struct stat st {};
-    const bool absent = ::lstat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-    if (absent) return disk;
+    if (platform::is_missing(file)) return disk;
     disk.kind = DiskCopy::Kind::unusable;
     disk.error = read.error();
     return disk;
