@@ -7,7 +7,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 
-.PHONY: run test deps build debug clean fuzz sanitize
+.PHONY: run test deps build debug clean fuzz sanitize windows
 
 MAKEFLAGS += --no-print-directory
 
@@ -21,8 +21,12 @@ build: deps
 run: build
 	@$(BUILD)/src/orvelant-native $(ARGS)
 
+# The Windows program's tests run under Wine after the Linux ones; the Wine server is stopped at
+# the end either way.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) windows
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS); rc=$$?; $(CURDIR)/scripts/windows-run --stop; exit $$rc
 
 debug: deps
 	@cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug >/dev/null
@@ -37,5 +41,16 @@ fuzz: deps
 sanitize: deps
 	@JOBS=$(JOBS) scripts/sanitize
 
+
+# The Windows x86-64 program, cross-built with mingw-w64 from the same sources; the host build
+# supplies the build-time tools and the catalogue documents.
+WINDOWS_BUILD ?= build-windows
+windows: build
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows/toolchain.cmake \
+	  -DORVELANT_WINDOWS_DEPS="$$(JOBS=$(JOBS) scripts/windows-deps)" \
+	  -DORVELANT_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) >&2
+
 clean:
-	rm -rf $(BUILD) build-debug build-asan build-tsan
+	rm -rf $(BUILD) build-debug build-asan build-tsan $(WINDOWS_BUILD)

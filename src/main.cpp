@@ -1,7 +1,4 @@
 // The entry point: picks the mode from the first argument and runs it.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,15 +11,15 @@
 #include "mcp/server.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "store/data_dir.hpp"
+#if ORV_HAS_WINDOW
 #include "screens/dispatcher.hpp"
 #include "shell/window.hpp"
-#include "store/data_dir.hpp"
+#endif
 
 namespace {
 
-void print_err(const std::string& text) {
-  [[maybe_unused]] auto n = ::write(2, text.data(), text.size());
-}
+void print_err(const std::string& text) { (void)orv::platform::write_all(2, text); }
 
 // Writes each line with its own write; a failure ends the process with code 101.
 int print_lines(const std::vector<std::string>& lines) {
@@ -35,19 +32,35 @@ int print_lines(const std::vector<std::string>& lines) {
   return 0;
 }
 
+#if ORV_HAS_WINDOW
 int run_window_mode(orv::Screen start) {
   orv::install_crash_log_hook(orv::resolve_data_dir() / "crash.log");
   auto result = orv::run_window(start, orv::draw_screen);
   if (result) return 0;
   const auto crash_log = orv::resolve_data_dir() / "crash.log";
-  const int fd = ::open(crash_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd >= 0) {
-    orv::write_window_failure(fd, result.error());
-    ::close(fd);
-  }
+  if (const auto log = orv::platform::open_for_appending(crash_log)) orv::write_window_failure(log.get(), result.error());
   print_err(fmt::format("orvelant: window failed: {}\n", result.error()));
   return 1;
 }
+
+int run_probe_mode() {
+  auto probed = orv::run_probe_ui(orv::draw_screen);
+  if (!probed) {
+    print_err(fmt::format("orvelant: window failed: {}\n", probed.error()));
+    return 1;
+  }
+  return 0;
+}
+#else
+int window_not_built() {
+  print_err(fmt::format("orvelant: window failed: the window is not built for {} yet; "
+                        "the other modes work (--help lists them)\n",
+                        orv::platform::system_name()));
+  return 1;
+}
+int run_window_mode(orv::Screen) { return window_not_built(); }
+int run_probe_mode() { return window_not_built(); }
+#endif
 
 }  // namespace
 
@@ -56,7 +69,7 @@ int main(int argc, char** argv) {
   orv::platform::ignore_broken_pipe();
   orv::install_terminate_handler();
 
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> args = orv::platform::program_arguments(argc, argv);
   const orv::Screen start = orv::find_start_screen(args);
 
   switch (orv::pick_mode(args)) {
@@ -74,14 +87,8 @@ int main(int argc, char** argv) {
       server.reset();
       return 0;
     }
-    case orv::Mode::ProbeUi: {
-      auto probed = orv::run_probe_ui(orv::draw_screen);
-      if (!probed) {
-        print_err(fmt::format("orvelant: window failed: {}\n", probed.error()));
-        return 1;
-      }
-      return 0;
-    }
+    case orv::Mode::ProbeUi:
+      return run_probe_mode();
     case orv::Mode::Window:
       return run_window_mode(start);
   }

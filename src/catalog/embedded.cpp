@@ -1,12 +1,8 @@
 #include "catalog/embedded.hpp"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdint>
-
 #include "catalog/catalogue.hpp"
 #include "core/panic.hpp"
+#include "platform/memory.hpp"
 
 // Defined by the generated assembler file next to this one.
 extern "C" {
@@ -39,10 +35,7 @@ CellCatalogue build_catalogue() {
   const std::string_view image = embedded_catalogue_image();
   // Requests touch a few cells each, scattered over tens of megabytes: reading ahead or mapping
   // the pages around each touched one would only fill memory with texts nobody reads.
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto first = reinterpret_cast<std::uintptr_t>(image.data()) & ~(page - 1);
-  const auto last = reinterpret_cast<std::uintptr_t>(image.data() + image.size());
-  (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_RANDOM);
+  platform::advise_random_access(image);
   // The image was checked when the build made it; only its layout is checked here.
   auto opened = open_catalogue_image(image);
   if (!opened) panic(opened.error());

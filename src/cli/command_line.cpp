@@ -1,8 +1,5 @@
 #include "cli/command_line.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <utility>
 
@@ -91,10 +88,9 @@ bool write_window_failure(int fd, std::string_view error) {
 
 void install_crash_log_hook(const std::filesystem::path& crash_log) {
   set_panic_hook([path = crash_log.string()](const PanicReport& report) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    (void)platform::write_all(fd, format_panic(report) + "\n");
-    ::close(fd);
+    const platform::UniqueFd log = platform::open_for_appending(platform::utf8_path(path));
+    if (!log) return;
+    (void)platform::write_all(log.get(), format_panic(report) + "\n");
   });
 }
 

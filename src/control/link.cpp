@@ -1,7 +1,5 @@
 #include "control/link.hpp"
 
-#include <sys/stat.h>
-
 #include <system_error>
 #include <utility>
 

@@ -1,6 +1,7 @@
 #include "core/panic.hpp"
 
-#include <unistd.h>
+#include <cstdio>
+
 
 #include <cstdlib>
 #include <exception>
@@ -33,7 +34,8 @@ void report(const PanicReport& r) {
     return;
   }
   const std::string text = format_panic(r) + "\n";
-  [[maybe_unused]] auto n = ::write(2, text.data(), text.size());
+  // Unbuffered, so the report is out before the process ends.
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 [[noreturn]] void on_terminate() {

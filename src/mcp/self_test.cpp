@@ -18,7 +18,7 @@ std::vector<std::string> self_test_command() {
   std::optional<std::filesystem::path> program = platform::executable_path();
   if (!program) program = platform::find_on_path(kBareCommandName);
   if (!program) return {};
-  return {program->native(), "--mcp"};
+  return {program->string(), "--mcp"};
 }
 
 bool SelfTest::start(const std::vector<std::string>& argv, std::size_t tool_count) {

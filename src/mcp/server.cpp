@@ -1,6 +1,5 @@
 #include "mcp/server.hpp"
 
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -117,11 +116,9 @@ Status serve_fds(McpServer& server, int in_fd, int out_fd) {
         buffer.erase(0, start);
         start = 0;
       }
-      const ssize_t n = ::read(in_fd, chunk, sizeof chunk);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return fail(platform::os_error_text(errno));
-      }
+      auto got = platform::read_bytes(in_fd, chunk, sizeof chunk);
+      if (!got) return std::move(got).take_error();
+      const std::size_t n = *got;
       if (n == 0) {
         eof = true;
       } else {

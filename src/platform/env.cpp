@@ -14,15 +14,12 @@ std::optional<std::string> get_env(const char* name) {
   return s;
 }
 
-}  // namespace orv::platform
-
-namespace orv {
-
-std::optional<std::string> env_var(const char* primary, const char* fallback) {
-  for (const char* name : {primary, fallback}) {
-    if (auto v = platform::get_env(name); v && !v->empty()) return v;
+void set_env(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name, value->c_str(), 1);
+  } else {
+    ::unsetenv(name);
   }
-  return std::nullopt;
 }
 
-}  // namespace orv
+}  // namespace orv::platform

@@ -6,6 +6,9 @@ namespace orv::platform {
 
 // The variable's value when it is set and holds valid UTF-8 (an empty value counts as set).
 std::optional<std::string> get_env(const char* name);
+// Sets the variable for this process and the programs it starts; no value removes it. Where the
+// environment is UTF-16, a value that is not UTF-8 has no form and removes the variable too.
+void set_env(const char* name, const std::optional<std::string>& value);
 
 }  // namespace orv::platform
 

@@ -424,4 +424,68 @@ void remove_orphan_temporaries(const fs::path& target) {
   ::closedir(dir);
 }
 
+UniqueFd open_for_reading(const fs::path& path) { return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+
+UniqueFd open_for_appending(const fs::path& path) {
+  return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+}
+
+Result<std::size_t> read_bytes(int fd, char* buffer, std::size_t size) {
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return fail(os_error_text(errno));
+  }
+}
+
+Result<std::size_t> read_at(int fd, char* buffer, std::size_t size, std::int64_t offset) {
+  while (true) {
+    const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return fail(os_error_text(errno));
+  }
+}
+
+std::optional<FileIdentity> identity_of_open(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return identity_of(st);
+}
+
+bool is_missing(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+bool is_runnable(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+UniqueFd open_for_rewriting(const fs::path& path) {
+  return UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
+
+Status write_at(int fd, std::string_view content, std::int64_t offset) {
+  while (true) {
+    const ssize_t n = ::pwrite(fd, content.data(), content.size(), static_cast<off_t>(offset));
+    if (n >= 0 && static_cast<std::size_t>(n) == content.size()) return {};
+    if (n >= 0) return fail("failed to write whole buffer");
+    if (errno != EINTR) return fail(os_error_text(errno));
+  }
+}
+
+Status make_private_folder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) == 0) return {};
+  if (errno != EEXIST) return {};
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+    return fail(fmt::format("{} exists and is not a folder of this user", folder.string()));
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
+    return fail(fmt::format("{} cannot be made private", folder.string()));
+  }
+  return {};
+}
+
 }  // namespace orv::platform

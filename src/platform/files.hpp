@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/result.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace orv::platform {
 
@@ -152,10 +153,37 @@ void remove_orphan_temporaries(const fs::path& target);
 // `path` + suffix, as a path.
 fs::path with_suffix(const fs::path& path, std::string_view suffix);
 
+// A path from UTF-8 text on every system (a path made from a plain string takes the system's
+// narrow code page where paths are UTF-16).
+inline fs::path utf8_path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
 std::string os_error_text(int err);
 
 // Writes every byte to an open descriptor, retrying interrupted writes; a write that takes no
 // bytes is an error.
 Status write_all(int fd, std::string_view content);
+
+// Descriptors for the few callers that keep a file open. Each closes when a child program is
+// started, so no child inherits it; an invalid descriptor when the file cannot be opened.
+UniqueFd open_for_reading(const fs::path& path);
+// Creates the file when it is missing; every write goes to its end.
+UniqueFd open_for_appending(const fs::path& path);
+// What one read gives, at most `size` bytes, retrying interrupted reads; 0 at the end.
+Result<std::size_t> read_bytes(int fd, char* buffer, std::size_t size);
+// The same from `offset`, leaving the descriptor's own offset alone.
+Result<std::size_t> read_at(int fd, char* buffer, std::size_t size, std::int64_t offset);
+// The identity of the open file.
+std::optional<FileIdentity> identity_of_open(int fd);
+// Creates or empties the file, for one writer that rewrites it in place with `write_at`.
+UniqueFd open_for_rewriting(const fs::path& path);
+Status write_at(int fd, std::string_view content, std::int64_t offset);
+// Makes `folder` as a folder only this user may enter, or checks that the one there is such a
+// folder of this user (making it private when it is not); any other failure to make it is left
+// to the first use of the folder to report.
+Status make_private_folder(const fs::path& folder);
+// Whether nothing has the name `path` (an unreadable file or folder has it).
+bool is_missing(const fs::path& path);
+// Whether `path` is a regular file this user may run.
+bool is_runnable(const fs::path& path);
 
 }  // namespace orv::platform

@@ -4,16 +4,32 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 
 #include "platform/files.hpp"
 
 namespace orv::platform {
+
+std::string_view system_name() { return "Linux"; }
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::optional<std::string> signal_name(int signal) {
+  const char* name = ::sigabbrev_np(signal);
+  if (!name) return std::nullopt;
+  return std::string(name);
+}
+
+pid_t current_pid() { return ::getpid(); }
 
 std::optional<std::filesystem::path> executable_path() {
   std::error_code ec;
@@ -69,6 +85,22 @@ void attach_missing_std_streams() {
 }
 
 void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
+
+namespace {
+std::atomic<void (*)()> g_counter_request{nullptr};
+extern "C" void counter_signal(int) {
+  if (auto f = g_counter_request.load()) f();
+}
+}  // namespace
+
+void on_counter_request(void (*on_request)()) {
+  g_counter_request.store(on_request);
+  struct sigaction sa {};
+  sa.sa_handler = counter_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGUSR1, &sa, nullptr);
+}
 
 namespace {
 

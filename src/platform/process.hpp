@@ -7,8 +7,20 @@
 #include <string>
 
 #include <string_view>
+#include <vector>
 
 namespace orv::platform {
+
+// The system's name as users know it.
+std::string_view system_name();
+// The program's arguments after its name, as UTF-8.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// The short name of a signal ("TERM"), where the system has signals and knows this one.
+std::optional<std::string> signal_name(int signal);
+
+// This process's id.
+pid_t current_pid();
 
 // The running executable's path. A binary replaced or removed while it runs still reads as its
 // old path, without the " (deleted)" mark the system appends, unless a file of that marked name
@@ -22,6 +34,9 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name);
 // Standard streams that the starter left closed are pointed at the null device, so that writing
 // to them is dropped without error and no file the program opens takes their place.
 void attach_missing_std_streams();
+// Calls `on_request` (which may only set an atomic flag) whenever another process asks this one
+// for its counters: SIGUSR1 where there are signals; nothing where there are none.
+void on_counter_request(void (*on_request)());
 // A closed pipe on standard output gives a write error, not a signal that ends the process.
 void ignore_broken_pipe();
 

@@ -1,13 +1,12 @@
 #include "shell/counters.hpp"
 
-#include <signal.h>
-
 #include <atomic>
 #include <cstdio>
 
 #include <fmt/format.h>
 
 #include "platform/clock.hpp"
+#include "platform/process.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
 
@@ -17,17 +16,11 @@ namespace {
 
 std::atomic<bool> g_asked{false};
 
-extern "C" void on_counter_request(int) { g_asked.store(true); }
+void ask() { g_asked.store(true); }
 
 }  // namespace
 
-void install_counter_request() {
-  struct sigaction sa {};
-  sa.sa_handler = on_counter_request;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGUSR1, &sa, nullptr);
-}
+void install_counter_request() { platform::on_counter_request(ask); }
 
 std::string counters_line(const AppState& state, std::uint64_t passes) {
   return fmt::format(

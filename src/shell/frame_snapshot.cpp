@@ -2,13 +2,12 @@
 
 #include <imgui.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
 #include <fmt/format.h>
+
+#include "platform/files.hpp"
 
 namespace orv {
 
@@ -72,13 +71,13 @@ bool FrameSnapshot::same_as_kept(const ImDrawData& data, int framebuffer_width, 
 }
 
 PassCountersFile::PassCountersFile(const std::filesystem::path& path)
-    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
+    : fd_(platform::open_for_rewriting(path)) {}
 
 void PassCountersFile::write(const PassCounters& counters) const {
   if (!fd_) return;
   const std::string line =
       fmt::format("passes={:020} presented={:020} skipped={:020}\n", counters.passes, counters.presented, counters.skipped);
-  [[maybe_unused]] const ssize_t n = ::pwrite(fd_.get(), line.data(), line.size(), 0);
+  (void)platform::write_at(fd_.get(), line, 0);
 }
 
 }  // namespace orv

@@ -1,14 +1,12 @@
 #include "shell/probe.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <filesystem>
 #include <system_error>
 
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "shell/app_state.hpp"
 #include "shell/window.hpp"
 
@@ -49,16 +47,8 @@ std::string fixed(float v, int decimals) {
 }  // namespace
 
 Status prepare_probe_folder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) == 0) return {};
-  if (errno != EEXIST) return {};  // loading and saving report what follows
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-    return fail(fmt::format("{} exists and is not a folder of this user", folder.string()));
-  }
-  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-    return fail(fmt::format("{} cannot be made private", folder.string()));
-  }
-  return {};
+  // Loading and saving report any other failure to make it.
+  return platform::make_private_folder(folder);
 }
 
 std::string probe_shape_line(const Shape& s) {
@@ -98,7 +88,7 @@ Status run_probe_ui(const ScreenDrawer& draw_screen) {
   std::error_code ec;
   const fs::path tmp = fs::temp_directory_path(ec);
   if (ec || tmp.empty()) return fail(fmt::format("no temporary folder: {}", ec ? ec.message() : "empty path"));
-  const fs::path folder = tmp / fmt::format("orvelant-probe-{}", ::getpid());
+  const fs::path folder = tmp / fmt::format("orvelant-probe-{}", platform::current_pid());
   ORV_TRY(prepare_probe_folder(folder));
 
   std::vector<std::string> lines;

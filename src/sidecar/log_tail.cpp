@@ -1,10 +1,5 @@
 #include "sidecar/log_tail.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
 #include <string_view>
@@ -89,11 +84,12 @@ void LogTailCache::reset() {
 }
 
 bool LogTailCache::grown_from_read(int fd) const {
-  auto same_at = [&](off_t at, const std::string& want) {
+  auto same_at = [&](std::int64_t at, const std::string& want) {
     std::string got(want.size(), '\0');
-    return ::pread(fd, got.data(), got.size(), at) == static_cast<ssize_t>(got.size()) && got == want;
+    auto n = platform::read_at(fd, got.data(), got.size(), at);
+    return n && *n == got.size() && got == want;
   };
-  return same_at(0, head_) && same_at(offset_ - static_cast<off_t>(end_.size()), end_);
+  return same_at(0, head_) && same_at(offset_ - static_cast<std::int64_t>(end_.size()), end_);
 }
 
 void LogTailCache::finish_line() {
@@ -145,16 +141,16 @@ void LogTailCache::publish() {
 }
 
 const std::optional<std::vector<std::string>>& LogTailCache::tail(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  const auto seen = platform::file_identity(path);
+  if (!seen) {
     reset();
     return tail_;
   }
-  const Stamp now{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  const Stamp now{seen->device, seen->inode, seen->size, seen->mtime_ns};
   const bool same_file = stamp_ && path == path_ && stamp_->dev == now.dev && stamp_->ino == now.ino;
-  const bool same_time = same_file && stamp_->mtime.tv_sec == now.mtime.tv_sec && stamp_->mtime.tv_nsec == now.mtime.tv_nsec;
+  const bool same_time = same_file && stamp_->mtime_ns == now.mtime_ns;
   if (same_file && now.size == offset_ && same_time) return tail_;
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd fd = platform::open_for_reading(path);
   if (!fd) {
     reset();
     return tail_;
@@ -164,24 +160,23 @@ const std::optional<std::vector<std::string>>& LogTailCache::tail(const std::fil
   path_ = path;
   std::string chunk(kReadChunk, '\0');
   while (true) {
-    const ssize_t n = ::pread(fd.get(), chunk.data(), chunk.size(), offset_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+    auto read = platform::read_at(fd.get(), chunk.data(), chunk.size(), offset_);
+    if (!read) {
       reset();
       return tail_;
     }
+    const std::size_t n = *read;
     if (n == 0) break;
-    const std::string_view got(chunk.data(), static_cast<std::size_t>(n));
+    const std::string_view got(chunk.data(), n);
     take(got);
     if (head_.size() < kMark) head_.append(got.substr(0, kMark - head_.size()));
     end_.append(got.substr(got.size() - std::min(got.size(), kMark)));
     if (end_.size() > kMark) end_.erase(0, end_.size() - kMark);
-    offset_ += n;
+    offset_ += static_cast<std::int64_t>(n);
   }
   // The stamp is the file as read: a line written meanwhile shows on the next look.
-  struct stat after {};
-  const timespec mtime = ::fstat(fd.get(), &after) == 0 ? after.st_mtim : now.mtime;
-  stamp_ = Stamp{now.dev, now.ino, offset_, mtime};
+  const auto after = platform::identity_of_open(fd.get());
+  stamp_ = Stamp{now.dev, now.ino, offset_, after ? after->mtime_ns : now.mtime_ns};
   publish();
   return tail_;
 }

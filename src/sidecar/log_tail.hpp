@@ -1,8 +1,8 @@
 #pragma once
 // The last lines of the sidecar's log, as the Ovix screen shows them on every pass.
-#include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -41,10 +41,10 @@ class LogTailCache {
 
  private:
   struct Stamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    timespec mtime{};
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
+    std::int64_t size = -1;
+    std::int64_t mtime_ns = 0;
   };
   void reset();
   void take(std::string_view bytes);
@@ -54,7 +54,7 @@ class LogTailCache {
 
   std::filesystem::path path_;
   std::optional<Stamp> stamp_;  // none: nothing read
-  off_t offset_ = 0;            // the bytes read so far
+  std::int64_t offset_ = 0;           // the bytes read so far
   // The first and the last bytes read: a file that still starts and ends with them where the
   // last read stopped has only grown (a removed file's number may be given to its successor).
   std::string head_, end_;

@@ -1,9 +1,5 @@
 #include "sidecar/process.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string_view>
 #include <system_error>
@@ -29,10 +25,7 @@ constexpr std::string_view kProbeTask = "probe: classify this task without touch
 constexpr std::size_t kReadBuffer = 8192;
 
 // A file we may run: a directory, a device or a file without the execute bit is passed over.
-bool runnable(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
-}
+bool runnable(const fs::path& p) { return platform::is_runnable(p); }
 
 class ManagedSidecar final : public SidecarProcess {
  public:
@@ -46,13 +39,8 @@ class ManagedSidecar final : public SidecarProcess {
   fs::path path_;
 };
 
-// The log opened for appending, as a descriptor of its own that closes at exec (the plain dup
-// would drop that flag, and the next child started would inherit the log).
-platform::UniqueFd open_log(const fs::path& path) {
-  platform::UniqueFd opened(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-  if (!opened) return {};
-  return platform::UniqueFd(::fcntl(opened.get(), F_DUPFD_CLOEXEC, 0));
-}
+// The log opened for appending, closed at exec so that the next child started never inherits it.
+platform::UniqueFd open_log(const fs::path& path) { return platform::open_for_appending(path); }
 
 void write_log_line(int log, std::string& line) {
   // An unfinished last line stays whole, a CR of its own included.
@@ -116,7 +104,7 @@ std::optional<fs::path> search_sidecar_executable(const SidecarSearchRoots& root
       const std::string_view dir = rest.substr(0, colon);
       // An empty entry would mean the working folder, which was searched above already.
       if (!dir.empty()) {
-        fs::path candidate = fs::path(std::string(dir)) / "ovix-serve";
+        fs::path candidate = platform::utf8_path(dir) / "ovix-serve";
         if (runnable(candidate)) return candidate;
       }
       if (colon == std::string_view::npos) break;
@@ -127,7 +115,7 @@ std::optional<fs::path> search_sidecar_executable(const SidecarSearchRoots& root
 }
 
 std::optional<fs::path> find_sidecar_executable() {
-  if (auto chosen = env_var("ORVELANT_OVIX_SERVE", "WENDIMOOR_OVIX_SERVE")) return fs::path(*chosen);
+  if (auto chosen = env_var("ORVELANT_OVIX_SERVE", "WENDIMOOR_OVIX_SERVE")) return platform::utf8_path(*chosen);
   return search_sidecar_executable(current_search_roots());
 }
 

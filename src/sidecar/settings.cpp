@@ -1,7 +1,5 @@
 #include "sidecar/settings.hpp"
 
-#include <string.h>
-
 #include <string_view>
 #include <utility>
 
@@ -9,6 +7,7 @@
 
 #include "core/text.hpp"
 #include "platform/env.hpp"
+#include "platform/process.hpp"
 #include "store/data_dir.hpp"
 
 namespace orv {
@@ -99,9 +98,9 @@ std::optional<platform::ExitStatus> reap_exited_sidecar(OvixSettings& settings) 
 
 std::string sidecar_exit_notice(const platform::ExitStatus& status) {
   if (status.signaled()) {
-    const char* name = sigabbrev_np(status.value);
+    const auto name = platform::signal_name(status.value);
     return fmt::format("the sidecar exited: ended by signal {}{}", status.value,
-                       name ? fmt::format(" (SIG{})", name) : std::string());
+                       name ? fmt::format(" (SIG{})", *name) : std::string());
   }
   return fmt::format("the sidecar exited with code {}", status.value);
 }

@@ -29,14 +29,14 @@ void copy_legacy_workspace(const fs::path& folder) {
 }  // namespace
 
 fs::path resolve_data_dir() {
-  if (auto home = env_var("ORVELANT_HOME", "WENDIMOOR_HOME")) return fs::path(*home);
+  if (auto home = env_var("ORVELANT_HOME", "WENDIMOOR_HOME")) return platform::utf8_path(*home);
   fs::path folder;
   if (auto v = platform::get_env("APPDATA")) {
-    folder = fs::path(*v) / "Orvelant";
+    folder = platform::utf8_path(*v) / "Orvelant";
   } else if (auto x = platform::get_env("XDG_DATA_HOME")) {
-    folder = fs::path(*x) / "Orvelant";
+    folder = platform::utf8_path(*x) / "Orvelant";
   } else if (auto h = platform::get_env("HOME")) {
-    folder = fs::path(*h) / ".local/share/Orvelant";
+    folder = platform::utf8_path(*h) / ".local/share/Orvelant";
   } else {
     folder = fs::path(".") / ".local/share/Orvelant";
   }

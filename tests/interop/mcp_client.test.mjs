@@ -8,12 +8,14 @@ import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
 const bin = process.env.ORVELANT_BIN;
+// A launcher (Wine, for the Windows program) runs the program when one is named.
+const launcher = process.env.ORVELANT_LAUNCHER;
 assert.ok(bin, "ORVELANT_BIN names the program under test");
 
 async function connect(home) {
   const transport = new StdioClientTransport({
-    command: bin,
-    args: ["--mcp"],
+    command: launcher || bin,
+    args: launcher ? [bin, "--mcp"] : ["--mcp"],
     env: { ...process.env, ORVELANT_HOME: home, ORVELANT_OVIX_URL: "http://127.0.0.1:9" },
     stderr: "inherit",
   });

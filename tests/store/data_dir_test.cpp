@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/env.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
 
 namespace orv {
 namespace {
@@ -19,19 +21,19 @@ class DataDirTest : public ::testing::Test {
 
   void SetUp() override {
     for (const char* v : kVars) {
-      if (const char* old = std::getenv(v)) saved_.emplace_back(v, old);
-      ::unsetenv(v);
+      if (auto old = platform::get_env(v)) saved_.emplace_back(v, *old);
+      platform::set_env(v, std::nullopt);
     }
-    root_ = fs::temp_directory_path() / ("orv-datadir-" + std::to_string(::getpid()));
+    root_ = fs::temp_directory_path() / ("orv-datadir-" + std::to_string(platform::current_pid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
   void TearDown() override {
-    for (const char* v : kVars) ::unsetenv(v);
-    for (const auto& [k, v] : saved_) ::setenv(k.c_str(), v.c_str(), 1);
+    for (const char* v : kVars) platform::set_env(v, std::nullopt);
+    for (const auto& [k, v] : saved_) platform::set_env(k.c_str(), v);
     fs::remove_all(root_);
   }
-  void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+  void set(const char* name, const std::string& value) { platform::set_env(name, value); }
 
   fs::path root_;
   std::vector<std::pair<std::string, std::string>> saved_;
@@ -55,7 +57,7 @@ TEST_F(DataDirTest, EmptyValues) {
   set("ORVELANT_HOME", "");
   set("WENDIMOOR_HOME", "/old");
   EXPECT_EQ(resolve_data_dir(), fs::path("/old"));
-  ::unsetenv("WENDIMOOR_HOME");
+  platform::set_env("WENDIMOOR_HOME", std::nullopt);
   set("APPDATA", "");
   set("HOME", "/home/u");
   EXPECT_EQ(resolve_data_dir(), fs::path("Orvelant"));
@@ -88,6 +90,19 @@ TEST_F(DataDirTest, CopiesTheLegacyWorkspaceOnce) {
   std::ifstream again(folder / "workspace.json");
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), "mine");
   EXPECT_TRUE(fs::exists(root_ / "Wendimoor" / "workspace.json"));
+}
+
+TEST_F(DataDirTest, FolderNamesBeyondAsciiReachTheFiles) {
+  // A user name in another script, with a character beyond the basic plane.
+  const fs::path appdata = root_ / platform::utf8_path("Zo\u00eb \u5c71\u7530 \U0001F431");
+  fs::create_directories(appdata / "Wendimoor");
+  ASSERT_TRUE(platform::write_file(appdata / "Wendimoor" / "workspace.json", "{}"));
+  set("APPDATA", appdata.string());
+  const fs::path folder = resolve_data_dir();
+  EXPECT_EQ(folder, appdata / "Orvelant");
+  auto copied = platform::read_file(folder / "workspace.json");
+  ASSERT_TRUE(copied) << copied.error();
+  EXPECT_EQ(*copied, "{}");
 }
 
 TEST_F(DataDirTest, NoLegacyFileCreatesNothing) {

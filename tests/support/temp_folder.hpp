@@ -1,11 +1,11 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with the fixture.
-#include <unistd.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "platform/process.hpp"
 
 namespace orv::testing {
 
@@ -17,8 +17,14 @@ class TempFolder {
   explicit TempFolder(Where where = Where::temp) {
     static std::atomic<int> n{0};
     std::filesystem::path base = std::filesystem::temp_directory_path();
-    if (where == Where::in_memory && ::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-    path_ = base / ("orv-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    const std::string name = "orv-test-" + std::to_string(platform::current_pid()) + "-" + std::to_string(n++);
+    std::error_code ec;
+    if (where == Where::in_memory && std::filesystem::is_directory("/dev/shm", ec)) {
+      path_ = std::filesystem::path("/dev/shm") / name;
+      std::filesystem::remove_all(path_, ec);
+      if (std::filesystem::create_directories(path_, ec)) return;
+    }
+    path_ = base / name;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

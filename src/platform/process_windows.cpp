@@ -1,0 +1,156 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/env.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+#include "platform/windows_common.hpp"
+
+#include <shellapi.h>
+
+namespace orv::platform {
+
+std::string_view system_name() { return "Windows"; }
+
+// The narrow arguments are in the code page; the wide command line holds what was typed.
+std::vector<std::string> program_arguments(int, char**) {
+  std::vector<std::string> out;
+  int n = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+  if (!wide) return out;
+  for (int i = 1; i < n; ++i) out.push_back(windows::to_utf8(wide[i]).value_or(std::string()));
+  ::LocalFree(wide);
+  return out;
+}
+
+std::optional<std::string> signal_name(int) { return std::nullopt; }
+
+pid_t current_pid() { return static_cast<pid_t>(::GetCurrentProcessId()); }
+
+std::optional<std::filesystem::path> executable_path() {
+  std::wstring buffer(512, L'\0');
+  while (true) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::nullopt;
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return std::filesystem::path(buffer);
+    }
+    if (buffer.size() > 32768) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// The system reads a running executable's path from its module, which has no deleted mark.
+std::filesystem::path strip_deleted_mark(const std::filesystem::path& link_target) { return link_target; }
+
+std::optional<std::filesystem::path> working_folder() {
+  std::error_code ec;
+  auto p = std::filesystem::current_path(ec);
+  if (ec) return std::nullopt;
+  return p;
+}
+
+std::optional<std::filesystem::path> find_on_path(std::string_view name) {
+  if (name.empty() || name.find_first_of("/\\:") != std::string_view::npos) return std::nullopt;
+  const std::string path = get_env("PATH").value_or(std::string());
+  // A name without an extension is looked for with each of the system's executable extensions.
+  std::vector<std::string> names;
+  if (name.find('.') != std::string_view::npos) names.emplace_back(name);
+  std::string_view exts = ".COM;.EXE;.BAT;.CMD";
+  const std::string pathext = get_env("PATHEXT").value_or(std::string());
+  if (!pathext.empty()) exts = pathext;
+  while (!exts.empty()) {
+    const std::size_t semi = exts.find(';');
+    if (std::string_view ext = exts.substr(0, semi); !ext.empty()) names.push_back(std::string(name) + std::string(ext));
+    if (semi == std::string_view::npos) break;
+    exts.remove_prefix(semi + 1);
+  }
+  std::string_view folders = path;
+  while (!folders.empty()) {
+    const std::size_t semi = folders.find(';');
+    std::string_view folder = folders.substr(0, semi);
+    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+    if (!folder.empty()) {
+      for (const auto& n : names) {
+        const auto candidate = utf8_path(folder) / utf8_path(n);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+      }
+    }
+    if (semi == std::string_view::npos) break;
+    folders.remove_prefix(semi + 1);
+  }
+  return std::nullopt;
+}
+
+void attach_missing_std_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::_get_osfhandle(fd) == -1) {
+      const int opened = ::_wopen(L"NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        ::_dup2(opened, fd);
+        ::_close(opened);
+      }
+    }
+    // Text mode would end input at a 0x1A byte and turn each line feed into a CR LF pair.
+    ::_setmode(fd, _O_BINARY);
+  }
+}
+
+// No signal carries the request here; the counters are read through the pass statistics file.
+void on_counter_request(void (*)()) {}
+
+// A write to a closed pipe fails with an error here; there is no signal to ignore.
+void ignore_broken_pipe() {}
+
+namespace {
+
+std::uint64_t ticks_of(const FILETIME& t) {
+  return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+}  // namespace
+
+// The creation time in 100 ns units: with the pid it names one process.
+std::uint64_t process_start_ticks(pid_t pid) {
+  windows::Handle h(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+  if (!h) return 0;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!::GetProcessTimes(h.get(), &created, &exited, &kernel, &user)) return 0;
+  return ticks_of(created);
+}
+
+// The boot is named by the time it began, to the minute: two processes of one boot that read
+// it on either side of a minute's edge disagree, and their locks are then judged by age alone,
+// which is safe; two boots never share a name.
+const std::string& boot_id() {
+  static const std::string id = [] {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const std::uint64_t up = ::GetTickCount64() * 10'000;
+    const std::uint64_t boot = (ticks_of(now) - up) / (60ull * 10'000'000);
+    return fmt::format("boot-{}", boot);
+  }();
+  return id;
+}
+
+bool process_running(pid_t pid, std::uint64_t start_ticks) {
+  if (pid <= 0) return false;
+  windows::Handle h(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+  if (!h) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  if (::GetExitCodeProcess(h.get(), &code) && code != STILL_ACTIVE) return false;
+  if (start_ticks == 0) return true;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!::GetProcessTimes(h.get(), &created, &exited, &kernel, &user)) return true;
+  return ticks_of(created) == start_ticks;
+}
+
+}  // namespace orv::platform
