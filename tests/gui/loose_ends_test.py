@@ -388,9 +388,11 @@ class OvixStop(unittest.TestCase):
             gui.wait_for(lambda: os.path.exists(log) and "ignoring SIGTERM" in open(log).read(),
                          what="the sidecar's line in ovix.log")
             app.find("managed \u00b7 running")
-            app.click_text("Stop")
-            # A pass drew "stopping" while the child still ran its grace period out.
-            app.find("stopping", timeout=5)
+            # A pass draws "stopping" only while the child runs its grace period out (half a
+            # second): no settling after the click, and the text map is read as fast as it comes.
+            app.click_text("Stop", settle=0)
+            gui.wait_for(lambda: any(t.text == "stopping" for t in app.texts()), timeout=5, step=0.005,
+                         what="the text 'stopping'")
             app.screenshot("loose_ovix_stopping")
             app.find("not started", timeout=10)
             gui.wait_for(lambda: not (set(ovix_test.sidecars()) & ours), timeout=10, what="the sidecar to end")
