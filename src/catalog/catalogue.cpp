@@ -154,7 +154,7 @@ struct CatalogueOpener {
                     fits<std::uint8_t>(img::kCellMasks) && fits<std::uint32_t>(img::kTermBegin) &&
                     fits<img::PostingRow>(img::kPostings) && fits<std::uint32_t>(img::kNameOrder) &&
                     fits<std::uint32_t>(img::kNameRank) && fits<img::CategoryRow>(img::kCategories) &&
-                    fits<std::uint32_t>(img::kCategoryCells);
+                    fits<std::uint32_t>(img::kCategoryCells) && fits<std::uint32_t>(img::kCodePoints);
     if (!ok) return fail("catalogue image is invalid: a section lies outside it");
     const std::size_t cells = header.sections[img::kCells].count;
     const std::size_t terms = header.sections[img::kTerms].count;
@@ -215,6 +215,7 @@ struct CatalogueOpener {
     cat.docFreq.index_ = index.get();
     cat.docFreq.size_ = header.doc_freq_entries;
     cat.scoring = std::move(index);
+    cat.code_points = section<std::uint32_t>(img::kCodePoints);
     cat.storage = std::move(owner);
     return cat;
   }

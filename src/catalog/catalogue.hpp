@@ -139,6 +139,9 @@ struct CellCatalogue {
   // Each cell's fields in the form scoring compares, prepared when the image was made, so that
   // a ranking only visits the cells that hold a token of the task.
   std::shared_ptr<const catalog_detail::ScoringIndex> scoring;
+  // Every code point above ASCII in the catalogue's texts (ids, links and scoring forms among
+  // them), ascending.
+  std::span<const std::uint32_t> code_points;
   // What the views above point into: the image (when the catalogue owns it).
   std::shared_ptr<const void> storage;
 };

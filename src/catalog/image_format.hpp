@@ -8,7 +8,7 @@
 namespace orv::catalog_image {
 
 inline constexpr char kMagic[8] = {'O', 'R', 'V', 'C', 'A', 'T', 'I', 'M'};
-inline constexpr std::uint32_t kVersion = 2;
+inline constexpr std::uint32_t kVersion = 3;
 
 // A text of the arena: its offset and byte length. Every text is followed by a NUL byte.
 struct TextRef {
@@ -75,6 +75,7 @@ enum Section : std::uint32_t {
   kNameRank,       // u32 per cell: its place in that order
   kCategories,     // CategoryRow: each category text with its cells in name order
   kCategoryCells,  // u32
+  kCodePoints,     // u32: every code point above ASCII that the arena's texts hold, ascending
   kSectionCount
 };
 

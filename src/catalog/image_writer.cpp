@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <numeric>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -263,6 +264,7 @@ class Writer {
   }
 
   std::string finish() {
+    section(img::kCodePoints, code_points_above_ascii(arena_));
     sections_[img::kArena] = Pending{std::move(arena_), 0};
     sections_[img::kArena].count = sections_[img::kArena].bytes.size();
     img::Header header{};
@@ -290,6 +292,19 @@ class Writer {
     std::uint64_t count = 0;
   };
   static std::size_t align(std::size_t n) { return (n + 63) & ~std::size_t{63}; }
+  // The window bakes a glyph for each of these before its first frame; kept in the image, they
+  // cost it no walk over the texts.
+  static std::vector<std::uint32_t> code_points_above_ascii(std::string_view texts) {
+    std::set<std::uint32_t> seen;
+    for (std::size_t i = 0; i < texts.size();) {
+      if (static_cast<unsigned char>(texts[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      seen.insert(static_cast<std::uint32_t>(unicode::next_code_point(texts, i)));
+    }
+    return {seen.begin(), seen.end()};
+  }
   std::string_view keep(std::string_view s) {
     kept_.emplace_back(s);
     return kept_.back();

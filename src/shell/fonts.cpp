@@ -93,16 +93,6 @@ constexpr std::string_view kScripts[] = {"noto-sans-hebrew",    "noto-sans-arabi
 constexpr std::string_view kLastResort[] = {"unifont", "unifont-upper"};
 constexpr std::string_view kEmoji = "noto-color-emoji";
 
-void add_text(std::set<char32_t>& out, std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    out.insert(unicode::next_code_point(s, i));
-  }
-}
-
 }  // namespace
 
 std::span<const std::uint8_t> embedded_font(std::string_view key) {
@@ -129,31 +119,8 @@ std::vector<char32_t> glyph_code_points(const CellCatalogue* catalogue) {
   for (char32_t c = 0x20; c <= 0x7E; ++c) points.insert(c);
   for (char32_t c = 0xA0; c <= 0xFF; ++c) points.insert(c);
   for (char32_t c : kOwnMarks) points.insert(c);
-  if (catalogue) {
-    for (const Cell& cell : catalogue->cells) {
-      add_text(points, cell.name);
-      add_text(points, cell.tagline);
-      add_text(points, cell.description);
-      add_text(points, cell.category);
-      add_text(points, cell.status);
-      add_text(points, cell.model);
-      add_text(points, cell.example);
-      for (const auto& t : cell.tags) add_text(points, t);
-      for (const auto& t : cell.capabilities) add_text(points, t);
-      if (cell.source) {
-        add_text(points, cell.source->repo);
-        add_text(points, cell.source->license);
-      }
-    }
-    for (const Family& f : catalogue->families) {
-      add_text(points, f.label);
-      add_text(points, f.blurb);
-    }
-    for (const Pack& p : catalogue->packs) {
-      add_text(points, p.name);
-      add_text(points, p.description);
-    }
-  }
+  // The catalogue's own list, made with its image: no cell is read for it.
+  if (catalogue) points.insert(catalogue->code_points.begin(), catalogue->code_points.end());
   return {points.begin(), points.end()};
 }
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -148,6 +149,56 @@ TEST(CatalogueImage, EmbeddedIndexAgreesWithCountsMadeThePlainWay) {
       ASSERT_LT(index.postings[k - 1].cell(), index.postings[k].cell()) << index.term_text(t);
     }
   }
+}
+
+// The code points the window bakes before its first frame come from the image, not from a walk
+// over the cells: they hold every code point above ASCII of every text a cell, family or pack
+// shows, and nothing at or below ASCII.
+TEST(CatalogueImage, ItsCodePointsHoldEveryCodePointItsTextsShow) {
+  const std::string base = R"({"categories": [{"key": "k", "label": "Ξένα", "hue": 1, "blurb": "日本語"}], "skills": [)"
+                           R"({"id": "c", "name": "Café", "tagline": "Ünïcode", "description": "emoji 🧪 and ‘quotes’",)"
+                           R"( "category": "k", "tags": ["naïve"], "status": "s", "hue": 7}]})";
+  const std::string presets = R"({"collections": [{"id": "p", "name": "Пакет", "description": "한국어", "skillIds": ["c"], "hue": 3}]})";
+  auto built = build_catalogue_from(base, presets, "{}");
+  ASSERT_TRUE(built.ok()) << built.error();
+  std::vector<std::uint32_t> expected;
+  for (std::string_view text : {"Ξένα", "日本語", "Café", "Ünïcode", "🧪‘’", "naïve", "Пакет", "한국어"}) {
+    for (std::size_t i = 0; i < text.size();) {
+      const auto c = static_cast<std::uint32_t>(unicode::next_code_point(text, i));
+      if (c > 0x7F) expected.push_back(c);
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  const std::span<const std::uint32_t> points = built->code_points;
+  EXPECT_TRUE(std::is_sorted(points.begin(), points.end()));
+  EXPECT_EQ(std::adjacent_find(points.begin(), points.end()), points.end());
+  std::vector<std::uint32_t> missing;
+  std::set_difference(expected.begin(), expected.end(), points.begin(), points.end(), std::back_inserter(missing));
+  EXPECT_THAT(missing, ::testing::IsEmpty());
+  EXPECT_TRUE(std::all_of(points.begin(), points.end(), [](std::uint32_t c) { return c > 0x7F; }));
+
+  if (!embedded_documents_generated()) return;
+  const CellCatalogue cat = build_catalogue();
+  std::set<std::uint32_t> shown;
+  auto add = [&](std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+      const auto c = static_cast<std::uint32_t>(unicode::next_code_point(text, i));
+      if (c > 0x7F) shown.insert(c);
+    }
+  };
+  for (const Cell& c : cat.cells) {
+    for (std::string_view t : {std::string_view(c.name), std::string_view(c.tagline), std::string_view(c.description),
+                               std::string_view(c.category), std::string_view(c.status), std::string_view(c.model),
+                               std::string_view(c.example)}) {
+      add(t);
+    }
+    for (const Text& t : c.tags) add(t);
+    for (const Text& t : c.capabilities) add(t);
+  }
+  for (const Family& f : cat.families) add(f.label), add(f.blurb);
+  for (const Pack& p : cat.packs) add(p.name), add(p.description);
+  EXPECT_TRUE(std::includes(cat.code_points.begin(), cat.code_points.end(), shown.begin(), shown.end()));
 }
 
 TEST(CatalogueImage, AFaultyImageIsRefused) {
