@@ -92,6 +92,7 @@ std::span<Hit> QueryScorer::score(Keep&& keep) {
   state.assign(cells, kUnseen);
   if (sum.size() < cells) sum.resize(cells);
   hits.clear();
+  if (hits.capacity() < cells) hits.reserve(cells);  // once per thread, not in steps on a broad task
   for (const Step& step : steps_) {
     for (std::uint32_t k = index_->term_begin[step.term]; k < index_->term_begin[step.term + 1]; ++k) {
       const PostingRow p = index_->postings[k];
