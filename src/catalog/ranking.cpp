@@ -29,7 +29,7 @@ std::vector<bool> active_cells(const CellCatalogue& catalogue, const Workspace& 
 }
 
 // Orders `hits` so that its first `count` entries are the best `count`, in order.
-void sort_prefix(std::vector<Hit>& hits, std::size_t count, const QueryScorer& scorer) {
+void sort_prefix(std::span<Hit> hits, std::size_t count, const QueryScorer& scorer) {
   auto before = [&](const Hit& a, const Hit& b) { return scorer.before(a, b); };
   count = std::min(count, hits.size());
   if (count == hits.size()) std::sort(hits.begin(), hits.end(), before);
@@ -56,7 +56,7 @@ CellRanking rank_cells(const CellCatalogue& catalogue, std::string_view task) {
     out.matched = out.identity = catalogue.cells.size();
     return out;
   }
-  std::vector<Hit> hits = scorer.score([](std::uint32_t) { return true; });
+  const std::span<Hit> hits = scorer.score([](std::uint32_t) { return true; });
   sort_prefix(hits, hits.size(), scorer);
   out.matched = hits.size();
   out.picks.reserve(hits.size());
@@ -113,7 +113,7 @@ json::Value search_cells(const CellCatalogue& catalogue, std::string_view query,
     return page_json(total, offset, std::move(items));
   }
 
-  std::vector<Hit> hits = scorer.score(keep);
+  const std::span<Hit> hits = scorer.score(keep);
   const std::uint64_t total = hits.size();
   if (limit > 0 && offset < total) {
     const std::uint64_t end = std::min(total, offset + std::min(limit, total));

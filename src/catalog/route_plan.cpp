@@ -1,6 +1,7 @@
 #include "catalog/route_plan.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "catalog/query_scorer.hpp"
 #include "catalog/ranking.hpp"
@@ -34,7 +35,7 @@ Split split_ranking(const CellCatalogue& catalogue, std::string_view task, std::
     out.matched = out.identity = catalogue.cells.size();
     return out;
   }
-  std::vector<Hit> hits = scorer.score([](std::uint32_t) { return true; });
+  const std::span<Hit> hits = scorer.score([](std::uint32_t) { return true; });
   out.matched = hits.size();
   float top = 0.0f;
   for (const Hit& h : hits) {
@@ -43,10 +44,10 @@ Split split_ranking(const CellCatalogue& catalogue, std::string_view task, std::
   }
   const float threshold = hits.empty() ? 0.0f : threshold_for(top);
   auto mid = std::partition(hits.begin(), hits.end(), [&](const Hit& h) { return primary(h.score, h.identity, threshold); });
-  std::vector<Hit> prim(hits.begin(), mid), adj(mid, hits.end());
+  const std::span<Hit> prim(hits.begin(), mid), adj(mid, hits.end());
   out.adjacent_count = adj.size();
   auto before = [&](const Hit& a, const Hit& b) { return scorer.before(a, b); };
-  auto take = [&](std::vector<Hit>& list, std::uint64_t n, std::vector<ScoredCell>& into) {
+  auto take = [&](std::span<Hit> list, std::uint64_t n, std::vector<ScoredCell>& into) {
     const auto k = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(n, list.size()));
     std::partial_sort(list.begin(), list.begin() + k, list.end(), before);
     for (std::ptrdiff_t i = 0; i < k; ++i) into.push_back(scorer.scored_cell(list[static_cast<std::size_t>(i)]));

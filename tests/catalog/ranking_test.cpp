@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "catalog/query_scorer.hpp"
+#include "catalog/tokens.hpp"
 #include "catalogue_fixture.hpp"
 #include "core/json_write.hpp"
 
@@ -103,5 +107,42 @@ TEST_F(Ranking, PickJsonWritesOneDecimalScores) {
             R"([{"active":true,"id":"plain","name":"Cache","reasons":["name matches \"cache\""],"score":9.6,"tier":"primary"}])");
 }
 
+// Scorers keep their buffers for the next request on the thread; two alive at once, on
+// catalogues of different sizes, must each keep their own hits.
+TEST_F(Ranking, ScorersAliveAtOnceKeepTheirOwnHits) {
+  using catalog_detail::Hit;
+  using catalog_detail::QueryScorer;
+  auto all = [](std::uint32_t) { return true; };
+  // "id score reasons…" per hit, in id order.
+  auto lines = [](const QueryScorer& q, std::span<const Hit> hits) {
+    std::vector<std::string> out;
+    for (const Hit& h : hits) {
+      const ScoredCell c = q.scored_cell(h);
+      std::string line = c.id + " " + std::to_string(c.score);
+      for (const std::string& r : c.reasons) line += "; " + r;
+      out.push_back(line);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const CellCatalogue small = testing::catalogue_of({cell("one", "Cache"), cell("two", "Cache twin")});
+  ASSERT_EQ(rank_cells(small, "twin").matched, 1u);  // leaves its buffers for the next scorer
+  QueryScorer big_q(cat, task_tokens("cache"));
+  const std::span<const Hit> big_hits = big_q.score(all);
+  std::vector<std::string> small_lines;
+  {
+    QueryScorer small_q(small, task_tokens("cache twin"));
+    small_lines = lines(small_q, small_q.score(all));
+  }
+  EXPECT_EQ(small_lines, (std::vector<std::string>{R"(one 2.400000; name matches "cache")",
+                                                   R"(two 4.800000; name matches "cache"; name matches "twin")"}));
+  EXPECT_EQ(lines(big_q, big_hits),
+            (std::vector<std::string>{R"(layer 9.600000; name matches "cache")", R"(lower 5.300000; tag matches "cache")",
+                                      R"(plain 9.600000; name matches "cache")", R"(twin 9.600000; name matches "cache")",
+                                      R"(upper 5.300000; tag matches "cache")"}));
+  // Both sets of buffers went back and serve the next requests, on either catalogue.
+  EXPECT_EQ(rank_cells(cat, "cache").matched, 5u);
+  EXPECT_EQ(rank_cells(small, "twin").matched, 1u);
+}
 }  // namespace
 }  // namespace orv
