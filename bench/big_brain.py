@@ -13,7 +13,8 @@ every size, one measurement at a time, on a 1920 x 1080 display with the window 
             same at 500 notes
   write     a click on "Write note" until the editor shows the written note
   rss       the window's resident memory on the Brain, 3 s after its first frame
-  cpu       CPU on the Brain at rest over 10 s, and on the Overview after it (the layout unfinished)
+  cpu       CPU on the Brain at rest over 10 s, and on the Overview after it (the layout unfinished),
+            from 3 s after the Overview is drawn and holds still
   graph     `brain_graph` over --mcp: median of 20 calls, and the answer's size
   mcp       --mcp start to the `initialize` answer, and the server's peak resident memory
 
@@ -232,9 +233,14 @@ def window_figures(binary, display, n, places, only):
                 w.click(1000, 760)
                 time.sleep(0.3)
                 xdo(w.env, "mousemove", "--window", str(w.window), "700", "880")
+                header = w.region(200, 100, 600, 60)
                 for k in ("g", "o"):
                     xdo(w.env, "key", "--window", str(w.window), k)
                     time.sleep(0.3)
+                # At rest means after the work the write asked for (at 50,000 notes the graph's
+                # repaint takes the window seconds): the other screen is drawn and holds still.
+                w.wait_change(200, 100, 600, 60, header, timeout=120)
+                w.wait_steady(200, 100, 1200, 700, quiet=1.0)
                 time.sleep(3)
                 c0 = cpu_seconds(w.proc.pid)
                 time.sleep(10)

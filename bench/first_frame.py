@@ -160,6 +160,13 @@ def run_once(binary, env, dpy, reference=None, rows_at=ROWS, timeout=60.0, args=
                 if reference is not None and rows == reference:
                     return now - start, rows, rows_at
                 if reference is None:
+                    # The text map is written before its frame is shown, and a large frame takes
+                    # the renderer a while: until the content row shows more than its background,
+                    # the window is still black there.
+                    if len(set(rows[-1][i:i + 4] for i in range(0, len(rows[-1]), 4))) < 3:
+                        previous = None
+                        time.sleep(0.002)
+                        continue
                     # Settled: the same rows for half a second.
                     if rows != previous:
                         previous, seen_at = rows, now

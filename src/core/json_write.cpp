@@ -166,10 +166,31 @@ void write_compact(std::string& out, const Value& v) {
   }
 }
 
+// A little more than the compact text of `v` takes, for typical text (a quarter of it escaped).
+// Room reserved beyond what is written is never touched, so it costs address space, not memory;
+// a text of tens of MB that grows step by step copies itself over and over.
+std::size_t compact_room(const Value& v) {
+  if (v.is_string()) {
+    const std::size_t n = v.get_ref<const std::string&>().size();
+    return n + n / 4 + 2;
+  }
+  std::size_t n = 2;
+  if (v.is_object()) {
+    for (auto it = v.begin(); it != v.end(); ++it) n += it.key().size() + 4 + compact_room(it.value());
+  } else if (v.is_array()) {
+    for (const auto& e : v) n += 1 + compact_room(e);
+  } else {
+    n = 24;
+  }
+  return n;
+}
+
 }  // namespace
 
 std::string compact(const Value& v) {
   std::string out;
+  // One byte more for the line feed a caller may end it with.
+  out.reserve(compact_room(v) + 1);
   write_compact(out, v);
   return out;
 }

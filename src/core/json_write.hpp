@@ -3,6 +3,7 @@
 // `RecordWriter`, which keeps the order in which the caller writes the keys. Both share one
 // string escaping and one number form, so that every byte-exact text of the program comes out the
 // same way.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,9 +35,15 @@ class RecordWriter {
   explicit RecordWriter(std::size_t bytes) { out_.resize(bytes); }
   // Writes into `buffer`, a text taken back from an earlier writer: its bytes are overwritten,
   // and the memory it holds is used again rather than allocated and cleared afresh.
+  // Only what the new text needs is made usable: clearing a buffer's whole capacity, or growing
+  // one that is too small (which copies its stale bytes), would cost more than the text itself.
   RecordWriter(std::string buffer, std::size_t bytes) : out_(std::move(buffer)) {
-    if (out_.size() < out_.capacity()) out_.resize(out_.capacity());
-    if (out_.size() < bytes) out_.resize(bytes);
+    // A fresh one gets room to spare, so that the next text, a little longer, fits it as well.
+    if (out_.capacity() < bytes) {
+      std::string().swap(out_);
+      out_.reserve(bytes + bytes / 8);
+    }
+    out_.resize(std::max(out_.size(), bytes));
   }
 
   void begin_object() { open('{'); }

@@ -144,7 +144,10 @@ Status serve_fds(McpServer& server, int in_fd, int out_fd) {
       response = rpc_error(nullptr, -32700, "parse error: " + parsed.error());
     }
     if (!response) continue;
-    ORV_TRY(platform::write_all(out_fd, json::compact(*response) + "\n"));
+    std::string out = json::compact(*response);
+    response.reset();  // an answer of tens of MB need not be held twice while it is written
+    out.push_back('\n');
+    ORV_TRY(platform::write_all(out_fd, out));
   }
 }
 

@@ -61,11 +61,11 @@ json::Value tool_result(const json::Value& id, std::string text, bool is_error) 
 
 ToolOutcome dispatch_tool(McpServer& server, const std::string& name, const json::Value& arguments,
                           Workspace& workspace, std::int64_t now) {
-  if (auto o = catalogue_tool(server, name, arguments, workspace)) return *o;
-  if (auto o = selection_tool(server, name, arguments, workspace, now)) return *o;
-  if (auto o = routing_tool(server, name, arguments, workspace, now)) return *o;
-  if (auto o = brain_tool(name, arguments, workspace, now)) return *o;
-  if (auto o = control_tool(server, name, arguments, now)) return *o;
+  if (auto o = catalogue_tool(server, name, arguments, workspace)) return std::move(*o);
+  if (auto o = selection_tool(server, name, arguments, workspace, now)) return std::move(*o);
+  if (auto o = routing_tool(server, name, arguments, workspace, now)) return std::move(*o);
+  if (auto o = brain_tool(name, arguments, workspace, now)) return std::move(*o);
+  if (auto o = control_tool(server, name, arguments, now)) return std::move(*o);
   return tool_error("Unknown tool: " + name);
 }
 

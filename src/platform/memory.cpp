@@ -1,5 +1,6 @@
 #include "platform/memory.hpp"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,5 +14,7 @@ void advise_random_access(std::string_view region) {
   const auto last = reinterpret_cast<std::uintptr_t>(region.data() + region.size());
   (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_RANDOM);
 }
+
+void return_freed_memory() { (void)::malloc_trim(0); }
 
 }  // namespace orv::platform

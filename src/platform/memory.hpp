@@ -7,4 +7,8 @@ namespace orv::platform {
 // order, so touching one brings in that page alone.
 void advise_random_access(std::string_view region);
 
+// Gives the memory of freed blocks back to the system, where the allocator keeps it for reuse
+// (after a burst of large, short-lived allocations, such as a picture's draw commands).
+void return_freed_memory();
+
 }  // namespace orv::platform

@@ -6,4 +6,7 @@ namespace orv::platform {
 // to ask for.
 void advise_random_access(std::string_view) {}
 
+// The heap gives blocks as large as those that matter here back to the system when they are freed.
+void return_freed_memory() {}
+
 }  // namespace orv::platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/memory.hpp"
 #include "shell/painter.hpp"
 
 namespace orv {
@@ -222,6 +223,9 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       rendered = true;
     }
   }
+  // A large picture's commands were hundreds of MB in many blocks, which the allocator would
+  // otherwise keep for ever.
+  if (rendered) platform::return_freed_memory();
   // Pictures no longer shown let their pixels go.
   for (auto it = targets_.begin(); it != targets_.end();) {
     if (it->fresh) {

@@ -59,10 +59,12 @@ struct WorkspaceStore {
   // its own save, the next save copies the notes it leaves unchanged from this text. 0: none.
   std::string save_text;
   std::vector<NoteSpan> save_spans;
+  NoteSpan save_notes_at;  // its notes array
   std::uint64_t save_text_revision = 0;
   // The memory of the save before it, which the next save writes into.
   std::string spare_text;
   std::vector<NoteSpan> spare_spans;
+  NoteSpan spare_notes_at;
   // While set, the moment by which the calls of one tool call stop waiting for the workspace
   // lock: one call waits at most once.
   std::optional<std::chrono::steady_clock::time_point> lock_deadline;

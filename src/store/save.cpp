@@ -83,20 +83,37 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   workspace.schemaVersion = 2;
   Result<platform::FileVersion> written = fail("the workspace lock was taken over by another process");
   std::int64_t seen_at = 0;
+  // When the base is the workspace of this process's last save and the file still holds that
+  // text, the notes this workspace leaves as the base had them are copied from it; when it left
+  // every note as it was (a tool call that only counts itself), that text is rewritten in place
+  // around its notes, so a large brain is neither written again nor held twice.
+  const bool in_place = base_is_saved_text && workspace.notes.shares_with(base.notes) &&
+                        store.save_notes_at.end != 0 && store.save_notes_at.end <= store.save_text.size() &&
+                        store.save_spans.size() == base.notes.size();
   if (lock->still_ours()) {
-    // When the base is the workspace of this process's last save and the file still holds that
-    // text, the notes this workspace leaves as the base had them are copied from it.
-    const EarlierText earlier{store.save_text, base.notes, store.save_spans};
-    store.spare_text = write_workspace_json(workspace, std::move(store.spare_text),
-                                            base_is_saved_text ? &earlier : nullptr, store.spare_spans);
     seen_at = store.now();
-    written = write_workspace_over(store.folder, store.spare_text, disk, store.now());
+    if (in_place) {
+      // From here the text describes no file until it is written.
+      store.save_text_revision = 0;
+      store.save_text = rewrite_around_notes(workspace, std::move(store.save_text), store.save_notes_at, store.save_spans);
+      std::string().swap(store.spare_text);
+      written = write_workspace_over(store.folder, store.save_text, disk, store.now());
+    } else {
+      const EarlierText earlier{store.save_text, base.notes, store.save_spans};
+      store.spare_text = write_workspace_json(workspace, std::move(store.spare_text),
+                                              base_is_saved_text ? &earlier : nullptr, store.spare_spans,
+                                              &store.spare_notes_at);
+      written = write_workspace_over(store.folder, store.spare_text, disk, store.now());
+    }
   }
   if (written) {
     outcome.written = true;
     store.remember_file(std::move(*written), workspace.revision, seen_at);
-    std::swap(store.save_text, store.spare_text);
-    std::swap(store.save_spans, store.spare_spans);
+    if (!in_place) {
+      std::swap(store.save_text, store.spare_text);
+      std::swap(store.save_spans, store.spare_spans);
+      std::swap(store.save_notes_at, store.spare_notes_at);
+    }
     store.save_text_revision = workspace.revision;
   } else {
     workspace.revision = r;

@@ -1,5 +1,6 @@
 #include "store/workspace_json.hpp"
 
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -88,7 +89,7 @@ class EarlierNotes {
 }  // namespace
 
 std::string write_workspace_json(const Workspace& workspace, std::string buffer, const EarlierText* earlier,
-                                 std::vector<NoteSpan>& spans) {
+                                 std::vector<NoteSpan>& spans, NoteSpan* notes_at) {
   spans.clear();
   spans.reserve(workspace.notes.size());
   std::optional<EarlierNotes> found;
@@ -99,6 +100,7 @@ std::string write_workspace_json(const Workspace& workspace, std::string buffer,
   }
   json::RecordWriter out(std::move(buffer), estimated_size(workspace));
   write_record_with(out, workspace, [&](json::RecordWriter& w, const CowVector<Note>& notes) {
+    const std::size_t open = w.size();  // a key's value: no separator before the bracket
     w.begin_array();
     for (std::size_t i = 0; i < notes.size(); ++i) {
       const std::size_t before = w.size();
@@ -112,8 +114,40 @@ std::string write_workspace_json(const Workspace& workspace, std::string buffer,
       spans.push_back({before + written.find('{'), w.size()});
     }
     w.end_array();
+    if (notes_at) *notes_at = {open, w.size()};
   });
   return out.take();
+}
+
+std::string rewrite_around_notes(const Workspace& workspace, std::string text, NoteSpan& notes_at,
+                                 std::vector<NoteSpan>& spans) {
+  // Everything but the notes, with the place where their array goes.
+  std::size_t at = 0;
+  json::RecordWriter out;
+  write_record_with(out, workspace, [&](json::RecordWriter& w, const CowVector<Note>&) {
+    w.written_value("");
+    at = w.size();
+  });
+  const std::string_view rest = out.text();
+  const std::string_view head = rest.substr(0, at), tail = rest.substr(at);
+  const std::size_t array_size = notes_at.end - notes_at.begin;
+  const std::size_t size = head.size() + array_size + tail.size();
+  if (text.capacity() < size) text.reserve(size + size / 8);  // room for the next calls' counts too
+  if (text.size() < size) text.resize(size);
+  // The array moves to where the new head ends (memmove: the two places may overlap).
+  if (head.size() != notes_at.begin) {
+    std::memmove(text.data() + head.size(), text.data() + notes_at.begin, array_size);
+    const std::ptrdiff_t by = static_cast<std::ptrdiff_t>(head.size()) - static_cast<std::ptrdiff_t>(notes_at.begin);
+    for (NoteSpan& span : spans) {
+      span.begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(span.begin) + by);
+      span.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(span.end) + by);
+    }
+  }
+  std::memcpy(text.data(), head.data(), head.size());
+  std::memcpy(text.data() + head.size() + array_size, tail.data(), tail.size());
+  text.resize(size);
+  notes_at = {head.size(), head.size() + array_size};
+  return text;
 }
 
 void migrate_workspace(Workspace& workspace) {

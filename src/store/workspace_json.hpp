@@ -32,8 +32,16 @@ struct EarlierText {
 
 // The same text again, where a note equal to one of `earlier`'s is copied from that text rather
 // than written anew (the bytes are the same either way), and with the span of every note put
-// in `spans`. `earlier` must describe a text of this function; `buffer` must not hold it.
+// in `spans` (and that of the notes array, from its "[" to its "]", in `notes_at`). `earlier` must
+// describe a text of this function; `buffer` must not hold it.
 std::string write_workspace_json(const Workspace& workspace, std::string buffer, const EarlierText* earlier,
+                                 std::vector<NoteSpan>& spans, NoteSpan* notes_at = nullptr);
+
+// `text`, a text of this writer whose notes array is `notes_at` and which was written from the
+// very notes `workspace` holds, rewritten in place for the rest of `workspace`: the notes' bytes
+// are moved, not written again. Gives the new text; `spans` (the notes' spans in `text`) and
+// `notes_at` follow it.
+std::string rewrite_around_notes(const Workspace& workspace, std::string text, NoteSpan& notes_at,
                                  std::vector<NoteSpan>& spans);
 
 // Brings an older record up to the current form: schema 2, a name, a creation time.

@@ -104,6 +104,18 @@ TEST(WorkspaceWriterDifferential, SavesThatCopyUnchangedNotesGiveTheReferenceByt
   const std::vector<std::pair<std::string, std::function<void(Workspace&)>>> changes = {
       {"the first save, after a load", [](Workspace& ws) { ws.mcpCalls += 1; }},
       {"only the count of calls", [](Workspace& ws) { ws.mcpCalls += 1; }},
+      // Saves that leave every note as it was rewrite the text around them: before them (the
+      // head grows and shrinks, so the notes move both ways) and after them.
+      {"a longer name", [](Workspace& ws) { ws.name += " \xF0\x9F\xA7\xA0 with \"more\" words"; }},
+      {"a shorter name", [](Workspace& ws) { ws.name = "N"; }},
+      {"a run added before the notes",
+       [](Workspace& ws) { ws.runs.push_back(orv::Run{"r1", "s", "S", "p\n", "ok", 5, 7, std::nullopt, 11, "mcp"}); }},
+      {"many calls counted after them",
+       [](Workspace& ws) {
+         for (int k = 0; k < 600; ++k) ws.mcpCallTimes.push_back(1'700'000'000'000 + k);
+         ws.lastAgentAt = 1'700'000'000'600;
+       }},
+      {"the calls' times cut back", [](Workspace& ws) { ws.mcpCallTimes.resize(2); }},
       {"one body longer", [&](Workspace& ws) { note(ws, 7).body += " and \"more\"\n"; }},
       {"one body shorter", [&](Workspace& ws) { note(ws, 8).body.resize(3); }},
       {"a note added first",
@@ -141,6 +153,7 @@ TEST(WorkspaceWriterDifferential, SavesThatCopyUnchangedNotesGiveTheReferenceByt
     base = w;
     const std::string file = dir.read("workspace.json");
     EXPECT_TRUE(file == reference::write_workspace_json(w)) << what;
+    EXPECT_EQ(store.save_text, file) << what;
   }
 }
 

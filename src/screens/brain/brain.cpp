@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -194,17 +195,28 @@ void note_editor(AppState& state, Ui& ui) {
     const float height = std::min(needed, note_list_max_height(notes.size()));
     const Rect list = c.allocate_rect({c.available_width(), height});
     c.scroll_area("##note-list", list, [&](Ui& content) {
+      // Rows scrolled out of view only keep their place, all of them before and all after the
+      // shown ones in one claim each: a pass costs the rows it shows, not the notes there are.
       const Rect& view = content.painter().clip();
-      for (const Note& note : notes) {
-        // A row scrolled out of view only keeps its place: nothing of it shows or takes input.
-        const float top = content.cursor().y;
-        if (top + 24 < view.y0 || top > view.y1) {
-          content.allocate_rect({content.available_width(), 24});
-          continue;
-        }
-        IdScope guard(note.id);
-        note_list_row(state, content, note);
+      const float step = 24 + kItemSpacingY;
+      // How many rows start above y (or at y too).
+      const auto rows_above = [&](float y, bool at_too) {
+        const float at = (y - content.cursor().y) / step;
+        const float r = at_too ? std::floor(at) + 1 : std::ceil(at);
+        return r <= 0 ? std::size_t{0} : std::min(notes.size(), static_cast<std::size_t>(r));
+      };
+      const auto keep_place = [&](std::size_t rows) {
+        if (rows > 0) content.allocate_rect({content.available_width(), step * static_cast<float>(rows) - kItemSpacingY});
+      };
+      // A row shows when it starts at most its height above the view and not below it.
+      const std::size_t first = rows_above(view.y0 - 24, false);
+      const std::size_t last = std::max(first, rows_above(view.y1, true));
+      keep_place(first);
+      for (std::size_t i = first; i < last; ++i) {
+        IdScope guard(notes[i].id);
+        note_list_row(state, content, notes[i]);
       }
+      keep_place(notes.size() - last);
     });
     c.space(10);
     section_divider(c, state.theme_state);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "../screen_fixture.hpp"
 #include "screens/brain/brain.hpp"
@@ -390,6 +392,46 @@ TEST(BrainScreenLarge, ABrainOfAThousandNotesDrawsAndKeepsItsLayout) {
   d.pass(3);
   EXPECT_NE(d.find_text("1000 nodes \xC2\xB7 1000 edges \xC2\xB7 0 open stubs"), nullptr);
   EXPECT_TRUE(d.state().graph_cache->last_was_hit());
+}
+
+// The note list draws the rows in view alone, yet keeps every row's place: scrolled anywhere,
+// the rows listed are one run of consecutive notes that fills the list, and the last note can
+// be scrolled to.
+TEST(BrainScreenLarge, TheNoteListShowsTheRowsInViewWhereverItIsScrolled) {
+  UiDriver d;
+  Workspace w = seed_workspace(1'700'000'000'000);
+  w.notes.clear();
+  for (int i = 0; i < 1000; ++i) w.notes.push_back(Note{"n" + std::to_string(i), "Row " + std::to_string(i), "", {}, false, "", 1, 1});
+  d.write_file("workspace.json", write_workspace_json(w));
+  d.start();
+  navigate(d.state(), Screen::Brain);
+  d.pass(2);
+  const auto scroll_to = [&](float y) {
+    for (ImGuiWindow* win : ImGui::GetCurrentContext()->Windows) {
+      if (std::string_view(win->Name).find("##note-list") != std::string_view::npos) ImGui::SetScrollY(win, y);
+    }
+    d.pass(2);
+  };
+  const auto listed = [&] {
+    std::vector<int> rows;
+    for (int i = 0; i < 1000; ++i) {
+      if (list_row_text(d, "Row " + std::to_string(i))) rows.push_back(i);
+    }
+    return rows;
+  };
+  constexpr float kStep = 28;  // a row and the gap after it
+  for (const auto& [y, first] : std::vector<std::pair<float, int>>{
+           {0, 0}, {kStep * 500, 500}, {kStep * 500 + 13.5f, 500}, {kStep * 500 + 25, 501}, {kStep * 731 - 0.5f, 731}}) {
+    scroll_to(y);
+    const std::vector<int> rows = listed();
+    ASSERT_FALSE(rows.empty()) << y;
+    EXPECT_EQ(rows.front(), first) << y;
+    EXPECT_EQ(rows.back() - rows.front() + 1, static_cast<int>(rows.size())) << y;
+    EXPECT_GE(rows.size(), 6u) << y;
+  }
+  scroll_to(1e9f);
+  ASSERT_FALSE(listed().empty());
+  EXPECT_EQ(listed().back(), 999);
 }
 
 TEST(BrainScreenNarrow, StacksTheEditorUnderTheGraph) {
