@@ -56,6 +56,13 @@ orv_windows_test(catalog_tests
     ${PROJECT_SOURCE_DIR}/bench/reference_scoring.cpp
   LIBS orv_catalog)
 
+add_executable(orv_child_helper platform/child_helper.cpp)
+target_link_libraries(orv_child_helper PRIVATE orv_platform)
+orv_windows_test(child_process_tests
+  SOURCES platform/portable_child_process_test.cpp
+  LIBS orv_platform)
+add_dependencies(child_process_tests orv_child_helper)
+
 # The program itself under Wine, driven over its standard streams.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME windows.program
