@@ -10,7 +10,7 @@ add_executable(orv_child_helper platform/child_helper.cpp)
 target_link_libraries(orv_child_helper PRIVATE orv_platform)
 
 orv_test(platform_tests
-  SOURCES platform/http_test.cpp platform/child_process_test.cpp platform/portable_child_process_test.cpp platform/files_test.cpp platform/file_lock_test.cpp
+  SOURCES platform/http_test.cpp platform/child_process_test.cpp platform/portable_child_process_test.cpp platform/files_test.cpp platform/file_lock_test.cpp platform/portable_file_lock_test.cpp
           platform/executable_path_test.cpp platform/system_fonts_test.cpp
   LIBS orv_platform orv_standin_http)
 target_compile_definitions(platform_tests PRIVATE
