@@ -1,11 +1,5 @@
 #include "platform/file_lock.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -55,26 +49,20 @@ Holder parse_record(std::string_view text) {
 
 std::string random_token() {
   unsigned char bytes[16];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (errno != EINTR) {
-      // No kernel randomness: the clock and the pid still set this holder apart from others.
-      std::seed_seq seq{static_cast<unsigned>(::getpid()),
-                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
-      std::mt19937 gen(seq);
-      for (auto& b : bytes) b = static_cast<unsigned char>(gen());
-      break;
-    }
+  try {
+    std::random_device system_randomness;
+    for (auto& b : bytes) b = static_cast<unsigned char>(system_randomness());
+  } catch (...) {
+    // No system randomness: the clock and the pid still set this holder apart from others.
+    std::seed_seq seq{static_cast<unsigned>(current_pid()),
+                      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    std::mt19937 gen(seq);
+    for (auto& b : bytes) b = static_cast<unsigned char>(gen());
   }
   std::string out;
   for (unsigned char b : bytes) out += fmt::format("{:02x}", b);
   return out;
 }
-
-std::int64_t ns_of(const struct timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
 std::int64_t wall_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -84,9 +72,7 @@ std::int64_t wall_ns() {
 // A lock that cannot be judged by its holder or by its date (no record, or dated ahead of this
 // machine's clock) is judged by how long this process has seen it stand unchanged.
 struct Sighting {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::int64_t mtime = 0, ctime = 0;
+  FileIdentity identity;
   std::string text;
   std::chrono::steady_clock::time_point first;
 };
@@ -94,13 +80,12 @@ struct Sighting {
 std::mutex sightings_mutex;
 std::map<std::string, Sighting> sightings;
 
-std::chrono::steady_clock::duration unchanged_for(const fs::path& lock, std::string_view text, const struct stat& st) {
+std::chrono::steady_clock::duration unchanged_for(const fs::path& lock, std::string_view text, const FileIdentity& id) {
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard<std::mutex> hold(sightings_mutex);
   Sighting& s = sightings[lock.string()];
-  if (s.first == std::chrono::steady_clock::time_point{} || s.device != st.st_dev || s.inode != st.st_ino ||
-      s.mtime != ns_of(st.st_mtim) || s.ctime != ns_of(st.st_ctim) || s.text != text) {
-    s = Sighting{st.st_dev, st.st_ino, ns_of(st.st_mtim), ns_of(st.st_ctim), std::string(text), now};
+  if (s.first == std::chrono::steady_clock::time_point{} || !(s.identity == id) || s.text != text) {
+    s = Sighting{id, std::string(text), now};
   }
   return now - s.first;
 }
@@ -110,18 +95,18 @@ void forget_sighting(const fs::path& lock) {
   sightings.erase(lock.string());
 }
 
-bool abandoned(const fs::path& lock, std::string_view text, const struct stat& st, const LockOptions& options) {
+bool abandoned(const fs::path& lock, std::string_view text, const FileIdentity& id, const LockOptions& options) {
   const Holder h = parse_record(text);
   if (h.full && !boot_id().empty() && h.boot == boot_id()) return !process_running(h.pid, h.start);
-  const std::int64_t modified = ns_of(st.st_mtim);
+  const std::int64_t modified = id.mtime_ns;
   const std::int64_t now = wall_ns();
   const std::int64_t limit = std::chrono::duration_cast<std::chrono::nanoseconds>(options.stale_after).count();
   if (modified <= now && now - modified > limit) return true;
-  return unchanged_for(lock, text, st) > options.stale_after;
+  return unchanged_for(lock, text, id) > options.stale_after;
 }
 
 // What is wrong with a lock that is not given up, for the error of a waiter that gives up.
-std::string held_text(const fs::path& lock, std::string_view text, const struct stat& st, const LockOptions& options) {
+std::string held_text(const fs::path& lock, std::string_view text, const FileIdentity& id, const LockOptions& options) {
   const std::string name = lock.filename().string();
   const auto waited = std::chrono::duration_cast<std::chrono::seconds>(options.max_wait).count();
   const auto stale = std::chrono::duration_cast<std::chrono::seconds>(options.stale_after).count();
@@ -134,7 +119,7 @@ std::string held_text(const fs::path& lock, std::string_view text, const struct 
                        "over once it has stood for {} s",
                        name, h.pid, stale);
   }
-  const std::int64_t ahead_s = (ns_of(st.st_mtim) - wall_ns() + 500'000'000) / 1'000'000'000;
+  const std::int64_t ahead_s = (id.mtime_ns - wall_ns() + 500'000'000) / 1'000'000'000;
   if (ahead_s > 0) {
     return fmt::format("{} names no holder and is dated {} s in the future; it is taken over once it has stood "
                        "unchanged for {} s",
@@ -145,57 +130,50 @@ std::string held_text(const fs::path& lock, std::string_view text, const struct 
                      name, stale);
 }
 
-// flock(2) on "{lock}.guard" for as long as the object lives.
+// Only the holder of the guard "{lock}.guard" removes the lock.
 class Guard {
  public:
-  explicit Guard(const fs::path& lock) {
-    const fs::path guard = with_suffix(lock, ".guard");
-    fd_ = ::open(guard.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-    }
-  }
-  ~Guard() {
-    if (fd_ >= 0) ::close(fd_);  // closing drops the flock
-  }
-  Guard(const Guard&) = delete;
-  Guard& operator=(const Guard&) = delete;
-  bool ok() const { return fd_ >= 0; }
+  explicit Guard(const fs::path& lock) : held_(with_suffix(lock, ".guard")) {}
+  bool ok() const { return held_.ok(); }
 
  private:
-  int fd_ = -1;
+  ExclusiveFileLock held_;
 };
 
 struct Seen {
   bool exists = false;
+  bool judged = true;
   std::string text;
-  struct stat st {};
+  FileIdentity identity;
 };
 
-// The lock file's record and times, read through one descriptor so they belong together.
+// The lock file's record and identity, read through one handle so they belong together. A lock
+// that is there but cannot be read is judged by its identity alone (with no record); one whose
+// identity cannot be seen either is not judged at all.
 Seen look(const fs::path& lock) {
   Seen s;
-  const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    s.exists = errno != ENOENT;
+  auto read = read_file_identified(lock);
+  if (!read) {
+    // Looked up afresh: the lock that failed to open may be gone, and another in its place.
+    auto id = file_identity(lock);
+    s.exists = id.has_value() || !file_absent(lock);
+    s.judged = id.has_value();
+    if (id) s.identity = *id;
     return s;
   }
   s.exists = true;
-  ::fstat(fd, &s.st);
-  char buf[256];
-  while (s.text.size() < 4096) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    s.text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  s.text = std::move(read->bytes);
+  if (s.text.size() > 4096) s.text.resize(4096);
+  s.identity = read->identity;
   return s;
+}
+
+// Removes the lock file; nothing when it was not there (any more), an error when it stays.
+Result<bool> remove_lock(const fs::path& lock) {
+  std::error_code ec;
+  const bool removed = fs::remove(lock, ec);
+  if (ec) return fail(ec.message());
+  return removed;
 }
 
 enum class Outcome { gone, held, broken };
@@ -210,11 +188,17 @@ Outcome break_if_abandoned(const fs::path& lock, const LockOptions& options, std
   }
   const Seen seen = look(lock);
   if (!seen.exists) return Outcome::gone;
-  if (!abandoned(lock, seen.text, seen.st, options)) {
-    why = held_text(lock, seen.text, seen.st, options);
+  if (!seen.judged) {
+    why = fmt::format("{} could not be judged: it can be neither read nor looked at", lock.filename().string());
     return Outcome::held;
   }
-  if (::unlink(lock.c_str()) != 0) return errno == ENOENT ? Outcome::gone : Outcome::held;
+  if (!abandoned(lock, seen.text, seen.identity, options)) {
+    why = held_text(lock, seen.text, seen.identity, options);
+    return Outcome::held;
+  }
+  const auto removed = remove_lock(lock);
+  if (!removed) return Outcome::held;
+  if (!*removed) return Outcome::gone;
   forget_sighting(lock);
   return Outcome::broken;
 }
@@ -251,14 +235,17 @@ bool FileLock::release() {
   bool ours = false;
   {
     Guard guard(path_);
-    if (guard.ok() && look(path_).text == record_) ours = ::unlink(path_.c_str()) == 0;
+    if (guard.ok() && look(path_).text == record_) {
+      const auto removed = remove_lock(path_);
+      ours = removed && *removed;
+    }
   }
   path_.clear();
   return ours;
 }
 
 Result<FileLock> acquire_lock(const fs::path& lock, const LockOptions& options) {
-  const pid_t self = ::getpid();
+  const pid_t self = current_pid();
   const std::string record = lock_record_for(self, process_start_ticks(self), boot_id(), random_token());
   // Written once: the lock appears with its whole record, and the staged copy stays beside it
   // while this process waits.

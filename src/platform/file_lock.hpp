@@ -10,10 +10,11 @@
 // - any other lock (no record, a record from another machine or an earlier boot) is abandoned
 //   once it is older than `stale_after`, or once this process has seen it stand unchanged for
 //   that long (a lock dated in the future, by a clock that is ahead or by hand, ends too).
-// A lock is removed (broken, or released by its holder) only under flock(2) on the companion
-// file "{lock}.guard", after reading it again: of two savers that judged one lock abandoned only
-// one removes it, and nobody removes a lock that a third process has taken meanwhile. The kernel
-// drops the flock of a process that dies, so the guard itself is never left behind.
+// A lock is removed (broken, or released by its holder) only under an exclusive lock on the
+// companion file "{lock}.guard" (ExclusiveFileLock), after reading it again: of two savers that
+// judged one lock abandoned only one removes it, and nobody removes a lock that a third process
+// has taken meanwhile. The system drops the guard of a process that dies, so the guard itself is
+// never left behind.
 #include <chrono>
 #include <filesystem>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -452,10 +453,19 @@ std::optional<FileIdentity> identity_of_open(int fd) {
   return identity_of(st);
 }
 
-bool is_missing(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+ExclusiveFileLock::ExclusiveFileLock(const fs::path& path) {
+  fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd_) return;
+  while (::flock(fd_.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      fd_.reset();
+      return;
+    }
+  }
 }
+
+// Closing drops the flock.
+ExclusiveFileLock::~ExclusiveFileLock() = default;
 
 bool is_runnable(const fs::path& path) {
   struct stat st {};

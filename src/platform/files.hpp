@@ -112,6 +112,22 @@ Result<fs::path> keep_copy(const fs::path& folder, std::string_view prefix, std:
 Result<fs::path> keep_by_moving(const fs::path& file, const fs::path& folder, std::string_view prefix,
                                 std::string_view suffix, std::int64_t now_ms);
 
+// An exclusive lock between processes on the whole file `path` (created when missing), held
+// while the object lives; taking it waits for another holder. The system drops the lock of a
+// process that ends, however it ends.
+class ExclusiveFileLock {
+ public:
+  explicit ExclusiveFileLock(const fs::path& path);
+  ~ExclusiveFileLock();
+  ExclusiveFileLock(const ExclusiveFileLock&) = delete;
+  ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
+  // False when the file could not be opened or locked: nothing is held.
+  bool ok() const { return fd_.valid(); }
+
+ private:
+  UniqueFd fd_;
+};
+
 // Bytes written whole and flushed under a temporary name beside `target`, waiting to be
 // published under the real name. The temporary file is removed when the object goes, unless it
 // was published.
@@ -181,8 +197,6 @@ Status write_at(int fd, std::string_view content, std::int64_t offset);
 // folder of this user (making it private when it is not); any other failure to make it is left
 // to the first use of the folder to report.
 Status make_private_folder(const fs::path& folder);
-// Whether nothing has the name `path` (an unreadable file or folder has it).
-bool is_missing(const fs::path& path);
 // Whether `path` is a regular file this user may run.
 bool is_runnable(const fs::path& path);
 

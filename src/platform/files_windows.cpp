@@ -121,7 +121,11 @@ std::optional<FileIdentity> file_identity(const fs::path& path) {
   return identity_of(h.get());
 }
 
-bool file_absent(const fs::path& path) { return is_missing(path); }
+bool file_absent(const fs::path& path) {
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD err = ::GetLastError();
+  return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+}
 
 Result<Comparison> file_holds(const fs::path& path, std::string_view expected) {
   Handle h = open_for_reading_handle(path);
@@ -443,10 +447,27 @@ std::optional<FileIdentity> identity_of_open(int fd) {
   return identity_of(h);
 }
 
-bool is_missing(const fs::path& path) {
-  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-  const DWORD err = ::GetLastError();
-  return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+ExclusiveFileLock::ExclusiveFileLock(const fs::path& path) {
+  Handle h(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return;
+  OVERLAPPED at{};
+  if (!::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) return;
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    ::UnlockFileEx(h.get(), 0, 1, 0, &at);
+    return;
+  }
+  h.release();
+  fd_.reset(fd);
+}
+
+// The system unlocks a closed handle only when it gets round to it: unlocked first, so the next
+// holder need not wait for that.
+ExclusiveFileLock::~ExclusiveFileLock() {
+  if (!fd_) return;
+  OVERLAPPED at{};
+  ::UnlockFileEx(handle_of(fd_.get()), 0, 1, 0, &at);
 }
 
 // Any regular file may be run here; whether it is a program the system decides when starting it.

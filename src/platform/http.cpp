@@ -9,14 +9,16 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "platform/http_rules.hpp"
 
 namespace orv::http {
 
 namespace {
 
+using rules::has_header;
+using rules::Hop;
 using Clock = std::chrono::steady_clock;
 
-bool iequals(std::string_view a, std::string_view b) { return eq_ignore_ascii_case(a, b); }
 std::string lower(std::string_view s) { return ascii_lowered(s); }
 
 // The loaded library; set before the first request is built.
@@ -28,35 +30,6 @@ Status global_init() {
   if (!loaded) return fail(loaded.error());
   g_lib = *loaded;
   return {};
-}
-
-// An HTTP token: what a method or a header name may hold.
-bool is_token(std::string_view s) {
-  if (s.empty()) return false;
-  for (unsigned char c : s) {
-    if (c <= 0x20 || c >= 0x7f) return false;
-    if (std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) != std::string_view::npos) return false;
-  }
-  return true;
-}
-
-// A header value must not be able to start another header or end the head.
-bool is_safe_value(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
-Status check_request(const Request& r) {
-  if (!is_token(r.method)) return fail(fmt::format("invalid HTTP method \"{}\"", r.method));
-  if (!is_safe_value(r.url)) return fail("invalid URL: it holds a line break or a NUL byte");
-  for (const Header& h : r.headers) {
-    if (!is_token(h.name)) return fail(fmt::format("invalid header name \"{}\"", h.name));
-    if (!is_safe_value(h.value)) return fail(fmt::format("invalid value for header {}", h.name));
-  }
-  return {};
-}
-
-bool has_header(const std::vector<Header>& hs, std::string_view name) {
-  return std::any_of(hs.begin(), hs.end(), [&](const Header& h) { return iequals(h.name, name); });
 }
 
 // Scheme, host and port of an absolute URL, each lower-cased; empty when it does not parse.
@@ -130,14 +103,6 @@ Status append(ListPtr& list, const std::string& line) {
   list.reset(next);
   return {};
 }
-
-// One hop as it is about to be sent.
-struct Hop {
-  std::string method;
-  std::string url;
-  std::vector<Header> headers;
-  std::optional<std::string> body;
-};
 
 struct HopResult {
   long status = 0;
@@ -227,70 +192,35 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
     return fail(errbuf[0] ? std::string(errbuf) : std::string(lib().easy_strerror(rc)));
   }
 
-  if (out.status == 301 || out.status == 302 || out.status == 303 || out.status == 307 || out.status == 308) {
+  if (rules::is_redirect(out.status)) {
     char* location = nullptr;
     if (lib().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) out.redirect_url = location;
   }
   return out;
 }
 
-// The request as the next hop sends it, per the usual rules for each redirect status.
-void follow(Hop& hop, long status, std::string next_url, RedirectAuth auth) {
-  const bool other_origin = origin_of(hop.url) != origin_of(next_url) || origin_of(next_url).empty();
-  const bool to_get = (status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST");
-  if (to_get) {
-    hop.method = "GET";
-    hop.body.reset();
-  }
-  std::erase_if(hop.headers, [&](const Header& h) {
-    if (iequals(h.name, "authorization")) return auth == RedirectAuth::DropAlways || other_origin;
-    if (to_get) return iequals(h.name, "content-type") || iequals(h.name, "content-length");
-    return false;
-  });
-  hop.url = std::move(next_url);
-}
-
 }  // namespace
 
-const std::string* Response::header(std::string_view name) const {
-  for (const Header& h : headers) {
-    if (iequals(h.name, name)) return &h.value;
-  }
-  return nullptr;
-}
-
 Result<Response> send(const Request& request, const Options& options) {
-  ORV_TRY(check_request(request));
+  ORV_TRY(rules::check_request(request));
   ORV_TRY(global_init());
-  const auto deadline = Clock::now() + options.total_timeout;
-
   std::unique_ptr<CURL, EasyDeleter> curl(lib().easy_init());
   if (!curl) return fail("the HTTP client could not create a connection handle");
 
-  Hop hop{request.method, request.url, request.headers, request.body};
   Sink sink;
   sink.max = options.max_body;
-  for (int redirects = 0;; ++redirects) {
-    auto r = perform(curl.get(), hop, options, deadline, sink);
+  auto hop = [&](const Hop& h, rules::Deadline deadline) -> Result<rules::HopAnswer> {
+    auto r = perform(curl.get(), h, options, deadline, sink);
     if (!r) return std::move(r).take_error();
-    if (r->redirect_url.empty()) {
-      if (options.fail_on_error_status && r->status >= 400) {
-        return fail(fmt::format("the server answered with status {}", r->status));
-      }
-      Response out;
-      out.status = r->status;
-      out.headers = std::move(sink.headers);
-      out.body = std::move(sink.body);
-      out.body_too_long = sink.too_long;
-      out.url = hop.url;
-      return out;
-    }
-    if (redirects >= options.max_redirects) {
-      return fail(fmt::format("too many redirects (more than {})", options.max_redirects));
-    }
-    if (options.allow_redirect) ORV_TRY(options.allow_redirect(hop.url, r->redirect_url));
-    follow(hop, r->status, std::move(r->redirect_url), options.redirect_auth);
-  }
+    rules::HopAnswer answer;
+    answer.response.status = r->status;
+    answer.response.headers = std::move(sink.headers);
+    answer.response.body = std::move(sink.body);
+    answer.response.body_too_long = sink.too_long;
+    answer.redirect_url = std::move(r->redirect_url);
+    return answer;
+  };
+  return rules::send_following(request, options, hop, origin_of);
 }
 
 }  // namespace orv::http

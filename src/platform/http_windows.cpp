@@ -1,19 +1,290 @@
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include <fmt/format.h>
+
 #include "core/text.hpp"
 #include "platform/http.hpp"
+#include "platform/http_rules.hpp"
+#include "platform/windows_common.hpp"
 
-// The HTTP client is not built here yet: every request fails with a clear error, and the
-// catalogue, the brain and the MCP server work without it.
+#include <winhttp.h>
+
+// The system's own HTTP client: its certificate checks stay as they are (the system's roots,
+// the server's name, the validity dates, revocation where the system checks it); no proxy, no
+// cookies, no automatic sign-in, no redirect that we have not looked at first.
 namespace orv::http {
 
-const std::string* Response::header(std::string_view name) const {
-  for (const Header& h : headers) {
-    if (eq_ignore_ascii_case(h.name, name)) return &h.value;
+namespace {
+
+using rules::Hop;
+using rules::HopAnswer;
+
+class Internet {
+ public:
+  explicit Internet(HINTERNET h = nullptr) : h_(h) {}
+  Internet(const Internet&) = delete;
+  Internet& operator=(const Internet&) = delete;
+  ~Internet() {
+    if (h_) ::WinHttpCloseHandle(h_);
   }
-  return nullptr;
+  HINTERNET get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+
+ private:
+  HINTERNET h_;
+};
+
+// Header text goes out as the very bytes the caller gave: one code unit per byte, which the
+// client narrows back unchanged.
+std::wstring byte_units(std::string_view bytes) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  for (unsigned char c : bytes) out.push_back(static_cast<wchar_t>(c));
+  return out;
 }
 
-Result<Response> send(const Request& request, const Options&) {
-  return fail("could not reach " + request.url + ": the HTTP client is not built for this system yet");
+std::string from_units(std::wstring_view units) {
+  std::string out;
+  out.reserve(units.size());
+  for (wchar_t c : units) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+// The client's errors are described by its own module, the others by the system.
+std::string describe(DWORD err) {
+  if (err >= WINHTTP_ERROR_BASE && err <= WINHTTP_ERROR_LAST) {
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     ::GetModuleHandleW(L"winhttp.dll"), err, 0, reinterpret_cast<wchar_t*>(&text), 0,
+                                     nullptr);
+    std::string out;
+    if (n > 0 && text) out = platform::windows::to_utf8(std::wstring_view(text, n)).value_or(std::string());
+    if (text) ::LocalFree(text);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
+      out.pop_back();
+    if (!out.empty()) return fmt::format("{} (os error {})", out, err);
+    return fmt::format("the HTTP client failed (os error {})", err);
+  }
+  return fmt::format("{} (os error {})", platform::windows::error_description(err), err);
+}
+
+struct Url {
+  bool secure = false;
+  std::wstring scheme, host, target;  // target: path and query, as given
+  INTERNET_PORT port = 0;
+};
+
+Result<Url> parse_url(const std::string& url) {
+  const std::wstring wide = platform::windows::to_wide(url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (wide.empty() || !::WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) {
+    return fail(fmt::format("invalid URL \"{}\"", url));
+  }
+  Url out;
+  if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
+    return fail(fmt::format("unsupported URL scheme in \"{}\": only http and https", url));
+  }
+  out.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  out.scheme.assign(parts.lpszScheme, parts.dwSchemeLength);
+  out.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  if (out.host.empty()) return fail(fmt::format("invalid URL \"{}\": it names no host", url));
+  out.port = parts.nPort;
+  out.target.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+  out.target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  // A fragment stays with the client.
+  if (auto hash = out.target.find(L'#'); hash != std::wstring::npos) out.target.resize(hash);
+  if (out.target.empty()) out.target = L"/";
+  return out;
+}
+
+std::string origin_of(const std::string& url) {
+  auto u = parse_url(url);
+  if (!u) return {};
+  return ascii_lowered(platform::windows::to_utf8(u->scheme).value_or("")) + "|" +
+         ascii_lowered(platform::windows::to_utf8(u->host).value_or("")) + "|" + std::to_string(u->port) + "|";
+}
+
+// Whether the reference begins with a scheme ("name:"), so it is absolute whatever the scheme:
+// one we do not speak then fails as such, and is never read as a path on this server.
+bool starts_with_scheme(std::string_view s) {
+  const std::size_t colon = s.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return false;
+  const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!alpha(s[0])) return false;
+  for (char c : s.substr(1, colon - 1)) {
+    if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+// A Location header resolved against the URL that gave it.
+std::string resolve(const std::string& base, std::string_view location) {
+  if (starts_with_scheme(location)) return std::string(location);
+  const std::size_t scheme_end = base.find("://");
+  if (scheme_end == std::string::npos) return std::string(location);
+  if (location.substr(0, 2) == "//") return base.substr(0, scheme_end + 1) + std::string(location);
+  const std::size_t authority_end = base.find_first_of("/?#", scheme_end + 3);
+  const std::string root = base.substr(0, authority_end);
+  if (location.empty()) return base.substr(0, base.find('#'));
+  if (location.front() == '/') return root + std::string(location);
+  std::string path = authority_end == std::string::npos ? "/" : base.substr(authority_end);
+  path = path.substr(0, path.find_first_of("?#"));
+  if (location.front() == '?') return root + path + std::string(location);
+  return root + path.substr(0, path.rfind('/') + 1) + std::string(location);
+}
+
+DWORD ms_left(rules::Deadline deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  return left <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left, 0x7fffffff));
+}
+
+std::vector<Header> parse_headers(std::wstring_view raw) {
+  std::vector<Header> out;
+  const std::string text = from_units(raw);
+  std::size_t start = text.find('\n');  // the status line comes first
+  while (start != std::string::npos && start + 1 < text.size()) {
+    const std::size_t end = text.find('\n', start + 1);
+    std::string_view line(text.data() + start + 1, (end == std::string::npos ? text.size() : end) - start - 1);
+    start = end;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    out.push_back({ascii_lowered(line.substr(0, colon)), std::string(value)});
+  }
+  return out;
+}
+
+Result<HopAnswer> perform(const Hop& hop, const Options& opt, rules::Deadline deadline) {
+  const auto timed_out = [&] { return fail(fmt::format("the request timed out after {} milliseconds", opt.total_timeout.count())); };
+  const auto failed = [&](DWORD err) -> Error {
+    if (err == ERROR_WINHTTP_TIMEOUT) return timed_out();
+    return fail(fmt::format("could not reach {}: {}", hop.url, describe(err)));
+  };
+  auto url = parse_url(hop.url);
+  if (!url) return std::move(url).take_error();
+  const DWORD left = ms_left(deadline);
+  if (left == 0) return timed_out();
+
+  // A user-agent header of the caller's replaces the client's own.
+  std::string agent = opt.user_agent;
+  std::wstring head;
+  for (const Header& h : hop.headers) {
+    if (eq_ignore_ascii_case(h.name, "user-agent")) {
+      agent = h.value;
+      continue;
+    }
+    head += byte_units(h.name) + L": " + byte_units(h.value) + L"\r\n";
+  }
+
+  const std::wstring agent_units = byte_units(agent);
+  Internet session(::WinHttpOpen(agent.empty() ? nullptr : agent_units.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session) return failed(::GetLastError());
+  const int connect_ms = static_cast<int>(std::min<long long>(opt.connect_timeout.count(), left));
+  ::WinHttpSetTimeouts(session.get(), static_cast<int>(left), std::max(connect_ms, 1), static_cast<int>(left),
+                       static_cast<int>(left));
+  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  ::WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+
+  Internet connection(::WinHttpConnect(session.get(), url->host.c_str(), url->port, 0));
+  if (!connection) return failed(::GetLastError());
+  const std::wstring method = byte_units(hop.method);
+  Internet request(::WinHttpOpenRequest(connection.get(), method.c_str(), url->target.c_str(), nullptr,
+                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                        (url->secure ? WINHTTP_FLAG_SECURE : 0) | WINHTTP_FLAG_ESCAPE_DISABLE |
+                                            WINHTTP_FLAG_ESCAPE_DISABLE_QUERY));
+  if (!request) return failed(::GetLastError());
+  // No connection outlives its request (as with the one-handle-per-request client elsewhere): one
+  // that timed out is closed, not kept for a next request that will never come.
+  DWORD off = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_AUTHENTICATION |
+              WINHTTP_DISABLE_KEEP_ALIVE;
+  ::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &off, sizeof off);
+  DWORD no_sign_in = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+  ::WinHttpSetOption(request.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &no_sign_in, sizeof no_sign_in);
+  if (!head.empty() &&
+      !::WinHttpAddRequestHeaders(request.get(), head.c_str(), static_cast<DWORD>(head.size()), WINHTTP_ADDREQ_FLAG_ADD))
+    return failed(::GetLastError());
+
+  const std::string empty;
+  const std::string& body = hop.body ? *hop.body : empty;
+  if (body.size() > 0xffffffffu) return fail("the request body is too long to send");
+  const DWORD size = static_cast<DWORD>(body.size());
+  if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                            size ? const_cast<char*>(body.data()) : WINHTTP_NO_REQUEST_DATA, size, size, 0) ||
+      !::WinHttpReceiveResponse(request.get(), nullptr))
+    return failed(::GetLastError());
+
+  HopAnswer out;
+  DWORD status = 0, status_size = sizeof status;
+  if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &status_size, WINHTTP_NO_HEADER_INDEX))
+    return failed(::GetLastError());
+  out.response.status = static_cast<long>(status);
+  DWORD raw_size = 0;
+  ::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &raw_size,
+                        WINHTTP_NO_HEADER_INDEX);
+  if (raw_size > 0) {
+    std::wstring raw(raw_size / sizeof(wchar_t) + 1, L'\0');
+    if (::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(),
+                              &raw_size, WINHTTP_NO_HEADER_INDEX)) {
+      raw.resize(raw_size / sizeof(wchar_t));
+      out.response.headers = parse_headers(raw);
+    }
+  }
+  if (rules::is_redirect(out.response.status)) {
+    if (const std::string* location = out.response.header("location")) {
+      out.redirect_url = resolve(hop.url, *location);
+      return out;
+    }
+  }
+
+  const auto too_long = [&]() -> Result<HopAnswer> {
+    if (!opt.answer_past_limit) return fail(fmt::format("the answer is longer than the limit of {} bytes", opt.max_body));
+    out.response.body.clear();
+    out.response.body_too_long = true;
+    return out;
+  };
+  if (const std::string* length = out.response.header("content-length")) {
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), n);
+    if (ec == std::errc() && end == length->data() + length->size() && n > opt.max_body) return too_long();
+  }
+  if (hop.method == "HEAD") return out;
+  std::string chunk(65536, '\0');
+  while (true) {
+    const DWORD remaining = ms_left(deadline);
+    if (remaining == 0) return timed_out();
+    ::WinHttpSetTimeouts(request.get(), static_cast<int>(remaining), static_cast<int>(remaining),
+                         static_cast<int>(remaining), static_cast<int>(remaining));
+    DWORD got = 0;
+    if (!::WinHttpReadData(request.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got))
+      return failed(::GetLastError());
+    if (got == 0) break;
+    if (got > opt.max_body - out.response.body.size()) return too_long();
+    out.response.body.append(chunk.data(), got);
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<Response> send(const Request& request, const Options& options) {
+  if (!options.ca_pem.empty()) {
+    // The system's client checks against the system's roots and cannot be given others in
+    // their place; accepting the request anyway would trust more than the caller asked for.
+    return fail("could not reach " + request.url + ": roots of the caller's own cannot replace the system's here");
+  }
+  return rules::send_following(
+      request, options, [&](const Hop& hop, rules::Deadline deadline) { return perform(hop, options, deadline); },
+      origin_of);
 }
 
 }  // namespace orv::http

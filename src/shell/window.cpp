@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <csignal>
 #include <deque>
 #include <future>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "platform/env.hpp"
 #include "platform/files.hpp"
 #include "platform/glfw_api.hpp"
+#include "platform/process.hpp"
 #include "platform/x11_wm.hpp"
 #include "shell/app_state.hpp"
 #include "shell/counters.hpp"
@@ -48,15 +48,7 @@ constexpr double kGrip = 6.0;
 
 std::atomic<bool> g_stop_requested{false};
 
-extern "C" void on_stop_signal(int) { g_stop_requested.store(true); }
-
-void install_stop_signals() {
-  struct sigaction sa {};
-  sa.sa_handler = on_stop_signal;
-  sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGINT, &sa, nullptr);
-}
+void on_stop_request() { g_stop_requested.store(true); }
 
 std::string g_last_glfw_error;
 
@@ -590,7 +582,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   const float clear_grey = 8.0f / 255.0f * clear_alpha;
   const float clear[4] = {clear_grey, clear_grey, clear_grey, clear_alpha};
 
-  install_stop_signals();
+  platform::on_stop_request(on_stop_request);
   install_counter_request();
   std::string ui_map_written;
   {

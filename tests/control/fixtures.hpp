@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/env.hpp"
 #include "support/temp_folder.hpp"
 
 namespace orv::testing {
@@ -14,10 +15,10 @@ namespace orv::testing {
 class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
-    ::unsetenv("ORVELANT_CLOUD");
+    platform::set_env("XDG_CONFIG_HOME", config_.path().string());
+    platform::set_env("ORVELANT_CLOUD", std::nullopt);
   }
-  void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
+  void TearDown() override { platform::set_env("XDG_CONFIG_HOME", std::nullopt); }
 
   const std::filesystem::path& data() const { return data_.path(); }
   std::filesystem::path key_folder() const { return config_.path() / "orvelant"; }

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/env.hpp"
 #include "standin/http_server.hpp"
 
 #include "../support/wait.hpp"
@@ -282,16 +283,15 @@ TEST(HttpClient, NeverUsesAProxy) {
   HttpServer proxy([](const Request&) { return Reply{200, {}, "from the proxy"}; });
   Site site({{"/direct", Reply{200, {}, "direct"}}});
   const char* vars[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
-  std::vector<std::pair<std::string, std::string>> saved;
-  for (const char* v : vars) {
-    if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
-    ::setenv(v, proxy.base_url().c_str(), 1);
-  }
-  ::unsetenv("no_proxy");
-  ::unsetenv("NO_PROXY");
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
+                        "NO_PROXY"})
+    saved.emplace_back(v, platform::get_env(v));
+  for (const char* v : vars) platform::set_env(v, proxy.base_url());
+  platform::set_env("no_proxy", std::nullopt);
+  platform::set_env("NO_PROXY", std::nullopt);
   auto r = http::send(get(site.url("/direct")));
-  for (const char* v : vars) ::unsetenv(v);
-  for (const auto& [k, v] : saved) ::setenv(k.c_str(), v.c_str(), 1);
+  for (const auto& [k, v] : saved) platform::set_env(k.c_str(), v);
 
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r->body, "direct");

@@ -3,16 +3,58 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <type_traits>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace orv::standin {
 
 namespace {
+
+// The few places where the two socket interfaces differ.
+#ifdef _WIN32
+constexpr int kNoSignal = 0;  // a closed peer gives an error here, never a signal
+constexpr int kCloseOnExec = 0;
+constexpr short kPeerHangUp = 0;
+constexpr int kShutBoth = SD_BOTH;
+void close_socket(int fd) { ::closesocket(static_cast<SOCKET>(fd)); }
+int poll_sockets(pollfd* p, int timeout_ms) { return ::WSAPoll(p, 1, timeout_ms); }
+int accept_socket(int fd) {
+  const SOCKET s = ::accept(static_cast<SOCKET>(fd), nullptr, nullptr);
+  return s == INVALID_SOCKET ? -1 : static_cast<int>(s);
+}
+void set_send_timeout(int fd, int seconds) {
+  const DWORD ms = static_cast<DWORD>(seconds) * 1000;
+  ::setsockopt(static_cast<SOCKET>(fd), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+}
+struct SocketsStarted {
+  SocketsStarted() {
+    WSADATA data;
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+  }
+} sockets_started;
+#else
+constexpr int kNoSignal = MSG_NOSIGNAL;
+constexpr int kCloseOnExec = SOCK_CLOEXEC;
+constexpr short kPeerHangUp = POLLRDHUP;
+constexpr int kShutBoth = SHUT_RDWR;
+void close_socket(int fd) { ::close(fd); }
+int poll_sockets(pollfd* p, int timeout_ms) { return ::poll(p, 1, timeout_ms); }
+int accept_socket(int fd) { return ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC); }
+void set_send_timeout(int fd, int seconds) {
+  timeval tv{seconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+#endif
 
 using Clock = std::chrono::steady_clock;
 
@@ -35,11 +77,12 @@ std::string_view trim(std::string_view s) {
 // A socket bound to 127.0.0.1 on `port`, or on one of the system's choosing when it is 0; -1 on
 // failure.
 int bind_loopback(int& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+  const auto raw = ::socket(AF_INET, SOCK_STREAM | kCloseOnExec, 0);
+  if (raw == static_cast<std::remove_cv_t<decltype(raw)>>(-1)) return -1;
+  const int fd = static_cast<int>(raw);
   if (port != 0) {
     const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
   }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -48,11 +91,19 @@ int bind_loopback(int& port) {
   socklen_t len = sizeof addr;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
+    close_socket(fd);
     return -1;
   }
   port = ntohs(addr.sin_port);
   return fd;
+}
+
+// Readable with nothing to read is the end of the client's side; bytes sent ahead (a pipelined
+// request) are not a hang-up.
+bool peer_gone(int fd) {
+  char c;
+  const auto n = ::recv(fd, &c, 1, MSG_PEEK);
+  return n <= 0;
 }
 
 const char* reason(int status) {
@@ -75,7 +126,7 @@ const char* reason(int status) {
 
 void write_all(int fd, std::string_view data) {
   while (!data.empty()) {
-    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    const auto n = ::send(fd, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 20)), kNoSignal);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // the client went away or stopped reading
     data.remove_prefix(static_cast<std::size_t>(n));
@@ -127,7 +178,7 @@ HttpServer::HttpServer(Handler handler, std::chrono::milliseconds lifetime, int 
   listen_fd_ = bind_loopback(port);
   if (listen_fd_ < 0) return;
   if (::listen(listen_fd_, 16) != 0) {
-    ::close(listen_fd_);
+    close_socket(listen_fd_);
     listen_fd_ = -1;
     return;
   }
@@ -137,7 +188,7 @@ HttpServer::HttpServer(Handler handler, std::chrono::milliseconds lifetime, int 
 
 HttpServer::~HttpServer() {
   stop();
-  if (listen_fd_ >= 0) ::close(listen_fd_);
+  if (listen_fd_ >= 0) close_socket(listen_fd_);
 }
 
 std::string HttpServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -159,7 +210,7 @@ void HttpServer::stop() {
   }
   wake_.notify_all();
   // Wakes the accept loop at once.
-  if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);
+  if (listen_fd_ >= 0) ::shutdown(listen_fd_, kShutBoth);
   if (thread_.joinable()) thread_.join();
 }
 
@@ -167,8 +218,10 @@ bool HttpServer::hold(int fd, std::chrono::milliseconds d) {
   const auto until = Clock::now() + d;
   while (Clock::now() < until) {
     if (stopping_.load()) return false;
-    pollfd p{fd, POLLIN | POLLRDHUP, 0};
-    if (::poll(&p, 1, 20) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+    pollfd p{};
+    p.fd = fd;
+    p.events = POLLIN | kPeerHangUp;
+    if (poll_sockets(&p, 20) > 0 && (p.revents & (kPeerHangUp | POLLHUP | POLLERR | POLLIN)) && peer_gone(fd)) {
       std::lock_guard lock(mu_);
       ++hang_ups_;
       return false;
@@ -184,14 +237,15 @@ std::size_t HttpServer::hang_ups() const {
 
 void HttpServer::serve() {
   while (!stopping_ && Clock::now() < end_) {
-    pollfd p{listen_fd_, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    pollfd p{};
+    p.fd = listen_fd_;
+    p.events = POLLIN;
+    if (poll_sockets(&p, 50) <= 0) continue;
+    const int fd = accept_socket(listen_fd_);
     if (fd < 0) continue;
-    timeval tv{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    set_send_timeout(fd, 2);
     handle(fd);
-    ::close(fd);
+    close_socket(fd);
   }
 }
 
@@ -235,10 +289,12 @@ void HttpServer::handle(int fd) {
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(read_end - Clock::now()).count();
     if (left <= 0 || stopping_) return;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, 50))) <= 0) continue;
+    pollfd p{};
+    p.fd = fd;
+    p.events = POLLIN;
+    if (poll_sockets(&p, static_cast<int>(std::min<long long>(left, 50))) <= 0) continue;
     char buf[16384];
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    const auto n = ::recv(fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // closed before a whole request arrived
     data.append(buf, static_cast<std::size_t>(n));
@@ -258,7 +314,7 @@ void HttpServer::handle(int fd) {
 RefusingPort::RefusingPort() { fd_ = bind_loopback(port_); }
 
 RefusingPort::~RefusingPort() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) close_socket(fd_);
 }
 
 std::string RefusingPort::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -1,0 +1,84 @@
+// The lock rules that do not depend on the holder's process, checked wherever the program runs.
+#include "platform/file_lock.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.hpp"
+
+namespace orv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using orv::testing::TempFolder;
+
+class PortableFileLockTest : public ::testing::Test {
+ protected:
+  TempFolder dir;
+  fs::path lock = dir.path() / "workspace.json.lock";
+
+  // A lock file with this text, last written `age` ago (negative: in the future).
+  void leave_lock(const std::string& text, std::chrono::seconds age) {
+    dir.write("workspace.json.lock", text);
+    fs::last_write_time(lock, fs::file_time_type::clock::now() - age);
+  }
+};
+
+TEST_F(PortableFileLockTest, ALockWithoutACheckableHolderIsJudgedByItsAgeOrByHowLongItStoodUnchanged) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::chrono::seconds age;
+    LockOptions options;
+    bool taken;
+    bool waited;
+  } cases[] = {
+      {"empty, old", "", 60s, {.max_wait = 150ms, .stale_after = 5s}, true, false},
+      {"another machine, old", lock_record_for(4242, 1, "other-boot", "t"), 60s, {.max_wait = 150ms, .stale_after = 5s},
+       true, false},
+      {"empty, young", "", 0s, {.max_wait = 150ms, .stale_after = 60s}, false, true},
+      // Its date says nothing; having stood unchanged for the stale time says it is abandoned.
+      {"dated in the future", "", -3600s, {.max_wait = 20s, .stale_after = 300ms}, true, true},
+      {"another machine, dated in the future", lock_record_for(4242, 1, "other-boot", "t"), -3600s,
+       {.max_wait = 20s, .stale_after = 300ms}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    leave_lock(c.text, c.age);
+    auto taken = acquire_lock(lock, c.options);
+    ASSERT_EQ(taken.ok(), c.taken) << (taken ? std::string() : taken.error());
+    if (taken) {
+      EXPECT_EQ(taken->broken(), 1);
+      EXPECT_EQ(taken->waits() > 0, c.waited);
+      EXPECT_TRUE(taken->release());
+    } else {
+      EXPECT_EQ(dir.read("workspace.json.lock"), c.text);
+    }
+    std::error_code ec;
+    fs::remove(lock, ec);
+  }
+}
+
+TEST_F(PortableFileLockTest, AFutureDatedLockThatKeepsChangingIsNotTakenOver) {
+  leave_lock("0", -3600s);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 1; !done; ++i) {
+      leave_lock(std::to_string(i), -3600s);
+      std::this_thread::sleep_for(30ms);
+    }
+  });
+  auto taken = acquire_lock(lock, {.max_wait = 1500ms, .stale_after = 400ms});
+  done = true;
+  writer.join();
+  ASSERT_FALSE(taken.ok());
+  EXPECT_NE(taken.error().find("in the future"), std::string::npos) << taken.error();
+}
+
+}  // namespace
+}  // namespace orv::platform
