@@ -126,6 +126,14 @@ add_test(NAME windows.program
 set_tests_properties(windows.program PROPERTIES TIMEOUT 600
   ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}")
 
+if(ORVELANT_WINDOW)
+  # The window itself under Wine on Xvfb; its screenshots go beside the Linux ones.
+  add_test(NAME windows.window
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_test.py)
+  set_tests_properties(windows.window PROPERTIES LABELS gui TIMEOUT 900
+    ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};ORV_SCREENSHOTS=${ORVELANT_HOST_BUILD}/screenshots")
+endif()
+
 find_program(NODE node)
 if(NODE AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/interop/node_modules/@modelcontextprotocol/sdk)
   add_test(NAME windows.mcp.interop.sdk_client

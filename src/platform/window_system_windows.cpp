@@ -37,13 +37,24 @@ NativeWindow::NativeWindow(const GlfwApi& api, GLFWwindow* window) {
 
 bool NativeWindow::start_drag(WmDrag how, ScreenPoint pointer) {
   if (!window_) return false;
+  const HWND hwnd = hwnd_of(window_);
   // The system's own move and size loop, as a title bar or a frame starts it: it runs until the
-  // button is released and measures the travel from the point given, so the grabbed point stays
-  // under the pointer. The window's own capture would keep the pointer from it.
+  // button is released. It counts the travel from where the pointer is when it starts, and a
+  // move starts once the pointer has left the press by a few points: the window first catches
+  // up with that travel, so the grabbed point stays under the pointer.
+  POINT now{pointer.x, pointer.y};
+  if (how == WmDrag::Move && ::GetCursorPos(&now) && (now.x != pointer.x || now.y != pointer.y)) {
+    RECT r{};
+    if (::GetWindowRect(hwnd, &r)) {
+      ::SetWindowPos(hwnd, nullptr, r.left + now.x - pointer.x, r.top + now.y - pointer.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
   const WPARAM command = how == WmDrag::Move ? (SC_MOVE | HTCAPTION) : (SC_SIZE | size_edge(how));
-  const LPARAM at = MAKELPARAM(static_cast<WORD>(static_cast<short>(pointer.x)), static_cast<WORD>(static_cast<short>(pointer.y)));
+  const LPARAM at = MAKELPARAM(static_cast<WORD>(static_cast<short>(now.x)), static_cast<WORD>(static_cast<short>(now.y)));
+  // The window's own capture would keep the pointer from the loop.
   ::ReleaseCapture();
-  ::SendMessageW(hwnd_of(window_), WM_SYSCOMMAND, command, at);
+  ::SendMessageW(hwnd, WM_SYSCOMMAND, command, at);
   return true;
 }
 
