@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   orv::platform::attach_missing_std_streams();
   orv::platform::ignore_broken_pipe();
   orv::install_terminate_handler();
+  orv::platform::install_crash_hook();
 
   const std::vector<std::string> args = orv::platform::program_arguments(argc, argv);
   const orv::Screen start = orv::find_start_screen(args);

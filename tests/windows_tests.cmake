@@ -62,6 +62,13 @@ orv_windows_test(catalog_tests
     ${PROJECT_SOURCE_DIR}/bench/reference_scoring.cpp
   LIBS orv_catalog)
 
+add_executable(orv_child_helper platform/child_helper.cpp)
+target_link_libraries(orv_child_helper PRIVATE orv_platform)
+orv_windows_test(child_process_tests
+  SOURCES platform/portable_child_process_test.cpp
+  LIBS orv_platform)
+add_dependencies(child_process_tests orv_child_helper)
+
 if(ORVELANT_WINDOW)
   # The window's shell and screens, driven headlessly with real passes, as on Linux; the tests
   # that need a stand-in server or a child process stay with the Linux build.
@@ -128,10 +135,11 @@ set_tests_properties(windows.program PROPERTIES TIMEOUT 600
 
 if(ORVELANT_WINDOW)
   # The window itself under Wine on Xvfb; its screenshots go beside the Linux ones.
+  add_executable(ovix-serve windows/ovix_standin.cpp)
   add_test(NAME windows.window
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_test.py)
   set_tests_properties(windows.window PROPERTIES LABELS gui TIMEOUT 900
-    ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};ORV_SCREENSHOTS=${ORVELANT_HOST_BUILD}/screenshots")
+    ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};ORV_SCREENSHOTS=${ORVELANT_HOST_BUILD}/screenshots;ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")
 endif()
 
 find_program(NODE node)

@@ -34,8 +34,9 @@ void report(const PanicReport& r) {
     return;
   }
   const std::string text = format_panic(r) + "\n";
-  // Unbuffered, so the report is out before the process ends.
+  // Flushed at once: the process may end without the C library's own flush at exit.
   std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 [[noreturn]] void on_terminate() {
@@ -73,6 +74,8 @@ void set_panic_hook(PanicHook hook) {
 }
 
 void install_terminate_handler() { std::set_terminate(on_terminate); }
+
+void report_crash(std::string_view message) { report(PanicReport{"<unknown>", 0, 0, std::string(message)}); }
 
 void panic(std::string_view message, std::source_location where) {
   report(PanicReport{where.file_name(), where.line(), where.column(), std::string(message)});

@@ -25,6 +25,10 @@ using PanicHook = std::function<void(const PanicReport&)>;
 void set_panic_hook(PanicHook hook);
 void install_terminate_handler();
 
+// Reports a crash that the system caught, with no source location to tell, the way a panic is
+// reported. The caller ends the process.
+void report_crash(std::string_view message);
+
 [[noreturn]] void panic(std::string_view message,
                         std::source_location where = std::source_location::current());
 

@@ -308,17 +308,6 @@ Result<ReadEnd> read_some(int fd, std::string& out, Deadline deadline, std::size
   }
 }
 
-Result<ReadEnd> read_until(int fd, std::string& buffer, char delimiter, Deadline deadline) {
-  std::size_t searched = 0;
-  while (buffer.find(delimiter, searched) == std::string::npos) {
-    searched = buffer.size();
-    auto r = read_some(fd, buffer, deadline);
-    if (!r) return r;
-    if (*r != ReadEnd::Data) return r;
-  }
-  return ReadEnd::Data;
-}
-
 Status write_within(int fd, std::string_view data, Deadline deadline) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());

@@ -38,7 +38,9 @@ struct ChildOptions {
   // The child receives SIGKILL when the thread that started it ends (Linux ties the signal to
   // the starting thread, not the process), and exits at once if that already happened before
   // the request took effect. Start such children from a thread that lives as long as the
-  // process (the main thread), or they die with a worker thread that ends early.
+  // process (the main thread), or they die with a worker thread that ends early. Where the
+  // system ties it to the process instead (a job object closed when the process ends), the
+  // starting thread does not matter.
   bool end_with_parent = false;
 };
 
@@ -89,7 +91,8 @@ class ChildProcess {
   // Blocks until the child exits (or returns the status already seen).
   ExitStatus wait();
   // Closes standard input, sends SIGTERM, waits up to `grace` for the child to exit, then sends
-  // SIGKILL and waits for it. Always reaps (a child that the kernel holds on to for more than
+  // SIGKILL and waits for it. Where the system has no signals, closing standard input is the only
+  // request, and a child still running after `grace` is ended by force with exit code 1. Always reaps (a child that the kernel holds on to for more than
   // two seconds after SIGKILL is reaped by a thread of its own); returns at once for a child
   // already reaped.
   ExitStatus terminate(std::chrono::milliseconds grace = std::chrono::milliseconds(500));
@@ -97,6 +100,9 @@ class ChildProcess {
  private:
   ChildProcess() = default;
   pid_t pid_ = -1;
+  // Where the system names a running process by a handle rather than by its pid (unused
+  // elsewhere): held until the exit is seen, so the pid cannot name another process meanwhile.
+  void* handle_ = nullptr;
   std::optional<ExitStatus> status_;  // set once reaped
   UniqueFd in_, out_, err_;
 };

@@ -72,6 +72,10 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name) {
   }
 }
 
+std::string program_file_name(std::string_view name) { return std::string(name); }
+std::string_view environment_programs_folder() { return "bin"; }
+char path_list_separator() { return ':'; }
+
 void attach_missing_std_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
@@ -101,6 +105,24 @@ void on_counter_request(void (*on_request)()) {
   sa.sa_flags = SA_RESTART;
   ::sigaction(SIGUSR1, &sa, nullptr);
 }
+
+namespace {
+std::atomic<void (*)()> g_stop_request{nullptr};
+extern "C" void stop_signal(int) {
+  if (auto f = g_stop_request.load()) f();
+}
+}  // namespace
+
+void on_stop_request(void (*on_request)()) {
+  g_stop_request.store(on_request);
+  struct sigaction sa {};
+  sa.sa_handler = stop_signal;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+void install_crash_hook() {}
 
 namespace {
 

@@ -31,12 +31,28 @@ std::filesystem::path strip_deleted_mark(const std::filesystem::path& link_targe
 std::optional<std::filesystem::path> working_folder();
 // The first executable regular file called `name` in a folder of PATH, as a shell would find it.
 std::optional<std::filesystem::path> find_on_path(std::string_view name);
+// How the system names installed programs: the file name of the program called `name`
+// ("name" or "name.exe"), the folder of a Python virtual environment that holds its programs
+// ("bin" or "Scripts"), and the character between the folders of PATH.
+std::string program_file_name(std::string_view name);
+std::string_view environment_programs_folder();
+char path_list_separator();
 // Standard streams that the starter left closed are pointed at the null device, so that writing
 // to them is dropped without error and no file the program opens takes their place.
 void attach_missing_std_streams();
 // Calls `on_request` (which may only set an atomic flag) whenever another process asks this one
 // for its counters: SIGUSR1 where there are signals; nothing where there are none.
 void on_counter_request(void (*on_request)());
+// Calls `on_request` (which may only set an atomic flag) when the user or the system asks the
+// program to stop: SIGTERM and SIGINT where there are signals; Ctrl+C, Ctrl+Break, the closing
+// of the console, logging off and shutting down where there is a console control handler. For
+// the last three the system ends the process soon after asking, so the program has a few
+// seconds to finish its stop: the request is answered only by the process ending.
+void on_stop_request(void (*on_request)());
+// Where the system would otherwise show a dialog for a crash (and leave the process waiting for
+// someone to close it), the crash is reported as a panic, through the panic hook, and the
+// process ends at once. Elsewhere the system's own report (the ending signal) stands.
+void install_crash_hook();
 // A closed pipe on standard output gives a write error, not a signal that ends the process.
 void ignore_broken_pipe();
 

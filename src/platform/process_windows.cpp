@@ -1,12 +1,14 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "core/panic.hpp"
 #include "platform/env.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
@@ -90,6 +92,10 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name) {
   return std::nullopt;
 }
 
+std::string program_file_name(std::string_view name) { return std::string(name) + ".exe"; }
+std::string_view environment_programs_folder() { return "Scripts"; }
+char path_list_separator() { return ';'; }
+
 void attach_missing_std_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::_get_osfhandle(fd) == -1) {
@@ -102,6 +108,58 @@ void attach_missing_std_streams() {
     // Text mode would end input at a 0x1A byte and turn each line feed into a CR LF pair.
     ::_setmode(fd, _O_BINARY);
   }
+}
+
+namespace {
+
+std::atomic<void (*)()> g_stop_request{nullptr};
+
+BOOL WINAPI on_console_control(DWORD event) {
+  if (auto f = g_stop_request.load()) f();
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      return TRUE;
+    default:
+      // Returning ends the process at once: this thread waits instead, and the program's own
+      // exit (or the system, after its grace) ends it.
+      ::Sleep(INFINITE);
+      return TRUE;
+  }
+}
+
+const char* exception_name(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
+    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
+    case EXCEPTION_IN_PAGE_ERROR: return "in-page error (a mapped file could not be read)";
+    case EXCEPTION_DATATYPE_MISALIGNMENT: return "misaligned data";
+    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
+    default: return "unhandled exception";
+  }
+}
+
+LONG WINAPI on_crash(EXCEPTION_POINTERS* info) {
+  const DWORD code = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0;
+  const void* where = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionAddress : nullptr;
+  report_crash(fmt::format("the program crashed: {} (exception 0x{:08X} at {})", exception_name(code), code, where));
+  return EXCEPTION_EXECUTE_HANDLER;  // ends the process with the exception code, no dialog
+}
+
+}  // namespace
+
+void on_stop_request(void (*on_request)()) {
+  g_stop_request.store(on_request);
+  ::SetConsoleCtrlHandler(on_console_control, TRUE);
+}
+
+void install_crash_hook() {
+  // No dialog for a crash or a missing drive: an agent client that started the program has
+  // nobody to click it away.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  ::SetUnhandledExceptionFilter(on_crash);
 }
 
 // No signal carries the request here; the counters are read through the pass statistics file.

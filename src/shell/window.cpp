@@ -20,7 +20,7 @@
 #include "platform/env.hpp"
 #include "platform/files.hpp"
 #include "platform/glfw_api.hpp"
-#include "platform/stop_request.hpp"
+#include "platform/process.hpp"
 #include "platform/window_system.hpp"
 #include "shell/app_state.hpp"
 #include "shell/counters.hpp"

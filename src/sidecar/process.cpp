@@ -90,21 +90,24 @@ std::optional<fs::path> search_sidecar_executable(const SidecarSearchRoots& root
     bases.push_back(roots.program_folder->parent_path());
   }
   if (roots.working_folder) bases.push_back(*roots.working_folder);
+  const std::string program = platform::program_file_name("ovix-serve");
+  const std::string in_folder = fmt::format("{}/{}", platform::environment_programs_folder(), program);
   for (const fs::path& base : bases) {
-    for (const char* rel : {".venv-ovix/bin/ovix-serve", "bin/ovix-serve"}) {
-      fs::path candidate = base / rel;
+    for (const std::string& rel : {".venv-ovix/" + in_folder, in_folder}) {
+      fs::path candidate = base / platform::utf8_path(rel);
       if (runnable(candidate)) return candidate;
     }
   }
 
   if (roots.path_list) {
     std::string_view rest = *roots.path_list;
+    const char separator = platform::path_list_separator();
     while (true) {
-      const std::size_t colon = rest.find(':');
+      const std::size_t colon = rest.find(separator);
       const std::string_view dir = rest.substr(0, colon);
       // An empty entry would mean the working folder, which was searched above already.
       if (!dir.empty()) {
-        fs::path candidate = platform::utf8_path(dir) / "ovix-serve";
+        fs::path candidate = platform::utf8_path(dir) / platform::utf8_path(program);
         if (runnable(candidate)) return candidate;
       }
       if (colon == std::string_view::npos) break;

@@ -19,7 +19,8 @@ namespace orv {
 
 // The executable Start would use: ORVELANT_OVIX_SERVE (else WENDIMOOR_OVIX_SERVE) as it is;
 // else the first of .venv-ovix/bin/ovix-serve and bin/ovix-serve under the program's own folder,
-// its parent and the working folder, in that order, then ovix-serve in each folder of PATH. A
+// its parent and the working folder, in that order, then ovix-serve in each folder of PATH (with
+// the system's own names: Scripts/ovix-serve.exe and PATH split at ';' on some systems). A
 // searched candidate counts only when it is a regular file we may execute.
 std::optional<std::filesystem::path> find_sidecar_executable();
 

@@ -83,7 +83,7 @@ def windows_path(path):
 class WineApp(gui.App):
     """The .exe's window under Wine; its data folder is the prefix's own."""
 
-    def __init__(self, display, prefix, *args):
+    def __init__(self, display, prefix, *args, exe=EXE):
         self.display = display
         self.prefix = prefix
         self.home = prefix.data
@@ -93,7 +93,7 @@ class WineApp(gui.App):
         env = dict(prefix.env, DISPLAY=display.name, ORVELANT_UI_MAP=windows_path(self.map_path))
         self.stderr = tempfile.TemporaryFile()
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([WINE, EXE, *args], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.proc = subprocess.Popen([WINE, exe, *args], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = gui.wait_for(self._find, timeout=180, what="the window named Orvelant")
         self.settle(timeout=120)
         self.first_frame_s = time.monotonic() - self.started
@@ -205,8 +205,16 @@ class Note(WindowSuite):
         try:
             app.click(*self.TITLE)
             paste(app, TEXT)
+            # Wine asks the X clipboard's owner when the program reads its clipboard; on a loaded
+            # machine the first answer can come too late for the paste, so it is pasted again.
+            try:
+                app.find(TEXT, exact=False, timeout=10)
+            except AssertionError:
+                paste(app, TEXT)
+                app.find(TEXT, exact=False)
             app.click(*self.BODY)
             app.type("typed under wine 42")
+            app.find("typed under wine 42", exact=False)
             app.click(*self.WRITE_NOTE)
             gui.wait_for(lambda: any(n["title"] == TEXT for n in self.prefix.workspace()["notes"]),
                          timeout=30, what="the note in workspace.json")
@@ -246,10 +254,64 @@ class Drag(WindowSuite):
             self.assertEqual(app.close_by_control(), 0)
 
 
-class Sidecar(unittest.TestCase):
-    @unittest.skip("the window's sidecar on Windows waits for the Windows child processes")
-    def test_the_standin_sidecar_starts_and_stops_with_no_child_left(self):
-        pass
+def sidecars():
+    """Pids of the stand-in sidecars running under Wine."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/cmdline", "rb") as f:
+                cmd = f.read()
+            with open(f"/proc/{name}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if b"ovix-serve.exe" in cmd and state != "Z":
+            found.append(int(name))
+    return found
+
+
+class Sidecar(WindowSuite):
+    def test_the_standin_is_found_in_the_venv_started_logged_and_ended_with_a_killed_window(self):
+        # The program in a folder of its own, the stand-in in the virtual environment beside it,
+        # where the window looks first.
+        folder = tempfile.mkdtemp(prefix="orv-wine-program-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        exe = os.path.join(folder, "orvelant-native.exe")
+        os.link(EXE, exe) if os.stat(EXE).st_dev == os.stat(folder).st_dev else shutil.copy2(EXE, exe)
+        scripts = os.path.join(folder, ".venv-ovix", "Scripts")
+        os.makedirs(scripts)
+        shutil.copy2(os.environ["ORV_OVIX_SERVE_BINARY"], os.path.join(scripts, "ovix-serve.exe"))
+        before = set(sidecars())
+        app = WineApp(self.d, self.prefix, "--screen", "ovix", exe=exe)
+        ours = set()
+        try:
+            app.find(".venv-ovix", exact=False)
+            if not set(sidecars()) - before:
+                app.click_text("Start sidecar")
+            ours = gui.wait_for(lambda: set(sidecars()) - before, timeout=60, what="the sidecar to start")
+            log = os.path.join(self.prefix.data, "ovix.log")
+            def logged():
+                if not os.path.exists(log):
+                    return ""
+                with open(log, errors="replace") as f:
+                    return f.read()
+            gui.wait_for(lambda: "ovix stand-in started" in logged(), timeout=30, what="the sidecar's output in ovix.log")
+            # Both of its streams reach the log.
+            gui.wait_for(lambda: "waiting to be ended" in logged(), timeout=10, what="its standard error in ovix.log")
+            self.away(app)
+            app.screenshot("windows-ovix-sidecar")
+        finally:
+            # Killed outright: the job the sidecar runs in ends it with the window.
+            app.proc.kill()
+            app.proc.wait()
+            app.stderr.close()
+        try:
+            gui.wait_for(lambda: not (set(sidecars()) & ours), timeout=30, what="the sidecar to end with the window")
+        finally:
+            for pid in set(sidecars()) & ours:
+                os.kill(pid, 9)
 
 
 if __name__ == "__main__":
