@@ -49,6 +49,8 @@ windows: build
 	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows/toolchain.cmake \
 	  -DORVELANT_WINDOWS_DEPS="$$(JOBS=$(JOBS) scripts/windows-deps)" \
+	  -DORVELANT_WINDOWS_WINDOW_DEPS="$$(JOBS=$(JOBS) scripts/windows-deps --window)" \
+	  -DORVELANT_WINDOW=ON \
 	  -DORVELANT_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) >&2
 

@@ -23,10 +23,12 @@ if(NOT EXISTS "${ORV_IMGUI_DIR}/.verified")
   set(ORV_IMGUI_DIR "${orv_fetched}" CACHE PATH "Dear ImGui source folder" FORCE)
 endif()
 
-find_path(ORV_STB_INCLUDE stb/stb_truetype.h REQUIRED)
-find_library(ORV_STB_LIB stb REQUIRED)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(ORV_GLFW REQUIRED IMPORTED_TARGET glfw3)
+if(NOT WIN32)
+  find_path(ORV_STB_INCLUDE stb/stb_truetype.h REQUIRED)
+  find_library(ORV_STB_LIB stb REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ORV_GLFW REQUIRED IMPORTED_TARGET glfw3)
+endif()
 
 add_library(orv_imgui STATIC
   ${ORV_IMGUI_DIR}/imgui.cpp
@@ -41,11 +43,18 @@ add_library(orv_imgui STATIC
 target_include_directories(orv_imgui SYSTEM PUBLIC ${ORV_IMGUI_DIR} ${ORV_IMGUI_DIR}/misc/cpp
   ${ORV_IMGUI_DIR}/misc/freetype ${PROJECT_SOURCE_DIR}/src/imgui)
 target_compile_definitions(orv_imgui PUBLIC IMGUI_USE_WCHAR32 "IMGUI_USER_CONFIG=\"orv_imconfig.h\""
-  PRIVATE IMGUI_ENABLE_FREETYPE
+  PRIVATE IMGUI_ENABLE_FREETYPE)
+target_compile_options(orv_imgui PRIVATE -w)
+if(WIN32)
+  # The cross build has no system stb: the toolkit's own copy of the rectangle packer, and the
+  # window and font libraries linked in (cmake/windows/dependencies.cmake).
+  target_link_libraries(orv_imgui PUBLIC orv::glfw orv::freetype)
+  return()
+endif()
+target_compile_definitions(orv_imgui PRIVATE
   IMGUI_DISABLE_STB_RECT_PACK_IMPLEMENTATION "IMGUI_STB_RECT_PACK_FILENAME=<stb/stb_rect_pack.h>")
 # The GLFW backend needs only the headers here: the window loads the library at run time.
 target_include_directories(orv_imgui SYSTEM PRIVATE ${ORV_GLFW_INCLUDE_DIRS})
-target_compile_options(orv_imgui PRIVATE -w)
 set_target_properties(orv_imgui PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # FreeType is loaded when the first atlas is baked (src/platform/freetype_library.cpp).
 target_link_libraries(orv_imgui PUBLIC ${ORV_STB_LIB} orv_freetype ${CMAKE_DL_LIBS})

@@ -2,13 +2,19 @@
 # tests/CMakeLists.txt. A test program that cannot run here is listed with its reason and
 # reported as skipped.
 function(orv_windows_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;SKIP" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ORV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
   # One test per program: each start of Wine costs more than most tests take.
-  add_test(NAME windows.${name} COMMAND ${name} --gtest_brief=1 ${T_ARGS})
+  # SKIP names cases left out here, each listed with its reason beside the call.
+  set(filter "")
+  if(T_SKIP)
+    list(JOIN T_SKIP ":" skipped)
+    set(filter "--gtest_filter=-${skipped}")
+  endif()
+  add_test(NAME windows.${name} COMMAND ${name} --gtest_brief=1 ${filter})
   set_tests_properties(windows.${name} PROPERTIES TIMEOUT 900)
 endfunction()
 
@@ -66,7 +72,8 @@ target_link_libraries(orv_child_helper PRIVATE orv_platform)
 orv_windows_test(platform_tests
   SOURCES platform/portable_child_process_test.cpp platform/portable_file_lock_test.cpp platform/http_test.cpp
   LIBS orv_platform orv_standin_http
-  ARGS --gtest_filter=-HttpClient.OverallTimeOutCoversASlowAnswer)
+  # Under Wine the request times out, but the test server never sees the client hang up.
+  SKIP HttpClient.OverallTimeOutCoversASlowAnswer)
 add_dependencies(platform_tests orv_child_helper)
 
 orv_windows_test(control_tests
@@ -77,12 +84,78 @@ orv_windows_test(control_tests
     control/seeded_project_test.cpp
   LIBS orv_control orv_standin_hosted)
 
+if(ORVELANT_WINDOW)
+  # The window's shell and screens, driven headlessly with real passes, as on Linux; the tests
+  # that need a stand-in server or a child process stay with the Linux build.
+  add_library(orv_ui_driver STATIC shell/ui_driver.cpp)
+  target_include_directories(orv_ui_driver PUBLIC shell)
+  target_link_libraries(orv_ui_driver PUBLIC orv_screens orv_shell)
+
+  orv_windows_test(shell_tests
+    SOURCES
+      shell/frame_test.cpp
+      shell/frame_snapshot_test.cpp
+      shell/widgets_test.cpp
+      shell/app_state_test.cpp
+      shell/note_draft_test.cpp
+      shell/theme_test.cpp
+      shell/chrome_test.cpp
+    LIBS orv_ui_driver
+    # Under Wine a save right after the seed re-merges the file it has just written (the store's
+    # look at a file changed within one time step): left out until that rule is settled there.
+    SKIP StatusLine.CountsAndSaveState NewAppState.AnEmptyFolderGivesTheSeededWorkspaceAndDefaults)
+
+  orv_windows_test(screens_tests
+    SOURCES
+      screens/brain/idea_graph_layout_test.cpp
+      screens/brain/note_rows_test.cpp
+      screens/settings/theme_drafts_test.cpp
+      screens/brain/brain_screen_test.cpp
+      screens/settings/settings_screen_test.cpp
+      screens/pieces/pieces_draw_test.cpp
+      screens/hub/skill_hub_test.cpp
+      screens/cell/cell_detail_test.cpp
+      screens/runs/runs_screen_test.cpp
+      screens/collections/collections_screen_test.cpp
+      screens/overview/overview_screen_test.cpp
+      screens/workbench/workbench_screen_test.cpp
+      screens/connect/tool_entries_test.cpp
+      screens/pipelines/step_model_test.cpp
+      screens/pipelines/builder_act_test.cpp
+      screens/pipelines/run_status_test.cpp
+    LIBS orv_ui_driver orv_mcp orv_screen_models
+    # The same re-merge: the saved order of the installs changes, and a deleted pack comes back.
+    SKIP Collections.InstallAllOfPresetsOnlyInstallsNothingButSaves CollectionsClock.TwoPacksInOneMillisecondGetTheirOwnIds
+      SettingsScreen.RemoveUninstallsAtOnceAndPresetsCannotBeRemoved)
+  orv_windows_test(screen_models_tests
+    SOURCES
+      screens/pieces/pieces_test.cpp
+      screens/hub/hub_model_test.cpp
+      screens/cell/cell_model_test.cpp
+      screens/runs/runs_model_test.cpp
+      screens/collections/collections_model_test.cpp
+      screens/overview/overview_model_test.cpp
+      screens/workbench/dry_pass_test.cpp
+    LIBS orv_screens orv_screen_models)
+  orv_windows_skip(screens_with_standins
+    "the Connect, Workspace, Contract, Integrations, Pipelines and Ovix screen tests need the stand-in servers or child processes, the probe listing and shell-snippet tests use POSIX files and a POSIX shell, and the save and disk-watch tests a POSIX file size limit, and the layout and font tests the hosted stand-in")
+endif()
+
 # The program itself under Wine, driven over its standard streams.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME windows.program
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/program_test.py -v)
 set_tests_properties(windows.program PROPERTIES TIMEOUT 600
   ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}")
+
+if(ORVELANT_WINDOW)
+  # The window itself under Wine on Xvfb; its screenshots go beside the Linux ones.
+  add_executable(ovix-serve windows/ovix_standin.cpp)
+  add_test(NAME windows.window
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_test.py)
+  set_tests_properties(windows.window PROPERTIES LABELS gui TIMEOUT 900
+    ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};ORV_SCREENSHOTS=${ORVELANT_HOST_BUILD}/screenshots;ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")
+endif()
 
 find_program(NODE node)
 if(NODE AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/interop/node_modules/@modelcontextprotocol/sdk)

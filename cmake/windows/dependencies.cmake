@@ -22,6 +22,27 @@ add_library(simdjson::simdjson STATIC IMPORTED)
 set_target_properties(simdjson::simdjson PROPERTIES IMPORTED_LOCATION ${deps}/lib/libsimdjson.a)
 target_include_directories(simdjson::simdjson SYSTEM INTERFACE ${deps}/include)
 
+# The window's libraries, from their own folder (scripts/windows-deps --window); OpenGL is the
+# system's own.
+set(ORVELANT_WINDOWS_WINDOW_DEPS "" CACHE PATH "Folder of the window's cross-built libraries (scripts/windows-deps --window)")
+if(ORVELANT_WINDOWS_WINDOW_DEPS)
+  if(NOT EXISTS "${ORVELANT_WINDOWS_WINDOW_DEPS}/.built")
+    message(FATAL_ERROR "ORVELANT_WINDOWS_WINDOW_DEPS must name the folder scripts/windows-deps --window prints")
+  endif()
+  set(window_deps ${ORVELANT_WINDOWS_WINDOW_DEPS})
+  add_library(orv::glfw STATIC IMPORTED)
+  set_target_properties(orv::glfw PROPERTIES IMPORTED_LOCATION ${window_deps}/lib/libglfw3.a)
+  target_include_directories(orv::glfw SYSTEM INTERFACE ${window_deps}/include)
+  target_link_libraries(orv::glfw INTERFACE opengl32 gdi32)
+  add_library(orv::png STATIC IMPORTED)
+  set_target_properties(orv::png PROPERTIES IMPORTED_LOCATION ${window_deps}/lib/libpng16.a)
+  target_link_libraries(orv::png INTERFACE /usr/x86_64-w64-mingw32/lib/libz.a)
+  add_library(orv::freetype STATIC IMPORTED)
+  set_target_properties(orv::freetype PROPERTIES IMPORTED_LOCATION ${window_deps}/lib/libfreetype.a)
+  target_include_directories(orv::freetype SYSTEM INTERFACE ${window_deps}/include/freetype2)
+  target_link_libraries(orv::freetype INTERFACE orv::png)
+endif()
+
 set(GTest_DIR ${deps}/lib/cmake/GTest)
 list(APPEND CMAKE_FIND_ROOT_PATH ${deps})
 

@@ -1,6 +1,7 @@
 #pragma once
-// The window library, loaded when the window opens rather than at start: the MCP server and
-// the one-shot commands never pay for it (or for the X11 libraries it pulls in).
+// The window library, loaded when the window opens rather than at start where the system loads
+// libraries that way: the MCP server and the one-shot commands never pay for it (or for the
+// libraries it pulls in). Where it is linked in, the table points at its functions.
 #include <string>
 
 #define GLFW_INCLUDE_NONE
@@ -67,9 +68,10 @@ struct GlfwApi {
 #define ORV_GLFW_MEMBER(name) decltype(&::name) name = nullptr;
   ORV_GLFW_FUNCTIONS(ORV_GLFW_MEMBER)
 #undef ORV_GLFW_MEMBER
-  // Native access for the window manager's move and resize.
+  // Native access for the window manager's move and resize; null on the systems that lack them.
   Display* (*glfwGetX11Display)() = nullptr;
   unsigned long (*glfwGetX11Window)(GLFWwindow*) = nullptr;
+  void* (*glfwGetWin32Window)(GLFWwindow*) = nullptr;
 };
 
 // Loads the library once per process; later calls give the same table or the same error.

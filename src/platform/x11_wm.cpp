@@ -64,7 +64,7 @@ bool wm_offers_move_resize(Display* display) {
   return found;
 }
 
-bool wm_start_drag(Display* display, unsigned long window, WmDrag how, ScreenPoint pointer) {
+bool wm_start_drag(Display* display, unsigned long window, X11Drag how, X11Point pointer) {
   const Xlib& x = xlib();
   if (!display || !x.ok) return false;
   const Atom message = x.XInternAtom(display, "_NET_WM_MOVERESIZE", False);
@@ -87,7 +87,7 @@ bool wm_start_drag(Display* display, unsigned long window, WmDrag how, ScreenPoi
   return sent;
 }
 
-std::optional<ScreenPoint> pointer_on_screen(Display* display) {
+std::optional<X11Point> x11_pointer_on_screen(Display* display) {
   const Xlib& x = xlib();
   if (!display || !x.ok) return std::nullopt;
   Window root = 0, child = 0;
@@ -96,7 +96,7 @@ std::optional<ScreenPoint> pointer_on_screen(Display* display) {
   if (!x.XQueryPointer(display, x.XDefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask)) {
     return std::nullopt;
   }
-  return ScreenPoint{rx, ry};
+  return X11Point{rx, ry};
 }
 
 }  // namespace orv::platform

@@ -21,7 +21,7 @@
 #include "platform/files.hpp"
 #include "platform/glfw_api.hpp"
 #include "platform/process.hpp"
-#include "platform/x11_wm.hpp"
+#include "platform/window_system.hpp"
 #include "shell/app_state.hpp"
 #include "shell/counters.hpp"
 #include "shell/frame.hpp"
@@ -79,10 +79,7 @@ struct ManualDrag {
 
 class GlfwHost : public WindowHost {
  public:
-  GlfwHost(const GlfwApi& api, GLFWwindow* window) : api_(api), window_(window) {
-    if (api_.glfwGetX11Display) display_ = api_.glfwGetX11Display();
-    wm_moves_ = platform::wm_offers_move_resize(display_);
-  }
+  GlfwHost(const GlfwApi& api, GLFWwindow* window) : api_(api), window_(window), native_(api, window) {}
 
   Vec2 inner_size() const override {
     int w = 0, h = 0;
@@ -92,6 +89,7 @@ class GlfwHost : public WindowHost {
   // The window works at one pixel per point.
   float pixels_per_point() const override { return 1.0f; }
   std::optional<WorkArea> work_area() const override {
+    if (const auto area = platform::desktop_work_area()) return WorkArea{area->left, area->top, area->right, area->bottom};
     GLFWmonitor* m = api_.glfwGetPrimaryMonitor();
     if (!m) return std::nullopt;
     int x = 0, y = 0, w = 0, h = 0;
@@ -131,7 +129,13 @@ class GlfwHost : public WindowHost {
   void set_clipboard(const std::string& text) override { api_.glfwSetClipboardString(window_, text.c_str()); }
   void open_url(const std::string& url) override {
     platform::ChildOptions o;
-    o.argv = {"/usr/bin/env", "xdg-open", url};
+    o.argv = platform::url_opener_argv(url);
+    if (o.argv.empty()) {
+      if (auto opened = platform::open_url_in_place(url); !opened) {
+        open_failures_.push_back(fmt::format("Could not open {}: {}", url, opened.error()));
+      }
+      return;
+    }
     auto child = platform::ChildProcess::start(o);
     if (!child) {
       open_failures_.push_back(fmt::format("Could not open {}: {}", url, child.error()));
@@ -173,14 +177,13 @@ class GlfwHost : public WindowHost {
   // Drags: handed to the window manager where it offers them, else followed by hand from the
   // pointer's screen position while the left button stays down.
   void begin_drag(platform::WmDrag how) {
-    const auto pointer = platform::pointer_on_screen(display_);
+    const auto pointer = native_.pointer_on_screen();
     if (!pointer) return;
     // A move starts after the pointer has left the press by a few points; the window manager
     // moves the window by the pointer's travel from the point it is given, so it is given the
     // press and the grabbed point stays under the pointer.
     const platform::ScreenPoint from = how == platform::WmDrag::Move && last_press_ ? *last_press_ : *pointer;
-    if (wm_moves_ && api_.glfwGetX11Window &&
-        platform::wm_start_drag(display_, api_.glfwGetX11Window(window_), how, from)) {
+    if (native_.system_moves() && native_.start_drag(how, from)) {
       // The window manager keeps the button's release; without one of our own the toolkit
       // would think the button still held.
       if (queue_) {
@@ -219,7 +222,7 @@ class GlfwHost : public WindowHost {
     left_down_ = true;
   }
   void note_release() {
-    last_release_ = platform::pointer_on_screen(display_);
+    last_release_ = native_.pointer_on_screen();
     left_down_ = false;
   }
   void end_drag() {
@@ -228,7 +231,7 @@ class GlfwHost : public WindowHost {
   }
   void follow_drag() {
     if (!manual_) return;
-    if (const auto pointer = platform::pointer_on_screen(display_)) follow_drag(*pointer);
+    if (const auto pointer = native_.pointer_on_screen()) follow_drag(*pointer);
   }
   void follow_drag(platform::ScreenPoint at) {
     if (!manual_) return;
@@ -263,8 +266,7 @@ class GlfwHost : public WindowHost {
  private:
   const GlfwApi& api_;
   GLFWwindow* window_;
-  Display* display_ = nullptr;
-  bool wm_moves_ = false;
+  platform::NativeWindow native_;
   std::optional<int> repaint_ms_;
   std::optional<ManualDrag> manual_;
   std::optional<platform::ScreenPoint> last_press_;

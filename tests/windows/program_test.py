@@ -44,7 +44,7 @@ def tool_text(answer):
 
 
 class Modes(unittest.TestCase):
-    def test_version_help_and_no_window(self):
+    def test_version_help_and_no_display(self):
         with tempfile.TemporaryDirectory() as home:
             version = run("--version", home=home)
             self.assertEqual((version.returncode, version.stdout), (0, b"Orvelant 0.1.0\n"))
@@ -52,9 +52,15 @@ class Modes(unittest.TestCase):
             self.assertEqual(usage.returncode, 0)
             self.assertIn(b"workspace.json\n", usage.stdout)
             self.assertNotIn(b"\r", usage.stdout)
-            window = run(home=home)
+            # Without a display the window cannot open: a clear error, not a hang.
+            saved = os.environ.pop("DISPLAY", None)
+            try:
+                window = run(home=home)
+            finally:
+                if saved is not None:
+                    os.environ["DISPLAY"] = saved
             self.assertEqual(window.returncode, 1)
-            self.assertIn(b"the window is not built for Windows yet", window.stderr)
+            self.assertIn(b"orvelant: window failed: ", window.stderr)
 
 
 class Notes(unittest.TestCase):

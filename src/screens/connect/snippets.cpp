@@ -53,7 +53,15 @@ std::string json_string(std::string_view s) {
 
 std::string executable_text(const std::optional<std::filesystem::path>& path) {
   if (!path || path->empty()) return std::string(kBareCommandName);
-  const std::string& bytes = path->native();
+  // The name's bytes where names are bytes, its UTF-8 form where they are UTF-16; a UTF-16 name
+  // with a lone surrogate has no UTF-8 form, and the bare command is shown instead.
+  std::u8string name;
+  try {
+    name = path->u8string();
+  } catch (const std::exception&) {
+    return std::string(kBareCommandName);
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(name.data()), name.size());
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) unicode::append_utf8(out, unicode::next_code_point(bytes, i));

@@ -1,0 +1,318 @@
+"""The Windows program's window under Wine on Xvfb: every screen reached by keys and pointer and
+photographed, a combo box opened and an entry picked, a note in CJK and emoji written through the
+clipboard into the prefix's own data folder, the window dragged by its title strip, and closed
+by its close control.
+
+ORVELANT_EXE names orvelant-native.exe and ORVELANT_WINE_RUN the script that runs it under Wine
+(it makes the tests' Wine prefix, which each display here copies into a prefix of its own).
+"""
+import getpass
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "gui"))
+import gui  # noqa: E402
+
+EXE = os.environ["ORVELANT_EXE"]
+WINE_RUN = os.environ["ORVELANT_WINE_RUN"]
+WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else shutil.which("wine64")
+SERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else shutil.which("wineserver")
+CACHE = os.environ.get("ORVELANT_DEPS_CACHE") or os.path.join(
+    os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "orvelant")
+TEMPLATE = os.path.join(CACHE, "wine-prefix")
+
+# The screens a "g" key sequence opens, by the letter after it; Connect has none and is reached
+# by the pointer from the Overview.
+SCREENS = [("overview", "o", "Overview"), ("workspace", "a", "Workspace"), ("contract", "t", "Contract"),
+           ("integrations", "i", "Integrations"), ("pipelines", "p", "Pipelines"), ("approvals", "v", "Approvals"),
+           ("skills", "s", "Skill Hub"), ("brain", "g", "Brain"), ("collections", "c", "Collections"),
+           ("workbench", "w", "Workbench"), ("runs", "r", "Runs"), ("settings", "m", "Settings"),
+           ("ovix", "l", "Ovix")]
+TEXT = "\u65e5\u672c\u8a9e\u306e\u30e1\u30e2 \U0001F680 \ud55c\uad6d\uc5b4"
+
+
+class Prefix:
+    """A Wine prefix of one display's own: a copy of the tests' prefix (the system's files
+    linked, not copied), with no data folder yet, and its own Wine server."""
+
+    def __init__(self):
+        subprocess.run([WINE_RUN, EXE, "--version"], check=True, capture_output=True, timeout=600)
+        self.path = tempfile.mkdtemp(prefix="orv-wine-")
+        for name in os.listdir(TEMPLATE):
+            src, dst = os.path.join(TEMPLATE, name), os.path.join(self.path, name)
+            if name == "drive_c":
+                os.mkdir(dst)
+                for part in os.listdir(src):
+                    s, d = os.path.join(src, part), os.path.join(dst, part)
+                    if part == "windows":
+                        subprocess.run(["cp", "-al", s, d], check=True)
+                    elif os.path.isdir(s):
+                        shutil.copytree(s, d, symlinks=True)
+                    else:
+                        shutil.copy2(s, d)
+            elif os.path.islink(src) or os.path.isfile(src):
+                shutil.copy2(src, dst, follow_symlinks=False)
+            else:
+                shutil.copytree(src, dst, symlinks=True)
+        self.data = os.path.join(self.path, "drive_c", "users", getpass.getuser(), "AppData", "Roaming", "Orvelant")
+        shutil.rmtree(self.data, ignore_errors=True)
+        self.env = dict(os.environ, WINEPREFIX=self.path, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        for k in ("ORVELANT_HOME", "WENDIMOOR_HOME"):
+            self.env.pop(k, None)
+
+    def workspace(self):
+        with open(os.path.join(self.data, "workspace.json"), encoding="utf-8") as f:
+            return json.load(f)
+
+    def close(self):
+        subprocess.run([SERVER, "-k"], env=self.env, capture_output=True)
+        subprocess.run([SERVER, "-w"], env=self.env, capture_output=True, timeout=60)
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+class WineApp(gui.App):
+    """The .exe's window under Wine; its data folder is the prefix's own."""
+
+    def __init__(self, display, prefix, *args, exe=EXE):
+        self.display = display
+        self.prefix = prefix
+        self.home = prefix.data
+        self.own_home = False
+        self.map_dir = tempfile.mkdtemp(prefix="orv-gui-map-")
+        self.map_path = os.path.join(self.map_dir, "ui-map.tsv")
+        env = dict(prefix.env, DISPLAY=display.name, ORVELANT_UI_MAP=windows_path(self.map_path))
+        self.stderr = tempfile.TemporaryFile()
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([WINE, exe, *args], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.window = gui.wait_for(self._find, timeout=180, what="the window named Orvelant")
+        self.settle(timeout=120)
+        self.first_frame_s = time.monotonic() - self.started
+
+    def close_by_control(self, timeout=60):
+        """Clicks the title bar's close control and gives the exit code."""
+        _, _, w, _ = self.geometry()
+        self.click(w - 34, 25)
+        try:
+            code = self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise AssertionError("the window did not close from its close control")
+        self.stderr.close()
+        shutil.rmtree(self.map_dir, ignore_errors=True)
+        return code
+
+
+def paste(app, text):
+    """Puts `text` on the X clipboard (xclip stays behind as its owner) and pastes it: Wine hands
+    it to the program as the Windows clipboard's Unicode text."""
+    p = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=app.display.env)
+    p.communicate(text.encode(), timeout=10)
+    time.sleep(0.3)
+    app.key("ctrl+v")
+
+
+class WindowSuite(unittest.TestCase):
+    """One display and one prefix for the class; a window per test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.d = gui.Display()
+        cls.prefix = Prefix()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.close()
+        cls.d.close()
+
+    def away(self, app):
+        app.display.run("xdotool", "mousemove", "0", "0")
+        time.sleep(0.2)
+
+
+class Screens(WindowSuite):
+    def test_every_screen_by_keys_and_connect_by_pointer(self):
+        app = WineApp(self.d, self.prefix)
+        print(f"first frame under Wine after {app.first_frame_s:.2f} s", file=sys.stderr)
+        try:
+            # The first size from the desktop's work area, as on Linux for this screen.
+            self.assertEqual(app.geometry(), (240, 90, 1440, 900))
+            for name, letter, title in SCREENS:
+                app.key("g", letter)
+                app.find(title)
+                self.away(app)
+                self.assertFalse(gui.uniform(app.screenshot(f"windows-{name}")))
+            app.key("g", "o")
+            app.click_text("Open Connect")
+            app.find("Connect")
+            app.find("--mcp", exact=False)
+            self.away(app)
+            app.screenshot("windows-connect")
+            # Back through the history with the key, as on Linux.
+            app.key("bracketleft")
+            app.find("Open Connect")
+        finally:
+            self.assertEqual(app.close_by_control(), 0)
+
+
+class Combo(WindowSuite):
+    def test_the_trigger_combo_opens_and_an_entry_is_picked(self):
+        os.makedirs(self.prefix.data, exist_ok=True)
+        base = "http://127.0.0.1:9"
+        with open(os.path.join(self.prefix.data, "credentials.json"), "w") as f:
+            json.dump({"token": gui.HOSTED_TOKEN, "base": base}, f)
+        sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "gui"))
+        import controls_test  # the linked workspace's cached project, as the Linux test uses it
+        with open(os.path.join(self.prefix.data, "control.json"), "w") as f:
+            json.dump(controls_test.linked_control(base), f)
+        app = WineApp(self.d, self.prefix, "--screen", "pipelines")
+        try:
+            app.click_text("Edit")
+            box = app.click_text("manual")
+            gui.wait_for(lambda: any(t.text == "schedule" and t.y0 >= box.y1 - 1 for t in app.texts()),
+                         what="the combo's entries below it")
+            app.screenshot("windows-combo-open")
+            entry = next(t for t in app.texts() if t.text == "schedule" and t.y0 >= box.y1 - 1)
+            app.click(*entry.center)
+            gui.wait_for(lambda: not any(t.text == "manual" for t in app.texts()), what="the picked entry")
+            app.find("schedule")
+            self.away(app)
+            app.screenshot("windows-combo-picked")
+        finally:
+            self.assertEqual(app.close_by_control(), 0)
+            for name in ("credentials.json", "control.json"):
+                with_path = os.path.join(self.prefix.data, name)
+                if os.path.exists(with_path):
+                    os.remove(with_path)
+
+
+class Note(WindowSuite):
+    TITLE, BODY, WRITE_NOTE = (800, 421), (800, 470), (770, 587)
+
+    def test_a_cjk_and_emoji_note_reaches_workspace_json(self):
+        app = WineApp(self.d, self.prefix, "--screen", "brain")
+        try:
+            app.click(*self.TITLE)
+            paste(app, TEXT)
+            # Wine asks the X clipboard's owner when the program reads its clipboard; on a loaded
+            # machine the first answer can come too late for the paste, so it is pasted again.
+            try:
+                app.find(TEXT, exact=False, timeout=10)
+            except AssertionError:
+                paste(app, TEXT)
+                app.find(TEXT, exact=False)
+            app.click(*self.BODY)
+            app.type("typed under wine 42")
+            app.find("typed under wine 42", exact=False)
+            app.click(*self.WRITE_NOTE)
+            gui.wait_for(lambda: any(n["title"] == TEXT for n in self.prefix.workspace()["notes"]),
+                         timeout=30, what="the note in workspace.json")
+            app.find(TEXT, exact=False)
+            self.away(app)
+            app.screenshot("windows-brain-note")
+        finally:
+            self.assertEqual(app.close_by_control(), 0)
+        notes = [n for n in self.prefix.workspace()["notes"] if n["title"] == TEXT]
+        self.assertEqual(len(notes), 1)
+        self.assertEqual(notes[0]["body"], "typed under wine 42")
+        # The file itself holds the characters as UTF-8, not escaped or in a code page.
+        with open(os.path.join(self.prefix.data, "workspace.json"), "rb") as f:
+            self.assertIn(TEXT.encode("utf-8"), f.read())
+
+
+class Drag(WindowSuite):
+    def test_the_title_strip_moves_the_window_through_the_system_loop(self):
+        app = WineApp(self.d, self.prefix)
+        try:
+            x, y, w, h = app.geometry()
+            app.move_to(300, 20)
+            self.d.run("xdotool", "mousedown", "1")
+            time.sleep(0.2)
+            for _ in range(10):
+                self.d.run("xdotool", "mousemove_relative", "--", "10", "5")
+                time.sleep(0.05)
+            time.sleep(0.3)
+            self.d.run("xdotool", "mouseup", "1")
+            # The grabbed point stays under the pointer: the window moved by the pointer's travel.
+            gui.wait_for(lambda: app.geometry() == (x + 100, y + 50, w, h), timeout=20, what="the moved window")
+            app.screenshot("windows-dragged")
+            # The window still takes clicks after the system's loop has ended.
+            app.key("g", "r")
+            app.find("Runs")
+        finally:
+            self.assertEqual(app.close_by_control(), 0)
+
+
+def sidecars():
+    """Pids of the stand-in sidecars running under Wine."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/cmdline", "rb") as f:
+                cmd = f.read()
+            with open(f"/proc/{name}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if b"ovix-serve.exe" in cmd and state != "Z":
+            found.append(int(name))
+    return found
+
+
+class Sidecar(WindowSuite):
+    def test_the_standin_is_found_in_the_venv_started_logged_and_ended_with_a_killed_window(self):
+        # The program in a folder of its own, the stand-in in the virtual environment beside it,
+        # where the window looks first.
+        folder = tempfile.mkdtemp(prefix="orv-wine-program-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        exe = os.path.join(folder, "orvelant-native.exe")
+        os.link(EXE, exe) if os.stat(EXE).st_dev == os.stat(folder).st_dev else shutil.copy2(EXE, exe)
+        scripts = os.path.join(folder, ".venv-ovix", "Scripts")
+        os.makedirs(scripts)
+        shutil.copy2(os.environ["ORV_OVIX_SERVE_BINARY"], os.path.join(scripts, "ovix-serve.exe"))
+        before = set(sidecars())
+        app = WineApp(self.d, self.prefix, "--screen", "ovix", exe=exe)
+        ours = set()
+        try:
+            app.find(".venv-ovix", exact=False)
+            if not set(sidecars()) - before:
+                app.click_text("Start sidecar")
+            ours = gui.wait_for(lambda: set(sidecars()) - before, timeout=60, what="the sidecar to start")
+            log = os.path.join(self.prefix.data, "ovix.log")
+            def logged():
+                if not os.path.exists(log):
+                    return ""
+                with open(log, errors="replace") as f:
+                    return f.read()
+            gui.wait_for(lambda: "ovix stand-in started" in logged(), timeout=30, what="the sidecar's output in ovix.log")
+            # Both of its streams reach the log.
+            gui.wait_for(lambda: "waiting to be ended" in logged(), timeout=10, what="its standard error in ovix.log")
+            self.away(app)
+            app.screenshot("windows-ovix-sidecar")
+        finally:
+            # Killed outright: the job the sidecar runs in ends it with the window.
+            app.proc.kill()
+            app.proc.wait()
+            app.stderr.close()
+        try:
+            gui.wait_for(lambda: not (set(sidecars()) & ours), timeout=30, what="the sidecar to end with the window")
+        finally:
+            for pid in set(sidecars()) & ours:
+                os.kill(pid, 9)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
