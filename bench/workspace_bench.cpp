@@ -17,6 +17,7 @@
 
 #include "mcp/server.hpp"
 #include "mcp/tool_frame.hpp"
+#include "platform/files.hpp"
 #include "shell/save_all.hpp"
 #include "store/load.hpp"
 #include "store/merge.hpp"
@@ -256,6 +257,17 @@ void BM_Step_SaveUnchangedFile(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_Step_SaveUnchangedFile)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// What a save adds when the file's version was taken within one step of its clock: the whole
+// file compared with the text of this process's last save.
+void BM_Step_ConfirmContent(benchmark::State& state) {
+  const fs::path dir = fresh_folder("confirm");
+  const std::string text = write_workspace_json(workspace_of(5'000));
+  (void)platform::write_file(dir / "workspace.json", text);
+  for (auto _ : state) benchmark::DoNotOptimize(platform::file_holds(dir / "workspace.json", text));
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_Step_ConfirmContent)->Unit(benchmark::kMillisecond);
 
 void BM_Step_DurableReplace(benchmark::State& state) {
   const fs::path dir = fresh_folder("floor");

@@ -1,3 +1,3 @@
 #include <imgui.h>
 
-thread_local ImGuiContext* orv_imgui_current = nullptr;
+constinit thread_local ImGuiContext* orv_imgui_current = nullptr;

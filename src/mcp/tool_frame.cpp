@@ -92,12 +92,16 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
                       const json::Value& arguments) {
   // The base is what the file holds; the call works on its own copy (which shares the notes until
   // the tool changes them) and saves against it. The load and the save of one call share one wait
-  // for another writer's lock.
+  // for another writer's lock, and one confirmation of what the file holds.
   server.store.lock_deadline = std::chrono::steady_clock::now() + server.store.lock_wait;
-  struct DeadlineEnds {
+  server.store.begin_call();
+  struct CallEnds {
     WorkspaceStore& store;
-    ~DeadlineEnds() { store.lock_deadline.reset(); }
-  } deadline_ends{server.store};
+    ~CallEnds() {
+      store.lock_deadline.reset();
+      store.end_call();
+    }
+  } call_ends{server.store};
   const Workspace& base = current_workspace(server);
   Workspace& workspace = server.scratch;
   workspace = base;
@@ -116,8 +120,8 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
   // workspace as the tool left it, so the question waits for a failure; ahead of a merge, which
   // may replace it, it is asked now.
   std::optional<bool> changed;
-  // The load above confirmed the file a moment ago, and the save confirms it again under the lock:
-  // one look at its version is enough here.
+  // The load above confirmed the file a moment ago: one look at its version is enough here, as it
+  // is for the save.
   if (!server.store.file_unchanged(base.revision, WorkspaceStore::Look::version_only)) {
     changed = changed_beyond_count(workspace, base);
   }

@@ -46,7 +46,8 @@ fs::path resolve_data_dir() {
 
 bool WorkspaceStore::file_still_known(Look look) {
   if (!known || !identity || *identity != known->version.version.identity) return false;
-  if (look == Look::version_only && !known->version.settled) {
+  const bool confirmed_in_call = call != 0 && known->confirmed_in_call == call;
+  if ((look == Look::version_only || confirmed_in_call) && !known->version.settled) {
     ++looks.versions;
     auto now = platform::file_version(workspace_path());
     return now && *now == known->version.version;
@@ -55,6 +56,7 @@ bool WorkspaceStore::file_still_known(Look look) {
                               ? std::string_view(save_text)
                               : std::string_view(known->text);
   const bool same = still_known(workspace_path(), known->version, &text, now() * 1'000'000, looks);
+  if (same) known->confirmed_in_call = call;
   // Once settled, the bytes are never needed again.
   if (known->version.settled && !known->text.empty()) std::string().swap(known->text);
   return same;

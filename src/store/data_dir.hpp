@@ -45,6 +45,8 @@ struct WorkspaceStore {
     KnownVersion version;
     std::uint64_t revision = 0;
     std::string text;
+    // The tool call (see `call`) in which the content was last read, written or confirmed.
+    std::uint64_t confirmed_in_call = 0;
   };
   std::optional<KnownFile> known;
   // The file as this process last wrote or read it held a workspace it seeded, or one it could
@@ -68,13 +70,22 @@ struct WorkspaceStore {
   // While set, the moment by which the calls of one tool call stop waiting for the workspace
   // lock: one call waits at most once.
   std::optional<std::chrono::steady_clock::time_point> lock_deadline;
+  // The tool call under way, counted from 1; 0 between calls. The file's content confirmed within
+  // a call stands for the rest of it, so its save looks at the version only. A writer of this
+  // program renames a new file into place, which the version shows; one that writes in place
+  // without the lock can do so between any look and the rename, so a second read would only
+  // narrow that gap from the tool's run to the serialiser's.
+  std::uint64_t call = 0;
+  std::uint64_t calls_begun = 0;
+  void begin_call() { call = ++calls_begun; }
+  void end_call() { call = 0; }
 
   // Notes that workspace.json is now the file of `version`, holding `revision`, seen at `seen_at_ms`
   // (taken before the file was read or written); `text` is what it holds when it was read.
   void remember_file(platform::FileVersion version, std::uint64_t revision, std::int64_t seen_at_ms,
                      std::string text = {}) {
     identity = version.identity;
-    known = KnownFile{known_version(std::move(version), seen_at_ms * 1'000'000), revision, std::move(text)};
+    known = KnownFile{known_version(std::move(version), seen_at_ms * 1'000'000), revision, std::move(text), call};
     save_text_revision = 0;
   }
   // Whether workspace.json is still the file this process last read or wrote, holding

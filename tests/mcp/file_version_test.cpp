@@ -202,6 +202,12 @@ TEST_F(FileVersionTest, AVersionOlderThanTheStepCostsOneLookAndNoRead) {
   EXPECT_TRUE(server.store.file_unchanged(server.workspace->revision));
   EXPECT_EQ(server.store.looks.contents, racy.contents + 1);
   EXPECT_EQ(server.store.file_reads, reads);  // confirmed, not read again into a workspace
+
+  // A call within the step confirms the content once, in its load; its save trusts that look.
+  const FileLooks call_began = server.store.looks;
+  call("brain_write", {{"title", "Gamma"}, {"body", kMine}});
+  EXPECT_EQ(server.store.looks.contents, call_began.contents + 1);
+  EXPECT_EQ(server.store.file_reads, reads);
 }
 
 TEST_F(FileVersionTest, AHandEditedDecisionInControlJsonIsKept) {

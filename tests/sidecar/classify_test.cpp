@@ -290,8 +290,9 @@ TEST(OvixSettingsLifetime, ASidecarThatEndedByItselfLeavesTheSlotWithOneNotice) 
   EXPECT_EQ(reap_exited_sidecar(s), std::nullopt);  // still running: the slot keeps it
   ASSERT_NE(s.process, nullptr);
 
-  p->exit = ExitStatus{ExitStatus::Kind::Exited, 3};
-  EXPECT_EQ(reap_exited_sidecar(s), p->exit);
+  const ExitStatus ended_with{ExitStatus::Kind::Exited, 3};
+  p->exit = ended_with;
+  EXPECT_EQ(reap_exited_sidecar(s), ended_with);  // the reap frees the process: p is gone after it
   EXPECT_EQ(s.process, nullptr);
   EXPECT_EQ(reap_exited_sidecar(s), std::nullopt);  // reported once
   EXPECT_EQ(ended, 0);  // it ended by itself: nothing to terminate
