@@ -100,10 +100,7 @@ if(ORVELANT_WINDOW)
       shell/note_draft_test.cpp
       shell/theme_test.cpp
       shell/chrome_test.cpp
-    LIBS orv_ui_driver
-    # Under Wine a save right after the seed re-merges the file it has just written (the store's
-    # look at a file changed within one time step): left out until that rule is settled there.
-    SKIP StatusLine.CountsAndSaveState NewAppState.AnEmptyFolderGivesTheSeededWorkspaceAndDefaults)
+    LIBS orv_ui_driver)
 
   orv_windows_test(screens_tests
     SOURCES
@@ -123,10 +120,7 @@ if(ORVELANT_WINDOW)
       screens/pipelines/step_model_test.cpp
       screens/pipelines/builder_act_test.cpp
       screens/pipelines/run_status_test.cpp
-    LIBS orv_ui_driver orv_mcp orv_screen_models
-    # The same re-merge: the saved order of the installs changes, and a deleted pack comes back.
-    SKIP Collections.InstallAllOfPresetsOnlyInstallsNothingButSaves CollectionsClock.TwoPacksInOneMillisecondGetTheirOwnIds
-      SettingsScreen.RemoveUninstallsAtOnceAndPresetsCannotBeRemoved)
+    LIBS orv_ui_driver orv_mcp orv_screen_models)
   orv_windows_test(screen_models_tests
     SOURCES
       screens/pieces/pieces_test.cpp

@@ -303,12 +303,17 @@ Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_vie
     bits = (attrs & FILE_ATTRIBUTE_READONLY) ? 0444u : 0644u;
   auto staged = StagedFile::write(target, content, 0644, StagedFile::Flush::durable, bits);
   if (!staged) return std::move(staged).take_error();
-  const FileIdentity identity = staged->identity();
+  FileIdentity identity = staged->identity();
   // A read-only file cannot be replaced here until it is writable; the new one is read-only again.
   if (bits && *bits == 0444u) ::SetFileAttributesW(target.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
   if (Status published = staged->publish_replace(); !published) {
     if (bits && *bits == 0444u) ::SetFileAttributesW(target.c_str(), attrs);
     return std::move(published).take_error();
+  }
+  // The rename sets the file's change time, so the version is taken once more after it; when
+  // another writer replaced the file already, the staged identity stays, which no file matches.
+  if (const auto now = file_identity(target); now && now->device == identity.device && now->inode == identity.inode) {
+    identity = *now;
   }
   return version_of(identity, content);
 }
