@@ -144,11 +144,12 @@ set_tests_properties(windows.program PROPERTIES TIMEOUT 600
 
 if(ORVELANT_WINDOW)
   # The window itself under Wine on Xvfb; its screenshots go beside the Linux ones.
-  add_executable(ovix-serve windows/ovix_standin.cpp)
+  # Copied into the test's virtual environment as ovix-serve.exe.
+  add_executable(ovix_standin_windows windows/ovix_standin.cpp)
   add_test(NAME windows.window
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_test.py)
   set_tests_properties(windows.window PROPERTIES LABELS gui TIMEOUT 900
-    ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};ORV_SCREENSHOTS=${ORVELANT_HOST_BUILD}/screenshots;ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix-serve>")
+    ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};ORV_SCREENSHOTS=${ORVELANT_HOST_BUILD}/screenshots;ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix_standin_windows>")
 endif()
 
 find_program(NODE node)
