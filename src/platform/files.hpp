@@ -111,6 +111,8 @@ Result<fs::path> keep_copy(const fs::path& folder, std::string_view prefix, std:
 // exist yet.
 Result<fs::path> keep_by_moving(const fs::path& file, const fs::path& folder, std::string_view prefix,
                                 std::string_view suffix, std::int64_t now_ms);
+// The name both give a kept file: "{prefix}{ms}{suffix}" in `folder`.
+fs::path kept_path(const fs::path& folder, std::string_view prefix, std::string_view suffix, std::int64_t now_ms);
 
 // An exclusive lock between processes on the whole file `path` (created when missing), held
 // while the object lives; taking it waits for another holder. The system drops the lock of a
