@@ -67,9 +67,20 @@ TEST_F(PortableFileLockTest, ALockWithoutACheckableHolderIsJudgedByItsAgeOrByHow
 TEST_F(PortableFileLockTest, AFutureDatedLockThatKeepsChangingIsNotTakenOver) {
   leave_lock("0", -3600s);
   std::atomic<bool> done{false};
+  // Each new text arrives already dated ahead (written beside, dated, then moved over the lock), so
+  // the waiter never sees one dated now between the write and the dating.
   std::thread writer([&] {
+    const fs::path staged = dir.path() / "next.lock";
     for (int i = 1; !done; ++i) {
-      leave_lock(std::to_string(i), -3600s);
+      dir.write("next.lock", std::to_string(i));
+      fs::last_write_time(staged, fs::file_time_type::clock::now() + 3600s);
+      std::error_code ec;
+      // A waiter that has the lock open may keep it from being replaced for a moment.
+      while (!done) {
+        fs::rename(staged, lock, ec);
+        if (!ec) break;
+        std::this_thread::sleep_for(2ms);
+      }
       std::this_thread::sleep_for(30ms);
     }
   });
