@@ -375,21 +375,20 @@ json::Value pipelines_view(const Control& control) {
     pipelines.push_back(
         {{"id", p.id}, {"name", p.name}, {"trigger", p.trigger}, {"steps", steps_view(p)}, {"updated_at", p.updated_at}});
   }
-  auto optional_time = [](const std::optional<std::int64_t>& t) { return t ? json::Value(*t) : json::Value(nullptr); };
   json::Value runs = json::Value::array();
   for (const PipelineRun& r : control.runs) {
     runs.push_back({{"id", r.id},
                     {"projectId", r.projectId},
-                    {"pipelineId", r.pipelineId ? json::Value(*r.pipelineId) : json::Value(nullptr)},
+                    {"pipelineId", or_null(r.pipelineId)},
                     {"pipelineName", r.pipelineName},
                     {"status", r.status},
                     {"trigger", r.trigger},
                     {"error", r.error},
                     {"createdAt", r.createdAt},
-                    {"finishedAt", optional_time(r.finishedAt)},
-                    {"durationMs", optional_time(r.durationMs)},
+                    {"finishedAt", or_null(r.finishedAt)},
+                    {"durationMs", or_null(r.durationMs)},
                     {"steps", run_steps_json(r.steps)},
-                    {"approval", r.approval ? approval_json(*r.approval) : json::Value(nullptr)}});
+                    {"approval", or_null(r.approval, approval_json)}});
   }
   json::Value approvals = json::Value::array();
   for (const Approval& a : control.approvals) approvals.push_back(approval_json(a));

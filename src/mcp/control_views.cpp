@@ -1,15 +1,8 @@
 #include "mcp/control_views.hpp"
 
+#include "mcp/tool_frame.hpp"
+
 namespace orv {
-
-namespace {
-
-template <typename T>
-json::Value optional_value(const std::optional<T>& v) {
-  return v ? json::Value(*v) : json::Value(nullptr);
-}
-
-}  // namespace
 
 json::Value scopes_json(const std::vector<Scope>& scopes) {
   json::Value out = json::Value::array();
@@ -25,12 +18,12 @@ json::Value run_steps_json(const std::vector<RunStep>& steps) {
   json::Value out = json::Value::array();
   for (const RunStep& s : steps) {
     out.push_back({{"detail", s.detail},
-                   {"finishedAt", optional_value(s.finishedAt)},
+                   {"finishedAt", or_null(s.finishedAt)},
                    {"id", s.id},
                    {"kind", s.kind},
                    {"name", s.name},
                    {"ordinal", s.ordinal},
-                   {"startedAt", optional_value(s.startedAt)},
+                   {"startedAt", or_null(s.startedAt)},
                    {"status", s.status}});
   }
   return out;
@@ -48,7 +41,7 @@ json::Value approval_list_json(const std::vector<Approval>& approvals) {
   for (const Approval& a : approvals) {
     out.push_back({{"action", a.action},
                    {"createdAt", a.createdAt},
-                   {"decidedAt", optional_value(a.decidedAt)},
+                   {"decidedAt", or_null(a.decidedAt)},
                    {"decidedBy", a.decidedBy},
                    {"id", a.id},
                    {"note", a.note},
@@ -65,7 +58,7 @@ json::Value runs_json(const std::vector<PipelineRun>& runs, std::optional<std::s
   for (const PipelineRun& r : runs) {
     if (out.size() >= limit) break;
     if (pipeline_id && (!r.pipelineId || *r.pipelineId != *pipeline_id)) continue;
-    out.push_back({{"approval", r.approval ? approval_json(*r.approval) : json::Value(nullptr)},
+    out.push_back({{"approval", or_null(r.approval, approval_json)},
                    {"createdAt", r.createdAt},
                    {"error", r.error},
                    {"id", r.id},
@@ -84,7 +77,7 @@ json::Value schedules_json(const std::vector<Schedule>& schedules) {
                    {"enabled", s.enabled},
                    {"id", s.id},
                    {"label", s.label},
-                   {"lastRun", optional_value(s.lastRun)},
+                   {"lastRun", or_null(s.lastRun)},
                    {"nextRun", s.nextRun},
                    {"pipelineId", s.pipelineId},
                    {"projectId", s.projectId}});

@@ -34,7 +34,7 @@ namespace {
 
 json::Value run_json(const Run& r) {
   return {{"cell", r.skillName},
-          {"completion", r.completion ? json::Value(*r.completion) : json::Value(nullptr)},
+          {"completion", or_null(r.completion)},
           {"createdAt", r.createdAt},
           {"durationMs", r.durationMs},
           {"id", r.id},
@@ -42,7 +42,7 @@ json::Value run_json(const Run& r) {
           {"skillId", r.skillId},
           {"source", r.source},
           {"status", r.status},
-          {"tokens", r.tokens ? json::Value(*r.tokens) : json::Value(nullptr)}};
+          {"tokens", or_null(r.tokens)}};
 }
 
 }  // namespace

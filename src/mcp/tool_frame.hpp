@@ -30,6 +30,16 @@ ToolOutcome dispatch_tool(McpServer& server, const std::string& name, const json
                           Workspace& workspace, std::int64_t now);
 json::Value tool_result(const json::Value& id, std::string text, bool is_error);
 
+// The value, or null where there is none; with `to_json`, the value as that function shows it.
+template <class T>
+json::Value or_null(const std::optional<T>& v) {
+  return v ? json::Value(*v) : json::Value(nullptr);
+}
+template <class T, class ToJson>
+json::Value or_null(const std::optional<T>& v, ToJson&& to_json) {
+  return v ? json::Value(to_json(*v)) : json::Value(nullptr);
+}
+
 // A member that is JSON text, unchanged (an empty text counts).
 std::optional<std::string> string_arg(const json::Value& arguments, std::string_view key);
 // A non-negative whole JSON number (no fraction or exponent), capped at `max`; else `fallback`.
