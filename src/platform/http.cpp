@@ -139,49 +139,49 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
   const long connect_ms = std::min<long>(static_cast<long>(opt.connect_timeout.count()), *left);
   bool set_ok = true;
   auto set = [&](CURLcode c) { set_ok = set_ok && c == CURLE_OK; };
-  set(lib().easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf));
-  set(lib().easy_setopt(curl, CURLOPT_URL, hop.url.c_str()));
-  set(lib().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"));
-  set(lib().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-  set(lib().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L));
-  set(lib().easy_setopt(curl, CURLOPT_PROXY, ""));
-  set(lib().easy_setopt(curl, CURLOPT_NOPROXY, "*"));
-  set(lib().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
-  set(lib().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
-  set(lib().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(connect_ms, 1L)));
-  set(lib().easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(*left, 1L)));
-  set(lib().easy_setopt(curl, CURLOPT_USERAGENT, opt.user_agent.c_str()));
-  set(lib().easy_setopt(curl, CURLOPT_HTTPHEADER, list.get()));
-  set(lib().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body));
-  set(lib().easy_setopt(curl, CURLOPT_WRITEDATA, &sink));
-  set(lib().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header));
-  set(lib().easy_setopt(curl, CURLOPT_HEADERDATA, &sink));
-  set(lib().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.max_body)));
+  set(lib().set_error_buffer(curl, CURLOPT_ERRORBUFFER, errbuf));
+  set(lib().set_text(curl, CURLOPT_URL, hop.url.c_str()));
+  set(lib().set_text(curl, CURLOPT_PROTOCOLS_STR, "http,https"));
+  set(lib().set_text(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+  set(lib().set_long(curl, CURLOPT_FOLLOWLOCATION, 0L));
+  set(lib().set_text(curl, CURLOPT_PROXY, ""));
+  set(lib().set_text(curl, CURLOPT_NOPROXY, "*"));
+  set(lib().set_long(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  set(lib().set_long(curl, CURLOPT_NOSIGNAL, 1L));
+  set(lib().set_long(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(connect_ms, 1L)));
+  set(lib().set_long(curl, CURLOPT_TIMEOUT_MS, std::max(*left, 1L)));
+  set(lib().set_text(curl, CURLOPT_USERAGENT, opt.user_agent.c_str()));
+  set(lib().set_list(curl, CURLOPT_HTTPHEADER, list.get()));
+  set(lib().set_write(curl, CURLOPT_WRITEFUNCTION, &on_body));
+  set(lib().set_callback_data(curl, CURLOPT_WRITEDATA, &sink));
+  set(lib().set_write(curl, CURLOPT_HEADERFUNCTION, &on_header));
+  set(lib().set_callback_data(curl, CURLOPT_HEADERDATA, &sink));
+  set(lib().set_size(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.max_body)));
   if (!opt.ca_pem.empty()) {
     curl_blob blob{const_cast<char*>(opt.ca_pem.data()), opt.ca_pem.size(), CURL_BLOB_COPY};
-    set(lib().easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob));
-    set(lib().easy_setopt(curl, CURLOPT_CAPATH, nullptr));
+    set(lib().set_blob(curl, CURLOPT_CAINFO_BLOB, &blob));
+    set(lib().set_text(curl, CURLOPT_CAPATH, nullptr));
   }
 
   if (hop.method == "GET" && !hop.body) {
-    set(lib().easy_setopt(curl, CURLOPT_HTTPGET, 1L));
+    set(lib().set_long(curl, CURLOPT_HTTPGET, 1L));
   } else if (hop.method == "HEAD" && !hop.body) {
-    set(lib().easy_setopt(curl, CURLOPT_NOBODY, 1L));
+    set(lib().set_long(curl, CURLOPT_NOBODY, 1L));
   } else {
-    if (hop.method != "POST") set(lib().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str()));
+    if (hop.method != "POST") set(lib().set_text(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str()));
     if (hop.body) {
-      set(lib().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size())));
-      set(lib().easy_setopt(curl, CURLOPT_POSTFIELDS, hop.body->data()));
+      set(lib().set_size(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size())));
+      set(lib().set_body(curl, CURLOPT_POSTFIELDS, hop.body->data()));
     } else if (hop.method == "POST") {
-      set(lib().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0}));
-      set(lib().easy_setopt(curl, CURLOPT_POSTFIELDS, ""));
+      set(lib().set_size(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0}));
+      set(lib().set_body(curl, CURLOPT_POSTFIELDS, ""));
     }
   }
   if (!set_ok) return fail("the HTTP client refused a request setting");
 
   const CURLcode rc = lib().easy_perform(curl);
   HopResult out;
-  lib().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
+  lib().get_long(curl, CURLINFO_RESPONSE_CODE, &out.status);
   if (sink.too_long || rc == CURLE_FILESIZE_EXCEEDED) {
     if (!opt.answer_past_limit || out.status == 0) {
       return fail(fmt::format("the answer is longer than the limit of {} bytes", opt.max_body));
@@ -194,7 +194,7 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
 
   if (rules::is_redirect(out.status)) {
     char* location = nullptr;
-    if (lib().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) out.redirect_url = location;
+    if (lib().get_text(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) out.redirect_url = location;
   }
   return out;
 }
