@@ -2,9 +2,14 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <unicode/utypes.h>
 
-#include <vector>
+#include <climits>
+#include <cstdint>
 
+#include <fmt/format.h>
+
+#include "core/panic.hpp"
 #include "core/text.hpp"
 
 namespace orv::unicode {
@@ -104,42 +109,91 @@ bool is_ascii(std::string_view s) {
   return true;
 }
 
-template <class Map>
-std::string map_case(std::string_view s, Map map) {
-  std::vector<UChar> in;
-  in.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const char32_t cp = next_code_point(s, i);
-    if (cp < 0x10000) {
-      in.push_back(static_cast<UChar>(cp));
-    } else {
-      in.push_back(static_cast<UChar>(0xD7C0 + (cp >> 10)));
-      in.push_back(static_cast<UChar>(0xDC00 | (cp & 0x3FF)));
+// ICU counts in int32_t; a longer text cannot be handed to it whole.
+bool fits_icu(std::size_t n) { return n <= static_cast<std::size_t>(INT32_MAX); }
+
+// Where the first ill-formed sequence of `s` starts.
+std::size_t first_ill_formed_utf8(std::string_view s) {
+  char32_t cp;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t n = decode_utf8(s, i, cp);
+    if (n == 0) break;
+    i += n;
+  }
+  return i;
+}
+
+std::size_t first_lone_surrogate(std::u16string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      return i;
     }
   }
-  std::vector<UChar> outbuf(in.size() * 3 + 8);
+  return s.size();
+}
+
+// Runs an ICU function that writes `Out` units, once to learn the length and once to write.
+template <class Out, class Convert>
+Result<Out> convert_with(Convert convert) {
+  Out out;
+  int32_t n = 0;
   UErrorCode err = U_ZERO_ERROR;
-  int32_t n = map(outbuf.data(), static_cast<int32_t>(outbuf.size()), in.data(),
-                  static_cast<int32_t>(in.size()), "", &err);
-  if (err == U_BUFFER_OVERFLOW_ERROR) {
-    outbuf.resize(static_cast<std::size_t>(n));
-    err = U_ZERO_ERROR;
-    n = map(outbuf.data(), n, in.data(), static_cast<int32_t>(in.size()), "", &err);
-  }
-  std::string out;
-  out.reserve(s.size());
-  for (int32_t k = 0; k < n; ++k) {
-    char32_t cp = outbuf[static_cast<std::size_t>(k)];
-    if (cp >= 0xD800 && cp <= 0xDBFF && k + 1 < n) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (outbuf[static_cast<std::size_t>(k + 1)] - 0xDC00);
-      ++k;
-    }
-    append_utf8(out, cp);
-  }
+  convert(nullptr, 0, &n, &err);
+  if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return fail(u_errorName(err));
+  out.resize(static_cast<std::size_t>(n));
+  err = U_ZERO_ERROR;
+  convert(out.data(), n, &n, &err);
+  if (U_FAILURE(err)) return fail(u_errorName(err));
   return out;
 }
 
+// U+FFFD for each ill-formed part; U_SENTINEL asks for an error instead.
+constexpr UChar32 substitute_for(IllFormed ill) { return ill == IllFormed::Replace ? 0xFFFD : U_SENTINEL; }
+
+template <class Map>
+std::string map_case(std::string_view s, Map map) {
+  auto in = to_utf16(s, IllFormed::Replace);
+  if (!in) panic("case mapping failed: " + in.error());
+  auto mapped = convert_with<std::u16string>([&](UChar* out, int32_t cap, int32_t* n, UErrorCode* err) {
+    *n = map(out, cap, in->data(), static_cast<int32_t>(in->size()), "", err);
+  });
+  if (!mapped) panic("case mapping failed: " + mapped.error());
+  auto out = to_utf8(*mapped, IllFormed::Replace);
+  if (!out) panic("case mapping failed: " + out.error());
+  return std::move(out).value();
+}
+
 }  // namespace
+
+Result<std::u16string> to_utf16(std::string_view utf8, IllFormed ill) {
+  if (!fits_icu(utf8.size())) return fail("the text is too long to convert to UTF-16");
+  auto out = convert_with<std::u16string>([&](UChar* dest, int32_t cap, int32_t* n, UErrorCode* err) {
+    u_strFromUTF8WithSub(dest, cap, n, utf8.data(), static_cast<int32_t>(utf8.size()), substitute_for(ill),
+                         nullptr, err);
+  });
+  if (out || ill == IllFormed::Replace) return out;
+  if (const std::size_t at = first_ill_formed_utf8(utf8); at < utf8.size()) {
+    return fail(fmt::format("the text is not valid UTF-8 (at byte {})", at));
+  }
+  return fail("the text could not be converted to UTF-16: " + out.error());
+}
+
+Result<std::string> to_utf8(std::u16string_view utf16, IllFormed ill) {
+  if (!fits_icu(utf16.size())) return fail("the text is too long to convert to UTF-8");
+  auto out = convert_with<std::string>([&](char* dest, int32_t cap, int32_t* n, UErrorCode* err) {
+    u_strToUTF8WithSub(dest, cap, n, utf16.data(), static_cast<int32_t>(utf16.size()), substitute_for(ill),
+                       nullptr, err);
+  });
+  if (out || ill == IllFormed::Replace) return out;
+  if (const std::size_t at = first_lone_surrogate(utf16); at < utf16.size()) {
+    return fail(fmt::format("the text is not valid UTF-16 (a lone surrogate at unit {})", at));
+  }
+  return fail("the text could not be converted to UTF-8: " + out.error());
+}
 
 std::string to_lower(std::string_view s) {
   if (is_ascii(s)) return ascii_lowered(s);

@@ -41,6 +41,55 @@ TEST(Unicode, Utf8) {
   EXPECT_EQ(i, 3u);
 }
 
+TEST(Unicode, Utf16RoundTripsEveryPlane) {
+  for (const std::string& text : {std::string(), std::string("a\0b", 3), std::string("caf\xC3\xA9 \xE4\xB8\xAD"),
+                                 std::string("\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"),
+                                 std::string("\xEF\xBF\xBD\xF4\x8F\xBF\xBF")}) {
+    auto units = to_utf16(text);
+    ASSERT_TRUE(units) << units.error();
+    auto back = to_utf8(*units);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, text);
+  }
+  EXPECT_EQ(*to_utf16("\xF0\x9F\x98\x80"), std::u16string(u"\xD83D\xDE00"));
+}
+
+TEST(Unicode, IllFormedTextFailsWhereItIsOrIsReplaced) {
+  struct Case {
+    std::string utf8;
+    std::string error;     // with IllFormed::Fail
+    std::string replaced;  // with IllFormed::Replace, back in UTF-8
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"\xC3", "the text is not valid UTF-8 (at byte 0)", fffd},
+      {"ab\xFF", "the text is not valid UTF-8 (at byte 2)", "ab" + fffd},
+      {"\xC3\xA9\xC0\xAF", "the text is not valid UTF-8 (at byte 2)", "\xC3\xA9" + fffd + fffd},
+      {"x\xED\xA0\x80y", "the text is not valid UTF-8 (at byte 1)", "x" + fffd + fffd + fffd + "y"},  // a surrogate
+      {"\xE2\x80", "the text is not valid UTF-8 (at byte 0)", fffd},  // cut short: one part
+  };
+  for (const Case& c : cases) {
+    auto failed = to_utf16(c.utf8);
+    ASSERT_FALSE(failed) << c.utf8;
+    EXPECT_EQ(failed.error(), c.error);
+    auto replaced = to_utf16(c.utf8, IllFormed::Replace);
+    ASSERT_TRUE(replaced) << replaced.error();
+    EXPECT_EQ(*to_utf8(*replaced), c.replaced) << c.utf8;
+  }
+
+  const std::u16string lone_high = u"ab\xD800", lone_low = u"\xDC00z", reversed = u"\xDC00\xD800";
+  EXPECT_EQ(to_utf8(lone_high).error(), "the text is not valid UTF-16 (a lone surrogate at unit 2)");
+  EXPECT_EQ(to_utf8(lone_low).error(), "the text is not valid UTF-16 (a lone surrogate at unit 0)");
+  EXPECT_EQ(to_utf8(reversed).error(), "the text is not valid UTF-16 (a lone surrogate at unit 0)");
+  EXPECT_EQ(*to_utf8(lone_high, IllFormed::Replace), "ab" + fffd);
+  EXPECT_EQ(*to_utf8(reversed, IllFormed::Replace), fffd + fffd);
+}
+
+TEST(Unicode, CaseMappingOfIllFormedTextKeepsTheRest) {
+  EXPECT_EQ(to_lower("AB\xFF\xC3\x89"), "ab\xEF\xBF\xBD\xC3\xA9");
+  EXPECT_EQ(to_upper("\xC3\xA9\xC3"), "\xC3\x89\xEF\xBF\xBD");
+}
+
 TEST(Unicode, TrimRemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim("  a b \t"), "a b");
   EXPECT_EQ(trim("\xE2\x80\x83x\xC2\xA0"), "x");
