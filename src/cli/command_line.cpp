@@ -87,8 +87,10 @@ bool write_window_failure(int fd, std::string_view error) {
 }
 
 void install_crash_log_hook(const std::filesystem::path& crash_log) {
-  set_panic_hook([path = crash_log.string()](const PanicReport& report) {
-    const platform::UniqueFd log = platform::open_for_appending(platform::utf8_path(path));
+  // The path itself, not its narrow text: where that is a code page, a folder named outside it
+  // would lose the log.
+  set_panic_hook([path = crash_log](const PanicReport& report) {
+    const platform::UniqueFd log = platform::open_for_appending(path);
     if (!log) return;
     (void)platform::write_all(log.get(), format_panic(report) + "\n");
   });

@@ -1,6 +1,14 @@
 #include "cli/command_line.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/panic.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+#include "support/temp_folder.hpp"
 
 namespace orv {
 namespace {
@@ -82,6 +90,86 @@ TEST(Usage, TenLinesEndingWithTheWorkspacePath) {
   EXPECT_EQ(lines[7], std::string(34, ' ') + "connect or ovix");
   EXPECT_EQ(lines[9], "Workspace: /data/workspace.json");
   EXPECT_EQ(version_line(), "Orvelant 0.1.0");
+}
+
+class CrashLogHook : public ::testing::Test {
+ protected:
+  void TearDown() override { set_panic_hook(nullptr); }
+  // A folder named outside any one code page, as a user's data folder may be.
+  std::filesystem::path folder() const {
+    const auto f = tmp_.path() / platform::utf8_path("donn\xC3\xA9" "es \xE6\x97\xA5\xE6\x9C\xAC");
+    std::filesystem::create_directories(f);
+    return f;
+  }
+  static std::string read(const std::filesystem::path& p) {
+    auto text = platform::read_file(p);
+    return text ? *text : "(unreadable: " + text.error() + ")";
+  }
+  testing::TempFolder tmp_;
+};
+
+TEST_F(CrashLogHook, AppendsEveryReportAfterWhatTheLogHolds) {
+  const auto log = folder() / "crash.log";
+  {
+    const platform::UniqueFd fd = platform::open_for_appending(log);
+    ASSERT_TRUE(fd);
+    ASSERT_TRUE(write_window_failure(fd.get(), "no display"));
+  }
+  install_crash_log_hook(log);
+  ::testing::internal::CaptureStderr();
+  report_crash("first");
+  report_crash("second \xF0\x9F\x98\x80\nwith a line of its own");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(read(log),
+            "window failed: no display\n"
+            "panicked at <unknown>:0:0:\nfirst\n"
+            "panicked at <unknown>:0:0:\nsecond \xF0\x9F\x98\x80\nwith a line of its own\n");
+}
+
+TEST_F(CrashLogHook, AMissingLogIsCreatedButNotItsFolder) {
+  const auto log = folder() / "crash.log";
+  install_crash_log_hook(log);
+  report_crash("made");
+  EXPECT_EQ(read(log), "panicked at <unknown>:0:0:\nmade\n");
+
+  // Nowhere to write: the report is dropped without a word and the caller carries on.
+  const auto nowhere = folder() / "gone" / "crash.log";
+  install_crash_log_hook(nowhere);
+  ::testing::internal::CaptureStderr();
+  report_crash("lost");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(std::filesystem::exists(nowhere.parent_path()));
+}
+
+TEST_F(CrashLogHook, APanicIsLoggedWithItsPlaceAndNothingIsPrinted) {
+  const auto log = folder() / "crash.log";
+  EXPECT_DEATH(
+      {
+        install_crash_log_hook(log);
+        panic("the window lost its state");
+      },
+      ::testing::IsEmpty());
+  const std::string text = read(log);
+  EXPECT_THAT(text, ::testing::StartsWith("panicked at "));
+  EXPECT_THAT(text, ::testing::HasSubstr("command_line_test.cpp:"));
+  EXPECT_THAT(text, ::testing::EndsWith(":\nthe window lost its state\n"));
+}
+
+TEST_F(CrashLogHook, ACrashTheSystemCatchesIsLoggedAsAPanic) {
+  const auto log = folder() / "crash.log";
+  EXPECT_DEATH(
+      {
+        install_crash_log_hook(log);
+        platform::install_crash_hook();
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+      },
+      "");
+  // Where a signal ends the process, the signal is the report and the log is not made.
+  if (std::filesystem::exists(log)) {
+    EXPECT_THAT(read(log), ::testing::MatchesRegex("panicked at <unknown>:0:0:\nthe program crashed: access violation "
+                                                   "\\(exception 0xC0000005 at .*\\)\n"));
+  }
 }
 
 }  // namespace
