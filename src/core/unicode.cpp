@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -112,28 +113,27 @@ bool is_ascii(std::string_view s) {
 // ICU counts in int32_t; a longer text cannot be handed to it whole.
 bool fits_icu(std::size_t n) { return n <= static_cast<std::size_t>(INT32_MAX); }
 
-// Where the first ill-formed sequence of `s` starts.
-std::size_t first_ill_formed_utf8(std::string_view s) {
+// Where the first ill-formed sequence of `s` starts, said as an error.
+std::optional<std::string> ill_formed_utf8(std::string_view s) {
   char32_t cp;
-  std::size_t i = 0;
-  while (i < s.size()) {
+  for (std::size_t i = 0; i < s.size();) {
     const std::size_t n = decode_utf8(s, i, cp);
-    if (n == 0) break;
+    if (n == 0) return fmt::format("the text is not valid UTF-8 (at byte {})", i);
     i += n;
   }
-  return i;
+  return std::nullopt;
 }
 
-std::size_t first_lone_surrogate(std::u16string_view s) {
+std::optional<std::string> lone_surrogate(std::u16string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char16_t u = s[i];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
-      return i;
+      return fmt::format("the text is not valid UTF-16 (a lone surrogate at unit {})", i);
     }
   }
-  return s.size();
+  return std::nullopt;
 }
 
 // Runs an ICU function that writes `Out` units, once to learn the length and once to write.
@@ -154,6 +154,21 @@ Result<Out> convert_with(Convert convert) {
 // U+FFFD for each ill-formed part; U_SENTINEL asks for an error instead.
 constexpr UChar32 substitute_for(IllFormed ill) { return ill == IllFormed::Replace ? 0xFFFD : U_SENTINEL; }
 
+// A whole text through one of ICU's substituting converters; a failure that is not ill-formed
+// input keeps ICU's own name for it.
+template <class Out, class In, class Icu, class FindIllFormed>
+Result<Out> convert_text(In in, IllFormed ill, Icu icu, std::string_view to, FindIllFormed find_ill_formed) {
+  if (!fits_icu(in.size())) return fail(fmt::format("the text is too long to convert to {}", to));
+  auto out = convert_with<Out>([&](typename Out::value_type* dest, int32_t cap, int32_t* n, UErrorCode* err) {
+    icu(dest, cap, n, in.data(), static_cast<int32_t>(in.size()), substitute_for(ill), nullptr, err);
+  });
+  if (out || ill == IllFormed::Replace) return out;
+  if (auto found = find_ill_formed(in)) return fail(std::move(*found));
+  return fail(fmt::format("the text could not be converted to {}: {}", to, out.error()));
+}
+
+// With replacement nothing a caller gives can fail here: only a text past ICU's length limit or
+// memory running out, which end the program as a failed allocation would.
 template <class Map>
 std::string map_case(std::string_view s, Map map) {
   auto in = to_utf16(s, IllFormed::Replace);
@@ -170,29 +185,11 @@ std::string map_case(std::string_view s, Map map) {
 }  // namespace
 
 Result<std::u16string> to_utf16(std::string_view utf8, IllFormed ill) {
-  if (!fits_icu(utf8.size())) return fail("the text is too long to convert to UTF-16");
-  auto out = convert_with<std::u16string>([&](UChar* dest, int32_t cap, int32_t* n, UErrorCode* err) {
-    u_strFromUTF8WithSub(dest, cap, n, utf8.data(), static_cast<int32_t>(utf8.size()), substitute_for(ill),
-                         nullptr, err);
-  });
-  if (out || ill == IllFormed::Replace) return out;
-  if (const std::size_t at = first_ill_formed_utf8(utf8); at < utf8.size()) {
-    return fail(fmt::format("the text is not valid UTF-8 (at byte {})", at));
-  }
-  return fail("the text could not be converted to UTF-16: " + out.error());
+  return convert_text<std::u16string>(utf8, ill, u_strFromUTF8WithSub, "UTF-16", ill_formed_utf8);
 }
 
 Result<std::string> to_utf8(std::u16string_view utf16, IllFormed ill) {
-  if (!fits_icu(utf16.size())) return fail("the text is too long to convert to UTF-8");
-  auto out = convert_with<std::string>([&](char* dest, int32_t cap, int32_t* n, UErrorCode* err) {
-    u_strToUTF8WithSub(dest, cap, n, utf16.data(), static_cast<int32_t>(utf16.size()), substitute_for(ill),
-                       nullptr, err);
-  });
-  if (out || ill == IllFormed::Replace) return out;
-  if (const std::size_t at = first_lone_surrogate(utf16); at < utf16.size()) {
-    return fail(fmt::format("the text is not valid UTF-16 (a lone surrogate at unit {})", at));
-  }
-  return fail("the text could not be converted to UTF-8: " + out.error());
+  return convert_text<std::string>(utf16, ill, u_strToUTF8WithSub, "UTF-8", lone_surrogate);
 }
 
 std::string to_lower(std::string_view s) {
