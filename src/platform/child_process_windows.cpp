@@ -82,12 +82,9 @@ Transfer overlapped(HANDLE h, const Deadline& deadline, Start start) {
 
 Result<std::wstring> wide_argument(const std::string& arg) {
   if (arg.find('\0') != std::string::npos) return fail("an argument holds a NUL character, which cannot be passed");
-  if (arg.empty()) return std::wstring();
-  const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, arg.data(), static_cast<int>(arg.size()), nullptr, 0);
-  if (n <= 0) return fail("an argument is not valid UTF-8, which cannot be passed");
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, arg.data(), static_cast<int>(arg.size()), out.data(), n);
-  return out;
+  auto wide = windows::to_wide(arg);
+  if (!wide) return fail("an argument cannot be passed: " + wide.error());
+  return wide;
 }
 
 // The command line a child's C runtime (and CommandLineToArgvW) splits back into exactly these

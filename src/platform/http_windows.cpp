@@ -61,7 +61,9 @@ std::string describe(DWORD err) {
                                      ::GetModuleHandleW(L"winhttp.dll"), err, 0, reinterpret_cast<wchar_t*>(&text), 0,
                                      nullptr);
     std::string out;
-    if (n > 0 && text) out = platform::windows::to_utf8(std::wstring_view(text, n)).value_or(std::string());
+    if (n > 0 && text) {
+      if (auto described = platform::windows::to_utf8(std::wstring_view(text, n))) out = std::move(*described);
+    }
     if (text) ::LocalFree(text);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
       out.pop_back();
@@ -78,7 +80,9 @@ struct Url {
 };
 
 Result<Url> parse_url(const std::string& url) {
-  const std::wstring wide = platform::windows::to_wide(url);
+  auto converted = platform::windows::to_wide(url);
+  if (!converted) return fail(fmt::format("invalid URL \"{}\": {}", url, converted.error()));
+  const std::wstring& wide = *converted;
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
@@ -105,8 +109,11 @@ Result<Url> parse_url(const std::string& url) {
 std::string origin_of(const std::string& url) {
   auto u = parse_url(url);
   if (!u) return {};
-  return ascii_lowered(platform::windows::to_utf8(u->scheme).value_or("")) + "|" +
-         ascii_lowered(platform::windows::to_utf8(u->host).value_or("")) + "|" + std::to_string(u->port) + "|";
+  // Both came from a URL that converted, so both convert back.
+  auto scheme = platform::windows::to_utf8(u->scheme);
+  auto host = platform::windows::to_utf8(u->host);
+  if (!scheme || !host) return {};
+  return ascii_lowered(*scheme) + "|" + ascii_lowered(*host) + "|" + std::to_string(u->port) + "|";
 }
 
 // Whether the reference begins with a scheme ("name:"), so it is absolute whatever the scheme:

@@ -20,13 +20,20 @@ namespace orv::platform {
 
 std::string_view system_name() { return "Windows"; }
 
-// The narrow arguments are in the code page; the wide command line holds what was typed.
+// The narrow arguments are in the code page; the wide command line holds what was typed. A lone
+// surrogate in it shows as U+FFFD and the rest of its argument stays, as ill-formed bytes pass
+// through unchanged on systems whose arguments are bytes.
 std::vector<std::string> program_arguments(int, char**) {
   std::vector<std::string> out;
   int n = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);
   if (!wide) return out;
-  for (int i = 1; i < n; ++i) out.push_back(windows::to_utf8(wide[i]).value_or(std::string()));
+  for (int i = 1; i < n; ++i) {
+    auto arg = windows::to_utf8(wide[i], unicode::IllFormed::Replace);
+    // Replacing fails only for an argument longer than the converter takes, which no command
+    // line holds.
+    out.push_back(arg ? std::move(*arg) : std::string("\xEF\xBF\xBD"));
+  }
   ::LocalFree(wide);
   return out;
 }

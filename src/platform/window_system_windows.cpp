@@ -76,8 +76,9 @@ Status open_url_in_place(const std::string& url) {
   // The shell opens whatever it is given, programs and files too: only web addresses go to it.
   const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
   if (!web) return fail("only web addresses (http or https) are opened");
-  const std::wstring wide = windows::to_wide(url);
-  const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  auto wide = windows::to_wide(url);
+  if (!wide) return fail("the web address cannot be opened: " + wide.error());
+  const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result > 32) return {};
   return fail(fmt::format("no program to open web addresses was found ({})",
                           windows::error_description(static_cast<DWORD>(result))));

@@ -2,24 +2,17 @@
 
 namespace orv::platform::windows {
 
-std::optional<std::string> to_utf8(std::wstring_view wide) {
-  if (wide.empty()) return std::string();
-  const int n = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return std::nullopt;
-  std::string out(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                        nullptr, nullptr);
-  return out;
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the system's wide text is UTF-16");
+
+Result<std::string> to_utf8(std::wstring_view wide, unicode::IllFormed ill) {
+  const std::u16string units(wide.begin(), wide.end());
+  return unicode::to_utf8(units, ill);
 }
 
-std::wstring to_wide(std::string_view utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
+Result<std::wstring> to_wide(std::string_view utf8) {
+  auto units = unicode::to_utf16(utf8);
+  if (!units) return std::move(units).take_error();
+  return std::wstring(units->begin(), units->end());
 }
 
 std::string error_description(DWORD err) {
@@ -28,7 +21,9 @@ std::string error_description(DWORD err) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, err,
       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string out;
-  if (n > 0 && text) out = to_utf8(std::wstring_view(text, n)).value_or(std::string());
+  if (n > 0 && text) {
+    if (auto described = to_utf8(std::wstring_view(text, n))) out = std::move(*described);
+  }
   if (text) ::LocalFree(text);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
     out.pop_back();

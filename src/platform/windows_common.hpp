@@ -4,16 +4,19 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "core/result.hpp"
+#include "core/unicode.hpp"
+
 namespace orv::platform::windows {
 
-// Nothing for text that is not valid UTF-16 (a lone surrogate), which has no UTF-8 form.
-std::optional<std::string> to_utf8(std::wstring_view wide);
-std::wstring to_wide(std::string_view utf8);
+// The system's UTF-16 and back. Text that has no form in the other (a lone surrogate, bytes
+// that are not UTF-8) is an error that says where.
+Result<std::string> to_utf8(std::wstring_view wide, unicode::IllFormed ill = unicode::IllFormed::Fail);
+Result<std::wstring> to_wide(std::string_view utf8);
 
 // The system's own description of a Win32 error code, in UTF-8, without its line end.
 std::string error_description(DWORD err);
