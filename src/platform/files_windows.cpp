@@ -101,6 +101,22 @@ BOOL move_retrying(const wchar_t* from, const wchar_t* to, DWORD flags) {
 
 bool exists_now(const fs::path& p) { return ::GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// The C runtime's descriptor for an open handle, which then owns it; none when the runtime has
+// no room for another, and the handle stays with the caller.
+UniqueFd descriptor_of(Handle& h, int flags) {
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h.get()), flags | _O_BINARY);
+  if (fd < 0) return UniqueFd();
+  h.release();
+  return UniqueFd(fd);
+}
+
+OVERLAPPED at_offset(std::int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  return at;
+}
+
 }  // namespace
 
 Status write_all(int fd, std::string_view content) {
@@ -371,19 +387,13 @@ void remove_orphan_temporaries(const fs::path& target) {
 UniqueFd open_for_reading(const fs::path& path) {
   Handle h = open_for_reading_handle(path);
   if (!h) return UniqueFd();
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_RDONLY | _O_BINARY);
-  if (fd < 0) return UniqueFd();
-  h.release();
-  return UniqueFd(fd);
+  return descriptor_of(h, _O_RDONLY);
 }
 
 UniqueFd open_for_appending(const fs::path& path) {
   Handle h(::CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return UniqueFd();
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_WRONLY | _O_APPEND | _O_BINARY);
-  if (fd < 0) return UniqueFd();
-  h.release();
-  return UniqueFd(fd);
+  return descriptor_of(h, _O_WRONLY | _O_APPEND);
 }
 
 namespace {
@@ -407,9 +417,7 @@ Result<std::size_t> read_bytes(int fd, char* buffer, std::size_t size) {
 Result<std::size_t> read_at(int fd, char* buffer, std::size_t size, std::int64_t offset) {
   const HANDLE h = handle_of(fd);
   if (h == INVALID_HANDLE_VALUE) return fail(os_error_text(ERROR_INVALID_HANDLE));
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xffffffffu);
-  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  OVERLAPPED at = at_offset(offset);
   DWORD n = 0;
   if (!::ReadFile(h, buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &n, &at)) {
     if (::GetLastError() == ERROR_HANDLE_EOF) return std::size_t{0};
@@ -430,13 +438,8 @@ ExclusiveFileLock::ExclusiveFileLock(const fs::path& path) {
   if (!h) return;
   OVERLAPPED at{};
   if (!::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) return;
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_RDWR | _O_BINARY);
-  if (fd < 0) {
-    ::UnlockFileEx(h.get(), 0, 1, 0, &at);
-    return;
-  }
-  h.release();
-  fd_.reset(fd);
+  fd_ = descriptor_of(h, _O_RDWR);
+  if (!fd_) ::UnlockFileEx(h.get(), 0, 1, 0, &at);
 }
 
 // The system unlocks a closed handle only when it gets round to it: unlocked first, so the next
@@ -456,18 +459,13 @@ bool is_runnable(const fs::path& path) {
 UniqueFd open_for_rewriting(const fs::path& path) {
   Handle h(::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return UniqueFd();
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_WRONLY | _O_BINARY);
-  if (fd < 0) return UniqueFd();
-  h.release();
-  return UniqueFd(fd);
+  return descriptor_of(h, _O_WRONLY);
 }
 
 Status write_at(int fd, std::string_view content, std::int64_t offset) {
   const HANDLE h = handle_of(fd);
   if (h == INVALID_HANDLE_VALUE) return fail(os_error_text(ERROR_INVALID_HANDLE));
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xffffffffu);
-  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  OVERLAPPED at = at_offset(offset);
   DWORD n = 0;
   if (!::WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &n, &at)) return last_error();
   if (n != content.size()) return fail("failed to write whole buffer");

@@ -155,7 +155,4 @@ Result<std::string> unprotect(std::string_view stored, const std::filesystem::pa
   return plain;
 }
 
-Result<std::string> protect(std::string_view secret) { return protect(secret, default_key_folder()); }
-Result<std::string> unprotect(std::string_view stored) { return unprotect(stored, default_key_folder()); }
-
 }  // namespace orv::platform

@@ -21,11 +21,11 @@ bool is_protected(std::string_view stored);
 
 // Creates the key on first use. Fails rather than ever giving back the clear text.
 Result<std::string> protect(std::string_view secret, const std::filesystem::path& key_folder);
-Result<std::string> protect(std::string_view secret);
+inline Result<std::string> protect(std::string_view secret) { return protect(secret, default_key_folder()); }
 
 // Fails for a value that is not protected, was protected elsewhere, or was damaged. Never creates
 // a key.
 Result<std::string> unprotect(std::string_view stored, const std::filesystem::path& key_folder);
-Result<std::string> unprotect(std::string_view stored);
+inline Result<std::string> unprotect(std::string_view stored) { return unprotect(stored, default_key_folder()); }
 
 }  // namespace orv::platform
