@@ -46,7 +46,8 @@ TEST_F(PanicHookTest, AHookTakesTheReportInsteadOfStandardError) {
 }
 
 TEST(PanicDeathTest, APanicReportsWhereItWasAndEndsTheProcess) {
-  EXPECT_DEATH(panic("the ledger is inconsistent"), "panicked at .*panic_test.cpp:.*the ledger is inconsistent");
+  // \s+ for the line break, which a text-mode standard error writes as two characters.
+  EXPECT_DEATH(panic("the ledger is inconsistent"), "panicked at .*panic_test.cpp:.*:\\s+the ledger is inconsistent");
 }
 
 [[noreturn]] void lose_the_disk() { throw std::runtime_error("disk vanished"); }
@@ -60,7 +61,7 @@ TEST(PanicDeathTest, AnUncaughtExceptionIsReportedAsAPanic) {
         install_terminate_handler();
         escape();
       },
-      "panicked at <unknown>:0:0:.disk vanished");
+      "panicked at <unknown>:0:0:\\s+disk vanished");
 }
 
 }  // namespace
