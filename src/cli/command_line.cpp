@@ -87,8 +87,9 @@ bool write_window_failure(int fd, std::string_view error) {
 }
 
 void install_crash_log_hook(const std::filesystem::path& crash_log) {
-  // The path itself, not its narrow text: where that is a code page, a folder named outside it
-  // would lose the log.
+  // The path itself, not a round trip through its text: on a system whose paths are UTF-16 that
+  // depends on how the standard library narrows them, and throws for a name that is not valid
+  // UTF-16.
   set_panic_hook([path = crash_log](const PanicReport& report) {
     const platform::UniqueFd log = platform::open_for_appending(path);
     if (!log) return;
