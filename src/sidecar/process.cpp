@@ -91,10 +91,11 @@ std::optional<fs::path> search_sidecar_executable(const SidecarSearchRoots& root
   }
   if (roots.working_folder) bases.push_back(*roots.working_folder);
   const std::string program = platform::program_file_name("ovix-serve");
-  const std::string in_folder = fmt::format("{}/{}", platform::environment_programs_folder(), program);
+  // Joined part by part, so the path shown has the system's own separator throughout.
+  const fs::path in_folder = platform::utf8_path(platform::environment_programs_folder()) / platform::utf8_path(program);
   for (const fs::path& base : bases) {
-    for (const std::string& rel : {".venv-ovix/" + in_folder, in_folder}) {
-      fs::path candidate = base / platform::utf8_path(rel);
+    for (const fs::path& rel : {fs::path(".venv-ovix") / in_folder, in_folder}) {
+      fs::path candidate = base / rel;
       if (runnable(candidate)) return candidate;
     }
   }

@@ -1,9 +1,37 @@
 #include "core/unicode.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 namespace orv::unicode {
 namespace {
+
+// The colour picture is chosen by this property, so it must hold on every build, including one
+// whose ICU has no emoji data.
+TEST(Unicode, EmojiPresentation) {
+  struct Case {
+    char32_t cp;
+    bool emoji;
+  };
+  const Case cases[] = {
+      {U'\U0001F680', true},   // rocket
+      {U'\u231A', true},       // watch: the table's first range
+      {U'\u2319', false},      // just before it
+      {U'\U0001F1E6', true},   // regional indicator A
+      {U'\U0001FAF8', true},   // rightwards pushing hand: the last range's end
+      {U'\U0001FAF9', false},  // just past it
+      {U'\u263A', false},      // white smiling face: text by default
+      {U'#', false},
+      {U'\u4E2D', false},
+      {0x10FFFF, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_emoji_presentation(c.cp), c.emoji) << std::hex << unsigned(c.cp);
+
+  if (!u_hasBinaryProperty(0x1F680, UCHAR_EMOJI_PRESENTATION)) GTEST_SKIP() << "this ICU has no emoji data";
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp)
+    ASSERT_EQ(is_emoji_presentation(cp), u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EMOJI_PRESENTATION))
+        << std::hex << unsigned(cp);
+}
 
 TEST(Unicode, CharacterProperties) {
   EXPECT_TRUE(is_alphabetic(U'a'));
