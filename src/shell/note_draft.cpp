@@ -1,7 +1,6 @@
 #include "shell/note_draft.hpp"
 
-#include <algorithm>
-
+#include "core/find_by_id.hpp"
 #include "core/unicode.hpp"
 #include "mcp/brain_tools.hpp"
 #include "shell/disk_watch.hpp"
@@ -19,9 +18,7 @@ constexpr std::string_view kDeletedElsewhere =
 
 const Note* stored_note(const AppState& state) {
   if (!state.selected_note) return nullptr;
-  const auto& notes = state.workspace.notes;
-  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == *state.selected_note; });
-  return it == notes.end() ? nullptr : &*it;
+  return find_by_id(state.workspace.notes, *state.selected_note);
 }
 
 bool editor_blank(const AppState& state) {
@@ -41,10 +38,8 @@ void take_leave(AppState& state, const AppState::NoteLeave& to) {
     clear_editor(state);
     return;
   }
-  const auto& notes = state.workspace.notes;
-  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == *to.open_id; });
-  if (it != notes.end()) {
-    open_note(state, *it);
+  if (const Note* note = find_by_id(state.workspace.notes, *to.open_id)) {
+    open_note(state, *note);
   } else {
     // The note went while the question waited: the editor's text is written or discarded
     // already, so the editor starts a new note.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/find_by_id.hpp"
 #include "core/unicode.hpp"
 #include "mcp/brain_tools.hpp"
 #include "platform/env.hpp"
@@ -135,10 +136,9 @@ void conflict_prompt(AppState& state, Ui& ui) {
 
 void backlinks_line(AppState& state, Ui& ui) {
   if (!state.selected_note) return;
-  const auto& notes = state.workspace.notes;
-  const auto open = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == state.selected_note; });
-  if (open == notes.end()) return;
-  const std::vector<std::string> titles = backlinks(notes, open->title);
+  const Note* open = find_by_id(state.workspace.notes, *state.selected_note);
+  if (!open) return;
+  const std::vector<std::string> titles = backlinks(state.workspace.notes, open->title);
   if (titles.empty()) return;
   std::string joined;
   for (std::size_t i = 0; i < titles.size(); ++i) joined += (i ? " \xC2\xB7 " : "") + titles[i];

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/find_by_id.hpp"
 #include "screens/pipelines/pipeline_parts.hpp"
 #include "shell/app_state.hpp"
 #include "shell/widgets.hpp"
@@ -42,20 +43,14 @@ void skill_form(AppState& state, Ui& ui) {
   const ThemeState& theme = state.theme_state;
   kicker(ui, "skill", theme);
   const auto& skills = state.control.catalog.skills;
-  std::string preview = state.step_skill.empty() ? std::string("security-review") : state.step_skill;
-  for (const Skill& s : skills) {
-    if (s.id == state.step_skill) {
-      preview = s.name;
-      break;
-    }
-  }
+  std::string& chosen = state.step_skill;
+  const Skill* named = find_by_id(skills, chosen);
+  std::string preview = named ? named->name : chosen.empty() ? std::string("security-review") : chosen;
   ui.combo("step-skill", preview, 0, [&](Ui& list) {
     int index = 0;
     for (const Skill& s : skills) {
       IdScope id(index++);
-      if (list.selectable(s.id == state.step_skill, fmt::format("{} \u00b7 {}", s.name, s.family)).clicked) {
-        state.step_skill = s.id;
-      }
+      if (list.selectable(s.id == chosen, fmt::format("{} \u00b7 {}", s.name, s.family)).clicked) chosen = s.id;
     }
   });
 }

@@ -2,6 +2,7 @@
 // schedules card. It draws first and acts after, in the same pass.
 #include "screens/pipelines/pipelines_screen.hpp"
 
+#include "core/find_by_id.hpp"
 #include "screens/pieces/control_pieces.hpp"
 #include "screens/pieces/pieces.hpp"
 #include "screens/pipelines/pipeline_parts.hpp"
@@ -63,13 +64,7 @@ void builder_part(AppState& state, Ui& ui, const WallClock& clock) {
 }
 
 void run_part(AppState& state, Ui& ui) {
-  const PipelineRun* found = nullptr;
-  for (const PipelineRun& run : state.control.runs) {
-    if (run.id == *state.selected_run) {
-      found = &run;
-      break;
-    }
-  }
+  const PipelineRun* found = find_by_id(state.control.runs, *state.selected_run);
   if (!found) {
     state.selected_run.reset();
     return;

@@ -1,6 +1,7 @@
 // The "scheduled pipelines" card: one row per hosted schedule, and the row that adds one.
 #include <fmt/format.h>
 
+#include "core/find_by_id.hpp"
 #include "core/time_format.hpp"
 #include "screens/pipelines/pipeline_parts.hpp"
 #include "shell/app_state.hpp"
@@ -9,13 +10,6 @@
 namespace orv {
 
 namespace {
-
-const Pipeline* pipeline_named_by(const std::vector<Pipeline>& pipelines, const std::string& id) {
-  for (const Pipeline& p : pipelines) {
-    if (p.id == id) return &p;
-  }
-  return nullptr;
-}
 
 void schedule_row(Ui& ui, const ThemeState& theme, std::string_view pipeline_name, const Schedule& schedule,
                   ScheduleRequests& requests) {
@@ -37,7 +31,7 @@ void schedule_panel(AppState& state, Ui& ui) {
   const ThemeState& theme = state.theme_state;
   ui.horizontal([&](Ui& row) {
     const auto& pipelines = state.control.pipelines;
-    const Pipeline* chosen = pipeline_named_by(pipelines, state.schedule_pipeline_id);
+    const Pipeline* chosen = find_by_id(pipelines, state.schedule_pipeline_id);
     row.combo("schedule-pipeline", chosen ? std::string_view(chosen->name) : "choose a pipeline", 200, [&](Ui& list) {
       int index = 0;
       for (const Pipeline& p : pipelines) {
@@ -75,7 +69,7 @@ void schedules_card(AppState& state, Ui& ui) {
     int index = 0;
     for (const Schedule& s : schedules) {
       IdScope id(index++);
-      const Pipeline* p = pipeline_named_by(state.control.pipelines, s.pipelineId);
+      const Pipeline* p = find_by_id(state.control.pipelines, s.pipelineId);
       schedule_row(c, theme, p ? std::string_view(p->name) : "removed pipeline", s, requests);
       c.space(3);
     }
