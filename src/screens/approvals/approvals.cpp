@@ -121,10 +121,8 @@ void approvals_screen(AppState& state, Ui& ui) {
       c.space(5);
       approval_rows(c, a);
       c.space(7);
-      TextEditOptions note;
-      note.id = "approval-note";
-      note.hint = "What did you verify? This note stays with the decision.";
-      c.text_edit(state.approval_note, note);
+      c.text_edit(state.approval_note,
+                  text_field("approval-note", "What did you verify? This note stays with the decision."));
       c.space(7);
       decision_buttons(state, c, a, decision);
       if (state.approval_error && state.approval_error_id == a.id) screens::action_error_line(c, *state.approval_error);

@@ -146,9 +146,8 @@ void text_list_card(AppState& state, Ui& ui, const ListTexts& t, std::vector<std
       c.horizontal([&](Ui& row) {
         marker(row, t.marker, FontId::mono(10),
                t.accent_marker ? palette_color(Slot::Accent) : palette_color(Slot::Faint));
-        TextEditOptions o;
-        o.hint = t.entry_hint;
-        o.width = std::max(40.0f, row.available_width() - button_width(row, "\u00d7") - kItemGap);
+        const TextEditOptions o = text_field(
+            {}, t.entry_hint, std::max(40.0f, row.available_width() - button_width(row, "\u00d7") - kItemGap));
         edits.note(row.text_edit(list[i], o));
         if (action_button(row, state.theme_state, "\u00d7", false).clicked) removed = i;
       });
@@ -160,9 +159,8 @@ void text_list_card(AppState& state, Ui& ui, const ListTexts& t, std::vector<std
     }
     c.space(6);
     c.horizontal([&](Ui& row) {
-      TextEditOptions o;
-      o.hint = t.add_hint;
-      o.width = std::max(40.0f, row.available_width() - button_width(row, "Add") - kItemGap);
+      const TextEditOptions o =
+          text_field({}, t.add_hint, std::max(40.0f, row.available_width() - button_width(row, "Add") - kItemGap));
       row.text_edit(new_entry, o);
       if (action_button(row, state.theme_state, "Add", false).clicked) {
         std::string trimmed(unicode::trim(new_entry));
@@ -202,13 +200,11 @@ void decisions_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
       k.horizontal([&](Ui& row) {
         const float row_width = row.available_width();
         marker(row, fmt::format("{:02}", i + 1), FontId::mono(9), palette_color(Slot::Faint));
-        TextEditOptions q;
-        q.hint = "The question";
-        q.width = row_width * 0.42f;
+        const TextEditOptions q = text_field({}, "The question", row_width * 0.42f);
         edits.note(row.text_edit(d.question, q));
-        TextEditOptions a;
-        a.hint = "The answer every agent starts from";
-        a.width = std::max(40.0f, row.available_width() - button_width(row, "remove") - kItemGap);
+        const TextEditOptions a =
+            text_field({}, "The answer every agent starts from",
+                       std::max(40.0f, row.available_width() - button_width(row, "remove") - kItemGap));
         edits.note(row.text_edit(d.answer, a));
         if (action_button(row, state.theme_state, "remove", false).clicked) removed = i;
       });
@@ -222,13 +218,10 @@ void decisions_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
     section_divider(k, state.theme_state);
     k.space(8);
     k.horizontal([&](Ui& row) {
-      TextEditOptions q;
-      q.hint = "New question";
-      q.width = row.available_width() * 0.40f;
+      const TextEditOptions q = text_field({}, "New question", row.available_width() * 0.40f);
       row.text_edit(state.new_decision_question, q);
-      TextEditOptions a;
-      a.hint = "Answer";
-      a.width = std::max(40.0f, row.available_width() - button_width(row, "Record") - kItemGap);
+      const TextEditOptions a =
+          text_field({}, "Answer", std::max(40.0f, row.available_width() - button_width(row, "Record") - kItemGap));
       row.text_edit(state.new_decision_answer, a);
       if (action_button(row, state.theme_state, "Record", false).clicked) {
         std::string question(unicode::trim(state.new_decision_question));

@@ -112,10 +112,7 @@ void integration_review(AppState& state, Ui& ui, const CatalogIntegration& entry
     }
     c.space(7);
     kicker_label(c, "review note (optional)", palette_color(Slot::Faint));
-    TextEditOptions note;
-    note.id = "review-note";
-    note.hint = "Why this integration is needed";
-    c.text_edit(state.review_note, note);
+    c.text_edit(state.review_note, text_field("review-note", "Why this integration is needed"));
     c.space(9);
     c.horizontal([&](Ui& row) {
       if (connected) {

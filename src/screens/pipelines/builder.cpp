@@ -20,14 +20,6 @@ Response clickable_text(Ui& ui, std::string_view text, FontId font, Rgba color) 
   return r;
 }
 
-TextEditOptions field(std::string_view id, std::string_view hint, float width = 0) {
-  TextEditOptions o;
-  o.id = id;
-  o.hint = hint;
-  o.width = width;
-  return o;
-}
-
 // One combo over fixed texts, storing the chosen one in `value`.
 void text_choice(Ui& ui, std::string_view id, std::string& value, std::span<const char* const> choices, float width) {
   ui.combo(id, value, width, [&](Ui& list) {
@@ -62,26 +54,26 @@ void step_form(AppState& state, Ui& ui, const std::string& kind) {
     skill_form(state, ui);
   } else if (kind == "review") {
     kicker(ui, "checklist (one per line)", theme);
-    TextEditOptions o = field("step-checklist", "");
+    TextEditOptions o = text_field("step-checklist", "");
     o.height = 3 * 13.0f + 2 * kButtonPaddingY;
     ui.text_edit_multiline(state.step_checklist, o);
   } else if (kind == "context") {
     ui.label_wrapped("Snapshots the contract the run starts from.", FontId::prop(11.5f), pal.dim());
   } else if (kind == "browser") {
     kicker(ui, "url", theme);
-    ui.text_edit(state.step_url, field("step-url", "{{deployment}}"));
+    ui.text_edit(state.step_url, text_field("step-url", "{{deployment}}"));
     ui.horizontal([&](Ui& row) {
       kicker(row, "expected status", theme);
-      row.text_edit(state.step_expect_status, field("step-expect-status", "", 70));
+      row.text_edit(state.step_expect_status, text_field("step-expect-status", "", 70));
       kicker(row, "contains", theme);
-      row.text_edit(state.step_contains, field("step-contains", "optional text"));
+      row.text_edit(state.step_contains, text_field("step-contains", "optional text"));
     });
   } else if (kind == "deliver") {
     ui.horizontal([&](Ui& row) {
       kicker(row, "target", theme);
-      row.text_edit(state.step_target, field("step-target", "", 180));
+      row.text_edit(state.step_target, text_field("step-target", "", 180));
       kicker(row, "webhook (optional)", theme);
-      row.text_edit(state.step_webhook, field("step-webhook", "https://\u2026"));
+      row.text_edit(state.step_webhook, text_field("step-webhook", "https://\u2026"));
     });
     ui.label_wrapped(
         "Without a webhook the delivery is recorded with the approving decision; the Worker never pretends to "
@@ -89,7 +81,8 @@ void step_form(AppState& state, Ui& ui, const std::string& kind) {
         FontId::prop(11), pal.faint());
   } else if (kind == "validate") {
     kicker(ui, "checks (comma separated)", theme);
-    ui.text_edit(state.step_checks, field("step-checks", "contract.frontend, rules, integrations.connected"));
+    ui.text_edit(state.step_checks,
+                 text_field("step-checks", "contract.frontend, rules, integrations.connected"));
     ui.label_wrapped(
         "contract.frontend \u00b7 contract.database \u00b7 contract.accounts \u00b7 contract.billing \u00b7 "
         "contract.deployment \u00b7 rules \u00b7 decisions \u00b7 openQuestions \u00b7 integrations.connected",
@@ -98,12 +91,12 @@ void step_form(AppState& state, Ui& ui, const std::string& kind) {
     static constexpr std::array<const char*, 3> kRisks{"low", "medium", "high"};
     ui.horizontal([&](Ui& row) {
       kicker(row, "target", theme);
-      row.text_edit(state.step_target, field("step-target", "", 160));
+      row.text_edit(state.step_target, text_field("step-target", "", 160));
       kicker(row, "risk", theme);
       text_choice(row, "step-risk", state.step_risk, kRisks, 120);
     });
     kicker(ui, "action shown to the approver", theme);
-    ui.text_edit(state.step_action, field("step-action", "Deploy {{name}} to production"));
+    ui.text_edit(state.step_action, text_field("step-action", "Deploy {{name}} to production"));
   } else {
     ui.label_wrapped("No editable configuration for this step.", FontId::prop(11.5f), pal.faint());
   }
@@ -145,7 +138,7 @@ void pipeline_builder(AppState& state, Ui& ui, std::string& name, std::string& t
 
   ui.horizontal([&](Ui& row) {
     kicker(row, "name", theme);
-    row.text_edit(name, field("pipeline-name", "Release", 220));
+    row.text_edit(name, text_field("pipeline-name", "Release", 220));
     kicker(row, "trigger", theme);
     text_choice(row, "pipeline-trigger", trigger, kTriggers, 130);
     row.right_to_left([&](Ui& right) {
@@ -188,7 +181,7 @@ void pipeline_builder(AppState& state, Ui& ui, std::string& name, std::string& t
   ui.space(8);
   kicker(ui, fmt::format("step {} \u00b7 {}", step_position(sel + 1), step.kind), theme);
   ui.space(3);
-  ui.text_edit(step.name, field("step-name", "Step name"));
+  ui.text_edit(step.name, text_field("step-name", "Step name"));
   ui.space(6);
   step_form(state, ui, step.kind);
   ui.space(6);

@@ -39,11 +39,7 @@ void schedule_panel(AppState& state, Ui& ui) {
         if (list.selectable(p.id == state.schedule_pipeline_id, p.name).clicked) state.schedule_pipeline_id = p.id;
       }
     });
-    TextEditOptions cron;
-    cron.id = "schedule-cron";
-    cron.hint = "0 9 * * *";
-    cron.width = 140;
-    row.text_edit(state.schedule_cron, cron);
+    row.text_edit(state.schedule_cron, text_field("schedule-cron", "0 9 * * *", 140));
     if (action_button(row, theme, "Add schedule", false).clicked) add_schedule_now(state, state);
   });
 }

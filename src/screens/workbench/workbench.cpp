@@ -21,9 +21,7 @@ constexpr std::size_t kRecentRuns = 4;
 void prompt_field(AppState& state, Ui& c) {
   // The field edits a copy, so the prompt changes only when the field says it did.
   std::string copy = state.workbench_prompt;
-  TextEditOptions o;
-  o.id = "workbench_prompt";
-  o.hint = kPromptHint;
+  TextEditOptions o = text_field("workbench_prompt", kPromptHint);
   o.font = FontId::prop(kPromptFontSize);
   o.height = 3 * kPromptFontSize + 2 * kButtonPaddingY;
   const Response r = c.text_edit_multiline(copy, o);

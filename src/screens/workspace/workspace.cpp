@@ -48,17 +48,12 @@ void link_form(AppState& state, std::span<Ui> cols) {
             FontId::prop(12), palette_color(Slot::Dim));
     c.space(10);
     kicker_label(c, "workspace token", palette_color(Slot::Faint));
-    TextEditOptions token;
-    token.id = "workspace-token";
-    token.hint = kTokenHint;
+    TextEditOptions token = text_field("workspace-token", kTokenHint);
     token.password = true;
     c.text_edit(state.token_entry, token);
     c.space(8);
     kicker_label(c, "workspace url", palette_color(Slot::Faint));
-    TextEditOptions url;
-    url.id = "workspace-url";
-    url.hint = kBuiltinWorkspaceBase;
-    c.text_edit(state.url_entry, url);
+    c.text_edit(state.url_entry, text_field("workspace-url", kBuiltinWorkspaceBase));
     c.space(10);
     if (action_button(c, theme, "Link workspace", true).clicked) {
       const std::string token_text(unicode::trim(state.token_entry));
@@ -141,10 +136,7 @@ void project_list(AppState& state, Ui& ui, WorkspaceRequests& req) {
     section_divider(c, state.theme_state);
     c.space(8);
     kicker_label(c, "new project", palette_color(Slot::Faint));
-    TextEditOptions name;
-    name.id = "new-project-name";
-    name.hint = "Project name";
-    c.text_edit(state.new_project_name, name);
+    c.text_edit(state.new_project_name, text_field("new-project-name", "Project name"));
     const bool named = !unicode::trim(state.new_project_name).empty();
     if (named) state.project_create_refused = false;
     if (action_button(c, state.theme_state, "Create project", false).clicked) {
