@@ -5,6 +5,7 @@
 #include "screens/approvals/approvals.hpp"
 #include "screens/brain/brain.hpp"
 #include "screens/brain/idea_graph_layout.hpp"
+#include "screens/cell/cell_detail.hpp"
 #include "screens/collections/collections.hpp"
 #include "screens/connect/connect.hpp"
 #include "screens/contract/contract.hpp"

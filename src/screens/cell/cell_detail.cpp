@@ -1,9 +1,10 @@
+#include "screens/cell/cell_detail.hpp"
+
 #include <string>
 
 #include "catalog/manifest.hpp"
 #include "core/time_format.hpp"
 #include "screens/cell/cell_model.hpp"
-#include "screens/hub/skill_hub.hpp"
 #include "screens/pieces/pieces.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"

@@ -4,7 +4,7 @@
 
 #include "../screen_driver.hpp"
 #include "catalog/manifest.hpp"
-#include "screens/hub/skill_hub.hpp"
+#include "screens/cell/cell_detail.hpp"
 #include "shell/app_state.hpp"
 
 namespace orv::testing {
