@@ -16,7 +16,7 @@
 #include "platform/env.hpp"
 #include "screens/brain/idea_graph_layout.hpp"
 #include "screens/brain/note_rows.hpp"
-#include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/note_draft.hpp"
 #include "shell/save_all.hpp"

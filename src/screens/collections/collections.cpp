@@ -12,6 +12,7 @@
 #include "screens/collections/collections_model.hpp"
 #include "screens/pieces/control_pieces.hpp"
 #include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"

@@ -9,6 +9,7 @@
 #include "mcp/selection_tools.hpp"
 #include "screens/hub/hub_model.hpp"
 #include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"

@@ -11,6 +11,7 @@
 #include "control/sync.hpp"
 #include "screens/pieces/control_pieces.hpp"
 #include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
 #include "shell/widgets.hpp"

@@ -8,6 +8,7 @@
 
 #include "screens/overview/overview_model.hpp"
 #include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
 #include "shell/shell.hpp"

@@ -4,6 +4,7 @@
 
 #include "core/unicode.hpp"
 #include "screens/collections/collections_model.hpp"
+#include "screens/pieces/pieces.hpp"
 #include "screens/workbench/dry_pass.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
