@@ -31,8 +31,8 @@ void BM_IdlePass_SkillHub(benchmark::State& st) { idle_passes(st, testing::Drive
 void hub_like(AppState& state, Ui& ui) {
   screen_header(ui, state.theme_state.palette.accent(), "catalogue", "Skill Hub", "The whole catalogue.");
   search_field(ui, state.hub_query, "Search cells", ui.available_width());
-  const json::Value page = search_cells(state.catalogue, state.hub_query, std::nullopt, state.active_only,
-                                        state.workspace, 40, 0);
+  const json::Value page =
+      search_cells(state.catalogue, state.hub_query, std::nullopt, state.active_only, state.workspace, 40, 0);
   int i = 0;
   for (const json::Value& item : page["items"]) {
     IdScope id(i++);

@@ -51,7 +51,7 @@ void decision_buttons(AppState& state, Ui& ui, const Approval& a, std::optional<
     if (danger_button(row, "Reject").clicked) decision = ApprovalDecision{a.id, a.runId, "reject"};
     if (!a.runId.empty()) {
       if (action_button(row, theme, "Inspect run", false).clicked) {
-        state.selected_run = a.runId;
+        state.pipelines.selected_run = a.runId;
         navigate(state, Screen::Pipelines);
       }
     } else {
@@ -125,7 +125,8 @@ void approvals_screen(AppState& state, Ui& ui) {
                   text_field("approval-note", "What did you verify? This note stays with the decision."));
       c.space(7);
       decision_buttons(state, c, a, decision);
-      if (state.approval_error && state.approval_error_id == a.id) screens::action_error_line(c, *state.approval_error);
+      if (state.approval_error && state.approval_error_id == a.id)
+        screens::action_error_line(c, *state.approval_error);
     });
     ui.space(10);
   }

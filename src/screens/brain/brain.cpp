@@ -328,8 +328,9 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       if (!state.graph_picture) state.graph_picture = std::make_shared<GraphPicture>();
       GraphPicture& pic = *state.graph_picture;
       const std::uint64_t fonts = p.fonts() ? p.fonts()->generation() : 0;
-      if (!pic.painted || pic.picture.repaint_asked() || pic.cache != &cache || pic.layout_version != cache.shown_version() || pic.area != a ||
-          pic.clip != p.clip() || pic.colours != colours || pic.selected != state.selected_note || pic.fonts != fonts) {
+      if (!pic.painted || pic.picture.repaint_asked() || pic.cache != &cache ||
+          pic.layout_version != cache.shown_version() || pic.area != a || pic.clip != p.clip() ||
+          pic.colours != colours || pic.selected != state.selected_note || pic.fonts != fonts) {
         pic.cache = &cache;
         pic.layout_version = cache.shown_version();
         pic.area = a;

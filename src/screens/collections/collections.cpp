@@ -109,14 +109,16 @@ void create_pack_button(AppState& state, Ui& row) {
   const bool ready = n >= 1 && !unicode::trim(state.pack_name).empty();
   if (!ready) {
     // A click that cannot make a pack says why, until the name and the selection allow one.
-    if (action_button(row, state.theme_state, "Create pack", false).clicked) state.pack_create_refused = true;
+    if (action_button(row, state.theme_state, "Create pack", false).clicked)
+      state.pack_create_refused = true;
     return;
   }
   state.pack_create_refused = false;
   if (!action_button(row, state.theme_state, fmt::format("Create pack ({})", n), true).clicked) return;
   const std::int64_t now = wall_now(row);
-  std::optional<Pack> pack = screens::make_custom_pack(state.pack_name, state.pack_selection, now,
-                                                       all_packs(state.catalogue.packs, state.workspace.customPacks));
+  std::optional<Pack> pack =
+      screens::make_custom_pack(state.pack_name, state.pack_selection, now,
+                                all_packs(state.catalogue.packs, state.workspace.customPacks));
   if (!pack) return;
   state.workspace.customPacks.push_back(std::move(*pack));
   state.pack_name.clear();
@@ -143,7 +145,8 @@ void builder_card(AppState& state, Ui& ui) {
     c.space(8);
     c.horizontal([&](Ui& row) { create_pack_button(state, row); });
     if (state.pack_create_refused) {
-      if (auto why = screens::create_pack_refusal(state.pack_name, state.pack_selection.size())) {
+      if (auto why =
+              screens::create_pack_refusal(state.pack_name, state.pack_selection.size())) {
         screens::action_error_line(c, *why, kWarning);
       }
     }

@@ -122,7 +122,8 @@ void test_connection(AppState& state, Ui& row) {
   // The frame pass polls a test under way; a click starts one only when none runs.
   SelfTest& test = state.self_test;
   if (action_button(row, state.theme_state, "Test connection", true).clicked && !test.running()) {
-    test.start(state.self_test_argv.empty() ? self_test_command() : state.self_test_argv, embedded_tool_count());
+    test.start(state.self_test_argv.empty() ? self_test_command() : state.self_test_argv,
+               embedded_tool_count());
     // A test that could not even start has its outcome now.
     if (auto outcome = test.poll()) state.last_test_result = std::move(*outcome);
   }

@@ -261,7 +261,8 @@ void save_contract(AppState& state, Ui& ui) {
   if (!state.control.account.projectId.empty() && state.link.linked()) {
     // The copy goes out with the revision it was taken from; the cache changes only when the
     // hosted side takes it, so a refused push never reaches control.json.
-    auto pushed = push_contract(state.link, state.control.account.projectId, draft, state.contract_draft_revision);
+    auto pushed =
+        push_contract(state.link, state.control.account.projectId, draft, state.contract_draft_revision);
     if (!pushed) {
       state.contract_error = pushed.error();
       return;
@@ -292,7 +293,8 @@ void sync_from_bar(AppState& state) {
 // minutes-old failure does not stand beside what the last action said.
 void footer(AppState& state, Ui& ui) {
   // Another writer (an agent's tools, a sync) changed the stored contract under these edits.
-  const bool warning = state.contract_draft_edited && state.contract_draft_source != state.control.contract;
+  const bool warning =
+      state.contract_draft_edited && state.contract_draft_source != state.control.contract;
   if (warning && !state.contract_warning_seen) state.contract_warning_seq = ++state.message_seq;
   state.contract_warning_seen = warning;
   if (state.contract_error != state.contract_error_seen) {

@@ -54,7 +54,8 @@ void catalogue_search_bar(AppState& state, Ui& row) {
   if (field.changed) state.list_index = 0;
   row.space(6);
   const ThemeState& theme = state.theme_state;
-  if (pill_choice(row, theme, "active only", state.active_only).clicked) state.active_only = !state.active_only;
+  if (pill_choice(row, theme, "active only", state.active_only).clicked)
+    state.active_only = !state.active_only;
   if (pill_choice(row, theme, screens::hub_sort_label(state.hub_sort), true).clicked) {
     state.hub_sort = static_cast<std::uint8_t>((state.hub_sort + 1) % 3);
   }
@@ -149,9 +150,9 @@ void skill_hub_list(AppState& state, Ui& ui) {
   std::uint64_t total = 0;
   std::vector<HubHit> hits;
   {
-    const json::Value& page = state.hub_page_cache.page(state.catalogue, state.hub_query,
-                                                        state.family_filter.value_or(std::string()), state.active_only,
-                                                        state.workspace, screens::kHubPageSize);
+    const json::Value& page = state.hub_page_cache.page(
+        state.catalogue, state.hub_query, state.family_filter.value_or(std::string()), state.active_only,
+        state.workspace, screens::kHubPageSize);
     total = screens::page_total(page);
     hits = screens::page_hits(page, state.hub_sort);
   }
@@ -174,9 +175,10 @@ void skill_hub_list(AppState& state, Ui& ui) {
   const InputTable& in = shell.input();
   const screens::HubKeys keys{in.pressed(Key::J), in.pressed(Key::K),
                               in.pressed(Key::Enter) || in.pressed(Key::KeypadEnter), in.pressed(Key::I)};
-  const auto moved =
-      screens::apply_hub_keys(state.list_index, hits.size(), keys, shell.field_focus(), palette_owns_keys(state, in));
-  if (moved.list_index != state.list_index && moved.list_index < rows.size()) ui.scroll_to_show(rows[moved.list_index]);
+  const auto moved = screens::apply_hub_keys(state.list_index, hits.size(), keys, shell.field_focus(),
+                                             palette_owns_keys(state, in));
+  if (moved.list_index != state.list_index && moved.list_index < rows.size())
+    ui.scroll_to_show(rows[moved.list_index]);
   state.list_index = moved.list_index;
   if (moved.open) open = hits[*moved.open].id;
   if (moved.install) {

@@ -281,8 +281,9 @@ void integrations_screen(AppState& state, Ui& ui) {
     state.review_scroll_pending = true;
   }
   if (!state.reviewing_integration) return;
-  auto it = std::find_if(entries.begin(), entries.end(),
-                         [&](const CatalogIntegration& e) { return e.key == *state.reviewing_integration; });
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const CatalogIntegration& e) {
+    return e.key == *state.reviewing_integration;
+  });
   if (it == entries.end()) return;
   const CatalogIntegration entry = *it;  // the actions below replace the catalogue's owner record
   ui.space(14);

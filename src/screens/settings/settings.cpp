@@ -162,8 +162,8 @@ bool confirm_row(AppState& state, Ui& ui, bool& armed, std::string_view action, 
 
 void clear_run_history_confirm(AppState& state, Ui& ui) {
   IdScope guard("clear-runs");
-  if (confirm_row(state, ui, state.confirm_clear_runs, "Clear run history", "Delete every run row in this workspace?",
-                  "Confirm clear")) {
+  if (confirm_row(state, ui, state.confirm_clear_runs, "Clear run history",
+                  "Delete every run row in this workspace?", "Confirm clear")) {
     state.workspace.runs.clear();
     state.dirty = true;
     save_all(state);

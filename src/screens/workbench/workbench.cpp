@@ -65,8 +65,9 @@ void workbench_screen(AppState& state, Ui& ui) {
   if (!state.workbench_cell) state.workbench_cell = rows.front().id;
 
   card(ui, theme, "cell", [&](Ui& c) {
-    c.horizontal_wrapped(
-        [&](Ui& row) { workbench_cell_chips(row, rows, theme, state.workbench_cell, state.last_dry_pass); });
+    c.horizontal_wrapped([&](Ui& row) {
+      workbench_cell_chips(row, rows, theme, state.workbench_cell, state.last_dry_pass);
+    });
   });
   ui.space(16);
 
@@ -104,7 +105,8 @@ void workbench_cell_chips(Ui& row, const std::vector<screens::CellRow>& rows, co
 }
 
 void record_dry_run(AppState& state, Ui& row) {
-  const bool ready = !unicode::trim(state.workbench_prompt).empty() && state.workbench_cell.has_value();
+  const bool ready =
+      !unicode::trim(state.workbench_prompt).empty() && state.workbench_cell.has_value();
   if (action_button(row, state.theme_state, "Time a dry pass", ready).clicked && ready) {
     Shell& shell = row.shell();
     const screens::DryPassClock clock{[&shell] { return shell.clock().wall_ms(); },

@@ -34,7 +34,8 @@ constexpr std::string_view kNameTheProject = "Name the project to create it.";
 
 // The last link failure, on the card named by `at` (the link form passes nullopt).
 void link_error_line(Ui& ui, const AppState& state, std::optional<AppState::WorkspaceErrorAt> at) {
-  if (state.link_error && (!at || state.workspace_error_at == *at)) screens::action_error_line(ui, *state.link_error);
+  if (state.link_error && (!at || state.workspace_error_at == *at))
+    screens::action_error_line(ui, *state.link_error);
 }
 
 std::string_view or_placeholder(const std::string& value, std::string_view placeholder) {

@@ -212,7 +212,8 @@ TEST(ContractScreen, AnUnreachableWorkspaceKeepsTheEdits) {
   const std::string before = d.read_file("control.json");
   d.click_text("Save contract");
   ASSERT_TRUE(d.state().contract_error);
-  EXPECT_EQ(d.state().contract_error->rfind("Could not reach http://127.0.0.1:1: ", 0), 0u) << *d.state().contract_error;
+  EXPECT_EQ(d.state().contract_error->rfind("Could not reach http://127.0.0.1:1: ", 0), 0u)
+      << *d.state().contract_error;
   d.pass();
   EXPECT_NE(d.find_text("Who hosts it?"), nullptr);
   EXPECT_EQ(d.read_file("control.json"), before);

@@ -114,7 +114,6 @@ TEST_F(SkillHub, TypingIntoTheFieldMovesAndInstallsNothing) {
   EXPECT_EQ(s.list_index, 0u) << "typing resets the row and J/K do not move it";
   EXPECT_EQ(d.read_file("workspace.json"), before);
   EXPECT_FALSE(s.selected_cell);
-
 }
 
 TEST_F(SkillHub, EnterInTheFieldOpensTheHighlightedRow) {
