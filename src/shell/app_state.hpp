@@ -16,6 +16,7 @@
 #include "catalog/search_cache.hpp"
 #include "control/records.hpp"
 #include "platform/files.hpp"
+#include "screens/overview/overview_fields.hpp"
 #include "screens/pipelines/pipeline_fields.hpp"
 #include "shell/screen.hpp"
 #include "shell/theme.hpp"
@@ -86,11 +87,7 @@ struct AppState : ControlWindowState {
   std::uint64_t message_seq = 0;
 
   // Each screen's own fields, in the order of the screens; the Runs screen keeps none.
-  // Overview screen.
-  std::optional<std::string> website_error;  // the failure of the last "Open the website"
-  // Cells per family, counted once: idle passes do not redo the catalogue's work.
-  std::vector<std::uint32_t> family_totals;
-  bool family_totals_ready = false;
+  OverviewFields overview;
   // Workspace screen.
   std::string token_entry;
   std::string url_entry;  // the cached account's base at start-up
