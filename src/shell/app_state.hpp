@@ -18,6 +18,7 @@
 #include "platform/files.hpp"
 #include "screens/overview/overview_fields.hpp"
 #include "screens/pipelines/pipeline_fields.hpp"
+#include "screens/workspace/workspace_fields.hpp"
 #include "shell/screen.hpp"
 #include "shell/theme.hpp"
 #include "sidecar/settings.hpp"
@@ -88,15 +89,7 @@ struct AppState : ControlWindowState {
 
   // Each screen's own fields, in the order of the screens; the Runs screen keeps none.
   OverviewFields overview;
-  // Workspace screen.
-  std::string token_entry;
-  std::string url_entry;  // the cached account's base at start-up
-  std::string new_project_name;
-  bool project_create_refused = false;  // "Create project" was clicked without a name
-  // The linked state's card whose action failed last: link_error shows there (the link form's
-  // card while unlinked).
-  enum class WorkspaceErrorAt : std::uint8_t { Account, Projects, Sync };
-  WorkspaceErrorAt workspace_error_at = WorkspaceErrorAt::Sync;
+  WorkspaceFields workspace_screen;
   // Contract screen.
   std::optional<std::string> contract_error;
   std::string new_rule;

@@ -40,7 +40,7 @@ TEST(NewAppState, AnEmptyFolderGivesTheSeededWorkspaceAndDefaults) {
   EXPECT_FALSE(s.workspace.name.empty());
   EXPECT_EQ(s.control, default_control());
   EXPECT_FALSE(s.link.linked());
-  EXPECT_EQ(s.url_entry, std::string(kBuiltinWorkspaceBase));
+  EXPECT_EQ(s.workspace_screen.url_entry, std::string(kBuiltinWorkspaceBase));
   EXPECT_EQ(s.screen, Screen::Overview);
   EXPECT_EQ(s.history, std::vector<Screen>{Screen::Overview});
   EXPECT_TRUE(s.notices.empty());
