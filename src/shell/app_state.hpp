@@ -14,8 +14,8 @@
 #include "sidecar/log_tail.hpp"
 #include "mcp/self_test.hpp"
 #include "catalog/search_cache.hpp"
-#include "control/records.hpp"
 #include "platform/files.hpp"
+#include "screens/contract/contract_fields.hpp"
 #include "screens/overview/overview_fields.hpp"
 #include "screens/pipelines/pipeline_fields.hpp"
 #include "screens/workspace/workspace_fields.hpp"
@@ -90,25 +90,7 @@ struct AppState : ControlWindowState {
   // Each screen's own fields, in the order of the screens; the Runs screen keeps none.
   OverviewFields overview;
   WorkspaceFields workspace_screen;
-  // Contract screen.
-  std::optional<std::string> contract_error;
-  std::string new_rule;
-  std::string new_question;
-  std::string new_decision_question;
-  std::string new_decision_answer;
-  // The working copy, the cached contract and the revision it was taken from, and whether the
-  // user has edited it since. An unedited copy follows the cache (a sync made on another screen);
-  // an edited one keeps its revision so a push of stale edits meets the hosted conflict instead
-  // of overwriting newer work.
-  std::optional<Contract> contract_draft;
-  Contract contract_draft_source;
-  std::uint64_t contract_draft_revision = 0;
-  bool contract_draft_edited = false;
-  // The footer's messages as last seen, and when each arose (`message_seq`): it shows the newest.
-  std::optional<std::string> contract_error_seen;
-  std::uint64_t contract_error_seq = 0;
-  bool contract_warning_seen = false;
-  std::uint64_t contract_warning_seq = 0;
+  ContractFields contract;
   // Integrations screen.
   std::optional<std::string> reviewing_integration;
   std::vector<std::string> review_scopes;

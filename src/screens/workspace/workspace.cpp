@@ -173,7 +173,7 @@ void perform(AppState& state, const WorkspaceRequests& req) {
   if (req.unlink) {
     unlink_workspace(state);
     // The bar's sync failure on Contract was this link's too.
-    state.contract_error.reset();
+    state.contract.contract_error.reset();
   }
   if (req.switch_to) {
     Account& a = state.control.account;
