@@ -16,6 +16,7 @@
 #include "catalog/search_cache.hpp"
 #include "platform/files.hpp"
 #include "screens/contract/contract_fields.hpp"
+#include "screens/integrations/integrations_fields.hpp"
 #include "screens/overview/overview_fields.hpp"
 #include "screens/pipelines/pipeline_fields.hpp"
 #include "screens/workspace/workspace_fields.hpp"
@@ -91,12 +92,7 @@ struct AppState : ControlWindowState {
   OverviewFields overview;
   WorkspaceFields workspace_screen;
   ContractFields contract;
-  // Integrations screen.
-  std::optional<std::string> reviewing_integration;
-  std::vector<std::string> review_scopes;
-  std::string review_note;
-  std::optional<std::string> integration_error;
-  bool review_scroll_pending = false;  // a "Review" click: the page scrolls to the card once
+  IntegrationsFields integrations;
   PipelineFields pipelines;
   // Approvals screen.
   std::string approval_note;
