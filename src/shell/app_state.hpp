@@ -15,6 +15,7 @@
 #include "mcp/self_test.hpp"
 #include "catalog/search_cache.hpp"
 #include "platform/files.hpp"
+#include "screens/approvals/approvals_fields.hpp"
 #include "screens/contract/contract_fields.hpp"
 #include "screens/integrations/integrations_fields.hpp"
 #include "screens/overview/overview_fields.hpp"
@@ -94,10 +95,7 @@ struct AppState : ControlWindowState {
   ContractFields contract;
   IntegrationsFields integrations;
   PipelineFields pipelines;
-  // Approvals screen.
-  std::string approval_note;
-  std::optional<std::string> approval_error;
-  std::string approval_error_id;  // the pending approval whose card shows approval_error
+  ApprovalsFields approvals;
   // Hub screen.
   std::string hub_query;
   std::optional<std::string> selected_cell;  // the cell whose detail page is open

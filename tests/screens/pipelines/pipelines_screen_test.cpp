@@ -364,7 +364,7 @@ TEST_F(PipelinesScreen, ARunWaitsForItsApprovalWhichTheOwnerGives) {
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0], "POST /api/runs/" + run_id + R"(/approve {"decision":"approve","note":"smoke test green"})");
   EXPECT_EQ(log[3], "GET /api/projects/p1");
-  EXPECT_EQ(state().approval_note, "");
+  EXPECT_EQ(state().approvals.approval_note, "");
   EXPECT_EQ(state().control_notice, "approved \u00b7 the run continued");
   c = saved();
   EXPECT_EQ(c.approvals.at(0).status, "approved");
@@ -430,7 +430,7 @@ TEST_F(PipelinesScreen, ADecisionErrorShowsOnItsOwnCardUntilTheNextDecisionGoesT
   EXPECT_LT(error->rect.y1, d.find_text("Ship it")->rect.y0);
   click_nth("Approve", 1);
   d.pass();
-  EXPECT_FALSE(state().approval_error);
+  EXPECT_FALSE(state().approvals.approval_error);
   EXPECT_FALSE(shows("decided elsewhere (409)"));
   EXPECT_EQ(saved().approvals.at(1).status, "approved");
 }
@@ -443,9 +443,9 @@ TEST_F(PipelinesScreen, ADecisionWhileUnlinkedKeepsTheNote) {
   EXPECT_TRUE(shows("cached \u00b7 link the workspace to decide"));
   retype("What did you verify? This note stays with the decision.", "looked fine");
   tap("Approve");
-  EXPECT_EQ(state().approval_error,
+  EXPECT_EQ(state().approvals.approval_error,
             "Link the workspace before deciding: the decision must resume the hosted run.");
-  EXPECT_EQ(state().approval_note, "looked fine");
+  EXPECT_EQ(state().approvals.approval_note, "looked fine");
   tap("Sync");
   EXPECT_EQ(sent(), std::vector<std::string>{});
   EXPECT_TRUE(shows("Link the workspace before deciding: the decision must resume the hosted run."));
