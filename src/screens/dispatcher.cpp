@@ -43,8 +43,8 @@ void draw_screen(AppState& state, Ui& ui) {
       approvals_screen(state, ui);
       break;
     case Screen::SkillHub:
-      if (state.selected_cell) {
-        const std::string id = *state.selected_cell;
+      if (state.hub.selected_cell) {
+        const std::string id = *state.hub.selected_cell;
         cell_detail(state, ui, id);
       } else {
         skill_hub_list(state, ui);

@@ -13,10 +13,10 @@
 #include "control/window_state.hpp"
 #include "sidecar/log_tail.hpp"
 #include "mcp/self_test.hpp"
-#include "catalog/search_cache.hpp"
 #include "platform/files.hpp"
 #include "screens/approvals/approvals_fields.hpp"
 #include "screens/contract/contract_fields.hpp"
+#include "screens/hub/hub_fields.hpp"
 #include "screens/integrations/integrations_fields.hpp"
 #include "screens/overview/overview_fields.hpp"
 #include "screens/pipelines/pipeline_fields.hpp"
@@ -96,15 +96,7 @@ struct AppState : ControlWindowState {
   IntegrationsFields integrations;
   PipelineFields pipelines;
   ApprovalsFields approvals;
-  // Hub screen.
-  std::string hub_query;
-  std::optional<std::string> selected_cell;  // the cell whose detail page is open
-  std::optional<std::string> family_filter;
-  std::uint64_t list_index = 0;
-  bool active_only = false;
-  std::uint8_t hub_sort = 0;  // 0 name, 1 family, 2 status
-  // The list's page while its inputs hold, so that idle passes do not search again.
-  SearchPageCache hub_page_cache;
+  HubFields hub;
   // Brain screen.
   std::string note_title;
   std::string note_body;

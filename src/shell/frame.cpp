@@ -51,12 +51,12 @@ const ScreenInfo& screen_info(Screen screen) {
 
 void navigate(AppState& state, Screen screen) {
   if (screen == state.screen) return;
-  state.selected_cell.reset();
+  state.hub.selected_cell.reset();
   state.screen = screen;
   state.history.resize(std::min<std::size_t>(state.history.size(), state.history_cursor + 1));
   state.history.push_back(screen);
   state.history_cursor = state.history.size() - 1;
-  state.list_index = 0;
+  state.hub.list_index = 0;
 }
 
 void apply_start_screen(AppState& state, Screen start) {

@@ -20,7 +20,7 @@ using screens::CellFlags;
 Rgba pc(Slot s) { return palette_color(s); }
 
 void back_to_hub(AppState& state, Ui& row, const std::string& category) {
-  if (row.small_button("back").clicked) state.selected_cell.reset();
+  if (row.small_button("back").clicked) state.hub.selected_cell.reset();
   row.space(6);
   kicker_label(row, screens::family_label(state.catalogue, category), state.theme_state.palette.accent());
 }

@@ -67,7 +67,7 @@ void preset_card(AppState& state, Ui& ui) {
   if (clicked) {
     // Navigating clears the selected cell, so the selection comes after it.
     navigate(state, Screen::SkillHub);
-    state.selected_cell = *clicked;
+    state.hub.selected_cell = *clicked;
   }
 }
 

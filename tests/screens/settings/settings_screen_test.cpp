@@ -46,7 +46,7 @@ TEST_F(SettingsScreen, APresetRowOpensItsCellOnTheSkillHub) {
   const std::string id = d.state().catalogue.presets.front();
   d.click_text(std::string(find_cell(d.state().catalogue, id)->name));
   EXPECT_EQ(d.state().screen, Screen::SkillHub);
-  EXPECT_EQ(d.state().selected_cell, id);
+  EXPECT_EQ(d.state().hub.selected_cell, id);
   EXPECT_EQ(d.state().history.back(), Screen::SkillHub);
   EXPECT_EQ(d.state().history[d.state().history.size() - 2], Screen::Settings);
 }
