@@ -75,7 +75,7 @@ void draw_screen(AppState& state, Ui& ui) {
       break;
   }
   // The idea graph's layout works only while the Brain shows it; elsewhere a run waits where it is.
-  if (state.screen != Screen::Brain && state.graph_cache) state.graph_cache->pause();
+  if (state.screen != Screen::Brain && state.brain.graph_cache) state.brain.graph_cache->pause();
 }
 
 }  // namespace orv
