@@ -16,6 +16,7 @@
 #include "platform/files.hpp"
 #include "screens/approvals/approvals_fields.hpp"
 #include "screens/brain/brain_fields.hpp"
+#include "screens/collections/collections_fields.hpp"
 #include "screens/contract/contract_fields.hpp"
 #include "screens/hub/hub_fields.hpp"
 #include "screens/integrations/integrations_fields.hpp"
@@ -97,10 +98,7 @@ struct AppState : ControlWindowState {
   ApprovalsFields approvals;
   HubFields hub;
   BrainFields brain;
-  // Collections screen.
-  std::string pack_name;
-  std::vector<std::string> pack_selection;
-  bool pack_create_refused = false;  // "Create pack" was clicked without a name or a cell
+  CollectionsFields collections;
   // Workbench screen.
   std::string workbench_prompt;
   std::optional<std::string> workbench_cell;
