@@ -22,6 +22,7 @@
 #include "screens/integrations/integrations_fields.hpp"
 #include "screens/overview/overview_fields.hpp"
 #include "screens/pipelines/pipeline_fields.hpp"
+#include "screens/workbench/workbench_fields.hpp"
 #include "screens/workspace/workspace_fields.hpp"
 #include "shell/screen.hpp"
 #include "shell/theme.hpp"
@@ -99,10 +100,7 @@ struct AppState : ControlWindowState {
   HubFields hub;
   BrainFields brain;
   CollectionsFields collections;
-  // Workbench screen.
-  std::string workbench_prompt;
-  std::optional<std::string> workbench_cell;
-  std::vector<std::string> last_dry_pass;
+  WorkbenchFields workbench;
   // Settings screen.
   bool confirm_reset = false;
   bool confirm_clear_runs = false;
