@@ -83,7 +83,7 @@ void delete_custom_theme(AppState& state, std::string_view theme_id, Shell& shel
   }
   state.dirty = true;
   save_all(state);
-  if (state.theme_draft && state.theme_draft->id == theme_id) state.theme_draft.reset();
+  if (state.settings.theme_draft && state.settings.theme_draft->id == theme_id) state.settings.theme_draft.reset();
 }
 
 }  // namespace orv

@@ -22,6 +22,7 @@
 #include "screens/integrations/integrations_fields.hpp"
 #include "screens/overview/overview_fields.hpp"
 #include "screens/pipelines/pipeline_fields.hpp"
+#include "screens/settings/settings_fields.hpp"
 #include "screens/workbench/workbench_fields.hpp"
 #include "screens/workspace/workspace_fields.hpp"
 #include "shell/screen.hpp"
@@ -101,16 +102,7 @@ struct AppState : ControlWindowState {
   BrainFields brain;
   CollectionsFields collections;
   WorkbenchFields workbench;
-  // Settings screen.
-  bool confirm_reset = false;
-  bool confirm_clear_runs = false;
-  std::optional<ThemeDef> theme_draft;
-  std::optional<std::string> theme_picker_origin;  // the token's colour when its picker opened
-  std::optional<std::string> theme_error;
-  std::optional<std::string> theme_delete_pending;
-  // The theme that was active when the theme editor opened: while a draft is previewed, saves
-  // store this one, since the draft is in no stored list yet.
-  std::optional<ThemeDef> theme_before_draft;
+  SettingsFields settings;
   // Connect screen.
   std::optional<std::string> last_test_result;
   // The connection self-test under way, polled by every pass. Dropping the state kills and reaps

@@ -21,7 +21,7 @@ void move_store_notices(AppState& state) {
 }  // namespace
 
 const ThemeDef& theme_to_store(const AppState& state) {
-  if (state.theme_draft && state.theme_before_draft) return *state.theme_before_draft;
+  if (state.settings.theme_draft && state.settings.theme_before_draft) return *state.settings.theme_before_draft;
   return state.theme_state.active_theme;
 }
 
