@@ -12,11 +12,11 @@
 #include "catalog/catalogue.hpp"
 #include "control/window_state.hpp"
 #include "sidecar/log_tail.hpp"
-#include "mcp/self_test.hpp"
 #include "platform/files.hpp"
 #include "screens/approvals/approvals_fields.hpp"
 #include "screens/brain/brain_fields.hpp"
 #include "screens/collections/collections_fields.hpp"
+#include "screens/connect/connect_fields.hpp"
 #include "screens/contract/contract_fields.hpp"
 #include "screens/hub/hub_fields.hpp"
 #include "screens/integrations/integrations_fields.hpp"
@@ -103,14 +103,7 @@ struct AppState : ControlWindowState {
   CollectionsFields collections;
   WorkbenchFields workbench;
   SettingsFields settings;
-  // Connect screen.
-  std::optional<std::string> last_test_result;
-  // The connection self-test under way, polled by every pass. Dropping the state kills and reaps
-  // a child that is still running.
-  SelfTest self_test;
-  // The program the self-test starts; empty means this executable with --mcp (tests point it
-  // at stand-ins).
-  std::vector<std::string> self_test_argv;
+  ConnectFields connect;
   // Ovix screen.
   // The tail of ovix.log, read again only when the file changed.
   LogTailCache ovix_log_tail;
