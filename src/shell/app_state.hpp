@@ -11,7 +11,6 @@
 
 #include "catalog/catalogue.hpp"
 #include "control/window_state.hpp"
-#include "sidecar/log_tail.hpp"
 #include "platform/files.hpp"
 #include "screens/approvals/approvals_fields.hpp"
 #include "screens/brain/brain_fields.hpp"
@@ -21,6 +20,7 @@
 #include "screens/hub/hub_fields.hpp"
 #include "screens/integrations/integrations_fields.hpp"
 #include "screens/overview/overview_fields.hpp"
+#include "screens/ovix/ovix_fields.hpp"
 #include "screens/pipelines/pipeline_fields.hpp"
 #include "screens/settings/settings_fields.hpp"
 #include "screens/workbench/workbench_fields.hpp"
@@ -104,21 +104,7 @@ struct AppState : ControlWindowState {
   WorkbenchFields workbench;
   SettingsFields settings;
   ConnectFields connect;
-  // Ovix screen.
-  // The tail of ovix.log, read again only when the file changed.
-  LogTailCache ovix_log_tail;
-  // The "executable" row: what the last lookup found, the variables it read, and the pass the
-  // row was last drawn in (a gap means the screen was opened again).
-  struct SidecarLookup {
-    std::string text;
-    std::string inputs;
-    std::uint64_t drawn_pass = 0;
-    bool stale = true;
-  } ovix_lookup;
-  // What the process card's last Start or Probe said, shown under its buttons until the next
-  // Start that goes through (a Probe replaces it with its own answer); red for a failed Start.
-  std::optional<std::string> ovix_action_notice;
-  bool ovix_action_failed = false;
+  OvixFields ovix;
 };
 
 // Builds the record from the data folder: fonts, workspace, control plane, link, theme,
