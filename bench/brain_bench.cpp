@@ -73,10 +73,10 @@ void brain_passes(benchmark::State& state, bool fresh) {
   navigate(d.state(), Screen::Brain);
   d.pass(2);
   for (auto _ : state) {
-    if (fresh) d.state().graph_cache.reset();
+    if (fresh) d.state().brain.graph_cache.reset();
     d.pass();
   }
-  if (!fresh && !d.state().graph_cache->last_was_hit()) state.SkipWithError("the kept layout was not reused");
+  if (!fresh && !d.state().brain.graph_cache->last_was_hit()) state.SkipWithError("the kept layout was not reused");
   state.counters["shapes"] = static_cast<double>(d.shapes().size());
 }
 
@@ -107,10 +107,10 @@ void BM_BrainWriteNoteAtFiveThousand(benchmark::State& state) {
     d.pass(3);
 
     AppState& s = d.state();
-    s.note_title = "Bench note";
-    s.note_body = "leans on [[Note 1]]";
+    s.brain.note_title = "Bench note";
+    s.brain.note_body = "leans on [[Note 1]]";
     const auto t1 = clock::now();
-    write_note(s.workspace, std::nullopt, s.note_title, s.note_body, {}, 1'800'000'000'000);
+    write_note(s.workspace, std::nullopt, s.brain.note_title, s.brain.note_body, {}, 1'800'000'000'000);
     s.dirty = true;
     d.pass();
     state.counters["write_pass_ms"] = ms(clock::now() - t1);
@@ -127,7 +127,7 @@ void BM_BrainWriteNoteAtFiveThousand(benchmark::State& state) {
     state.counters["later_passes_over_50ms"] =
         static_cast<double>(std::count_if(passes.begin(), passes.end(), [](double t) { return t > 50; }));
     state.counters["passes_in_2s"] = static_cast<double>(passes.size());
-    state.counters["layout_still_running"] = d.state().graph_cache->pending() ? 1 : 0;
+    state.counters["layout_still_running"] = d.state().brain.graph_cache->pending() ? 1 : 0;
   }
 }
 BENCHMARK(BM_BrainWriteNoteAtFiveThousand)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -110,7 +110,7 @@ BENCHMARK(BM_OvixPass_Cached)->Unit(benchmark::kMicrosecond);
 void BM_OvixPass_Uncached(benchmark::State& state) {
   auto& d = ovix_window();
   for (auto _ : state) {
-    d.state().ovix_log_tail = orv::LogTailCache{};
+    d.state().ovix.ovix_log_tail = orv::LogTailCache{};
     d.pass();
   }
 }

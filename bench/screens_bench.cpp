@@ -11,12 +11,12 @@ namespace {
 void idle_passes(benchmark::State& st, Screen screen, bool cache, const char* query = "") {
   testing::UiDriver d(testing::DriverOptions::starting_on(screen));
   d.start();
-  d.state().hub_page_cache.enabled = cache;
-  d.state().hub_query = query;
+  d.state().hub.hub_page_cache.enabled = cache;
+  d.state().hub.hub_query = query;
   d.pass(3);
   for (auto _ : st) d.pass();
-  st.counters["searches/pass"] =
-      benchmark::Counter(static_cast<double>(d.state().hub_page_cache.searches), benchmark::Counter::kAvgIterations);
+  st.counters["searches/pass"] = benchmark::Counter(static_cast<double>(d.state().hub.hub_page_cache.searches),
+                                                    benchmark::Counter::kAvgIterations);
 }
 
 void BM_IdlePass_SkillHub_CacheOn(benchmark::State& st) { idle_passes(st, Screen::SkillHub, true); }

@@ -30,9 +30,9 @@ void BM_IdlePass_SkillHub(benchmark::State& st) { idle_passes(st, testing::Drive
 // cache, then one interactive row per hit (at most 40), drawn through the layout layer.
 void hub_like(AppState& state, Ui& ui) {
   screen_header(ui, state.theme_state.palette.accent(), "catalogue", "Skill Hub", "The whole catalogue.");
-  search_field(ui, state.hub_query, "Search cells", ui.available_width());
-  const json::Value page = search_cells(state.catalogue, state.hub_query, std::nullopt, state.active_only,
-                                        state.workspace, 40, 0);
+  search_field(ui, state.hub.hub_query, "Search cells", ui.available_width());
+  const json::Value page =
+      search_cells(state.catalogue, state.hub.hub_query, std::nullopt, state.hub.active_only, state.workspace, 40, 0);
   int i = 0;
   for (const json::Value& item : page["items"]) {
     IdScope id(i++);

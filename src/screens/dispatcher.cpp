@@ -5,6 +5,7 @@
 #include "screens/approvals/approvals.hpp"
 #include "screens/brain/brain.hpp"
 #include "screens/brain/idea_graph_layout.hpp"
+#include "screens/cell/cell_detail.hpp"
 #include "screens/collections/collections.hpp"
 #include "screens/connect/connect.hpp"
 #include "screens/contract/contract.hpp"
@@ -42,8 +43,8 @@ void draw_screen(AppState& state, Ui& ui) {
       approvals_screen(state, ui);
       break;
     case Screen::SkillHub:
-      if (state.selected_cell) {
-        const std::string id = *state.selected_cell;
+      if (state.hub.selected_cell) {
+        const std::string id = *state.hub.selected_cell;
         cell_detail(state, ui, id);
       } else {
         skill_hub_list(state, ui);
@@ -74,7 +75,7 @@ void draw_screen(AppState& state, Ui& ui) {
       break;
   }
   // The idea graph's layout works only while the Brain shows it; elsewhere a run waits where it is.
-  if (state.screen != Screen::Brain && state.graph_cache) state.graph_cache->pause();
+  if (state.screen != Screen::Brain && state.brain.graph_cache) state.brain.graph_cache->pause();
 }
 
 }  // namespace orv

@@ -36,7 +36,7 @@ AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalog
   s.link = load_workspace_link(s.store.folder);
   // A fresh account record names the built-in address; the form offers what a link would use.
   const std::string& cached = s.control.account.base;
-  s.url_entry = cached.empty() || cached == kBuiltinWorkspaceBase ? unnamed_workspace_base() : cached;
+  s.workspace_screen.url_entry = cached.empty() || cached == kBuiltinWorkspaceBase ? unnamed_workspace_base() : cached;
 
   std::move(s.store.notices.begin(), s.store.notices.end(), std::back_inserter(s.notices));
   s.store.notices.clear();
@@ -83,7 +83,7 @@ void delete_custom_theme(AppState& state, std::string_view theme_id, Shell& shel
   }
   state.dirty = true;
   save_all(state);
-  if (state.theme_draft && state.theme_draft->id == theme_id) state.theme_draft.reset();
+  if (state.settings.theme_draft && state.settings.theme_draft->id == theme_id) state.settings.theme_draft.reset();
 }
 
 }  // namespace orv

@@ -22,9 +22,9 @@ constexpr std::string_view kSaveFailed = "The note could not be saved, so the wi
 void close_prompt(AppState& state, Ui& root) {
   const Rect w = root.max_rect();
   std::string_view warning;
-  if (state.note_draft_block == AppState::DraftBlock::NeedsTitle) {
+  if (state.brain.note_draft_block == BrainFields::DraftBlock::NeedsTitle) {
     warning = kNeedsTitle;
-  } else if (state.note_draft_block == AppState::DraftBlock::SaveFailed) {
+  } else if (state.brain.note_draft_block == BrainFields::DraftBlock::SaveFailed) {
     warning = kSaveFailed;
   } else if (note_draft_conflicted(state)) {
     warning = kSaveReplaces;

@@ -26,8 +26,8 @@ std::string counters_line(const AppState& state, std::uint64_t passes) {
   return fmt::format(
       "orvelant counters: passes={} layout_runs={} layout_pending={} passes_during_layout={} disk_reads={} notes={} "
       "agent_calls_24h={}",
-      passes, state.graph_layout_runs, state.graph_layout_pending ? 1 : 0, state.graph_passes_during_run,
-      state.disk_reads, state.workspace.notes.size(),
+      passes, state.brain.graph_layout_runs, state.brain.graph_layout_pending ? 1 : 0,
+      state.brain.graph_passes_during_run, state.disk_reads, state.workspace.notes.size(),
       agent_calls_last_day(state, platform::now_ms()));
 }
 

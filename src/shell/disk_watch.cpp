@@ -28,7 +28,7 @@ void take_workspace(AppState& state) {
   }
   if (!out.merged) return;
   state.kept_copy_unwritten = false;
-  if (state.selected_note) state.selected_note = out.saved_id(*state.selected_note);
+  if (state.brain.selected_note) state.brain.selected_note = out.saved_id(*state.brain.selected_note);
   texts_arrived(state);
 }
 

@@ -51,12 +51,12 @@ const ScreenInfo& screen_info(Screen screen) {
 
 void navigate(AppState& state, Screen screen) {
   if (screen == state.screen) return;
-  state.selected_cell.reset();
+  state.hub.selected_cell.reset();
   state.screen = screen;
   state.history.resize(std::min<std::size_t>(state.history.size(), state.history_cursor + 1));
   state.history.push_back(screen);
   state.history_cursor = state.history.size() - 1;
-  state.list_index = 0;
+  state.hub.list_index = 0;
 }
 
 void apply_start_screen(AppState& state, Screen start) {
@@ -161,7 +161,7 @@ void app_ui(AppState& state, Ui& root, const ScreenDrawer& draw_screen) {
 
   // 0. A connection self-test under way advances on every pass, whichever screen is shown, so
   // its deadline holds and its child is reaped even when the user has moved on.
-  if (auto outcome = state.self_test.poll()) state.last_test_result = std::move(*outcome);
+  if (auto outcome = state.connect.self_test.poll()) state.connect.last_test_result = std::move(*outcome);
 
   // 0. What another writer saved since the last look (a stat a second while nothing changes).
   check_disk_changes(state, shell.clock().monotonic_ns());
@@ -187,7 +187,7 @@ void app_ui(AppState& state, Ui& root, const ScreenDrawer& draw_screen) {
   // 9. Save what the pass left unsaved (a failed save waits for its retry pass).
   if (state.dirty && state.pass_count >= state.save_retry_pass) save_all(state);
   // 10. Repaint.
-  shell.host().request_repaint_after_ms(state.self_test.running() ? kSelfTestRepaintMs : kRepaintMs);
+  shell.host().request_repaint_after_ms(state.connect.self_test.running() ? kSelfTestRepaintMs : kRepaintMs);
 }
 
 std::size_t agent_calls_last_day(const AppState& state, std::int64_t now_ms) {

@@ -58,6 +58,15 @@ struct TextEditOptions {
   bool request_focus = false;    // take the keyboard (shows from the next pass)
 };
 
+// The options most fields need: an id, a hint and a width (0: the available width).
+inline TextEditOptions text_field(std::string_view id, std::string_view hint, float width = 0) {
+  TextEditOptions o;
+  o.id = id;
+  o.hint = hint;
+  o.width = width;
+  return o;
+}
+
 class Ui {
  public:
   Ui(Shell& shell, Rect max_rect, Painter painter, Flow flow = Flow::TopDown);

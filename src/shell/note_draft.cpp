@@ -1,7 +1,6 @@
 #include "shell/note_draft.hpp"
 
-#include <algorithm>
-
+#include "core/find_by_id.hpp"
 #include "core/unicode.hpp"
 #include "mcp/brain_tools.hpp"
 #include "shell/disk_watch.hpp"
@@ -18,33 +17,29 @@ constexpr std::string_view kDeletedElsewhere =
     "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again.";
 
 const Note* stored_note(const AppState& state) {
-  if (!state.selected_note) return nullptr;
-  const auto& notes = state.workspace.notes;
-  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == *state.selected_note; });
-  return it == notes.end() ? nullptr : &*it;
+  if (!state.brain.selected_note) return nullptr;
+  return find_by_id(state.workspace.notes, *state.brain.selected_note);
 }
 
 bool editor_blank(const AppState& state) {
-  return unicode::trim(state.note_title).empty() && unicode::trim(state.note_body).empty() &&
-         split_tags(state.note_tags).empty();
+  return unicode::trim(state.brain.note_title).empty() && unicode::trim(state.brain.note_body).empty() &&
+         split_tags(state.brain.note_tags).empty();
 }
 
 void end_questions(AppState& state) {
-  state.note_changed_elsewhere = false;
-  state.note_conflict_asked = false;
-  state.note_leave.reset();
-  state.note_draft_block = AppState::DraftBlock::None;
+  state.brain.note_changed_elsewhere = false;
+  state.brain.note_conflict_asked = false;
+  state.brain.note_leave.reset();
+  state.brain.note_draft_block = BrainFields::DraftBlock::None;
 }
 
-void take_leave(AppState& state, const AppState::NoteLeave& to) {
+void take_leave(AppState& state, const BrainFields::NoteLeave& to) {
   if (!to.open_id) {
     clear_editor(state);
     return;
   }
-  const auto& notes = state.workspace.notes;
-  const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == *to.open_id; });
-  if (it != notes.end()) {
-    open_note(state, *it);
+  if (const Note* note = find_by_id(state.workspace.notes, *to.open_id)) {
+    open_note(state, *note);
   } else {
     // The note went while the question waited: the editor's text is written or discarded
     // already, so the editor starts a new note.
@@ -52,81 +47,81 @@ void take_leave(AppState& state, const AppState::NoteLeave& to) {
   }
 }
 
-AppState::DraftBlock block_of(DraftWrite w) {
+BrainFields::DraftBlock block_of(DraftWrite w) {
   switch (w) {
     case DraftWrite::NeedsTitle:
-      return AppState::DraftBlock::NeedsTitle;
+      return BrainFields::DraftBlock::NeedsTitle;
     case DraftWrite::SaveFailed:
-      return AppState::DraftBlock::SaveFailed;
+      return BrainFields::DraftBlock::SaveFailed;
     case DraftWrite::Written:
       break;
   }
-  return AppState::DraftBlock::None;
+  return BrainFields::DraftBlock::None;
 }
 
 }  // namespace
 
 void open_note(AppState& state, const Note& note) {
-  state.selected_note = note.id;
-  state.note_title = note.title;
-  state.note_body = note.body;
-  state.note_tags = join_tags(note.tags);
-  state.note_source = note;
-  state.brain_notice.reset();
+  state.brain.selected_note = note.id;
+  state.brain.note_title = note.title;
+  state.brain.note_body = note.body;
+  state.brain.note_tags = join_tags(note.tags);
+  state.brain.note_source = note;
+  state.brain.brain_notice.reset();
   end_questions(state);
 }
 
 void clear_editor(AppState& state) {
-  state.selected_note.reset();
-  state.note_title.clear();
-  state.note_body.clear();
-  state.note_tags.clear();
-  state.note_source.reset();
-  state.brain_notice.reset();
+  state.brain.selected_note.reset();
+  state.brain.note_title.clear();
+  state.brain.note_body.clear();
+  state.brain.note_tags.clear();
+  state.brain.note_source.reset();
+  state.brain.brain_notice.reset();
   end_questions(state);
 }
 
 bool editor_differs_from(const AppState& state, const Note& note) {
-  return unicode::trim(state.note_title) != note.title || state.note_body != note.body ||
-         split_tags(state.note_tags) != note.tags;
+  return unicode::trim(state.brain.note_title) != note.title || state.brain.note_body != note.body ||
+         split_tags(state.brain.note_tags) != note.tags;
 }
 
 bool note_draft_unsaved(const AppState& state) {
   const Note* stored = stored_note(state);
   if (!stored) return !editor_blank(state);
   if (!editor_differs_from(state, *stored)) return false;
-  return !state.note_source || editor_differs_from(state, *state.note_source);
+  return !state.brain.note_source || editor_differs_from(state, *state.brain.note_source);
 }
 
 bool note_draft_conflicted(const AppState& state) {
-  return state.note_changed_elsewhere && stored_note(state) && note_draft_unsaved(state);
+  return state.brain.note_changed_elsewhere && stored_note(state) && note_draft_unsaved(state);
 }
 
 void follow_open_note(AppState& state) {
-  if (!state.selected_note || !state.note_source) return;
+  if (!state.brain.selected_note || !state.brain.note_source) return;
   const Note* stored = stored_note(state);
   if (!stored) {
-    state.brain_notice = std::string(kDeletedElsewhere);
+    state.brain.brain_notice = std::string(kDeletedElsewhere);
     return;
   }
-  if (*stored == *state.note_source) return;
-  if (!editor_differs_from(state, *state.note_source)) {
+  if (*stored == *state.brain.note_source) return;
+  if (!editor_differs_from(state, *state.brain.note_source)) {
     open_note(state, *stored);
     return;
   }
-  state.note_source = *stored;
-  state.note_changed_elsewhere = true;
-  state.brain_notice = std::string(kChangedElsewhere);
+  state.brain.note_source = *stored;
+  state.brain.note_changed_elsewhere = true;
+  state.brain.brain_notice = std::string(kChangedElsewhere);
 }
 
 DraftWrite write_note_draft(AppState& state, std::int64_t now_ms) {
-  const std::string title(unicode::trim(state.note_title));
+  const std::string title(unicode::trim(state.brain.note_title));
   if (title.empty()) return DraftWrite::NeedsTitle;
-  const Note written = write_note(state.workspace, state.selected_note, title, state.note_body,
-                                  split_tags(state.note_tags), std::max<std::int64_t>(now_ms, 0));
-  state.selected_note = written.id;
-  state.note_source = written;
-  state.brain_notice.reset();
+  const Note written = write_note(state.workspace, state.brain.selected_note, title, state.brain.note_body,
+                                  split_tags(state.brain.note_tags), std::max<std::int64_t>(now_ms, 0));
+  state.brain.selected_note = written.id;
+  state.brain.note_source = written;
+  state.brain.brain_notice.reset();
   end_questions(state);
   state.dirty = true;
   save_all(state);
@@ -138,8 +133,8 @@ void save_note_clicked(AppState& state, std::int64_t now_ms) {
   take_disk_changes(state);
   follow_open_note(state);
   if (note_draft_conflicted(state)) {
-    state.note_conflict_asked = true;
-    state.note_leave.reset();
+    state.brain.note_conflict_asked = true;
+    state.brain.note_leave.reset();
     return;
   }
   (void)write_note_draft(state, now_ms);
@@ -156,29 +151,29 @@ void keep_other_text(AppState& state) {
 void save_own_text(AppState& state, std::int64_t now_ms) { (void)write_note_draft(state, now_ms); }
 
 void leave_note_draft(AppState& state, std::optional<std::string> open_id) {
-  AppState::NoteLeave to{std::move(open_id)};
+  BrainFields::NoteLeave to{std::move(open_id)};
   if (!note_draft_unsaved(state)) {
     take_leave(state, to);
     return;
   }
-  state.note_leave = std::move(to);
-  state.note_conflict_asked = false;
-  state.note_draft_block = AppState::DraftBlock::None;
+  state.brain.note_leave = std::move(to);
+  state.brain.note_conflict_asked = false;
+  state.brain.note_draft_block = BrainFields::DraftBlock::None;
 }
 
 void answer_note_leave(AppState& state, DraftAnswer answer, std::int64_t now_ms) {
-  if (!state.note_leave) return;
-  const AppState::NoteLeave to = *state.note_leave;
+  if (!state.brain.note_leave) return;
+  const BrainFields::NoteLeave to = *state.brain.note_leave;
   switch (answer) {
     case DraftAnswer::KeepEditing:
-      state.note_leave.reset();
-      state.note_draft_block = AppState::DraftBlock::None;
+      state.brain.note_leave.reset();
+      state.brain.note_draft_block = BrainFields::DraftBlock::None;
       return;
     case DraftAnswer::Save: {
       const DraftWrite w = write_note_draft(state, now_ms);
       if (w == DraftWrite::NeedsTitle) {
-        state.note_leave = to;
-        state.note_draft_block = AppState::DraftBlock::NeedsTitle;
+        state.brain.note_leave = to;
+        state.brain.note_draft_block = BrainFields::DraftBlock::NeedsTitle;
         return;
       }
       // A failed save still holds the note in the window's workspace, which keeps trying.
@@ -195,7 +190,7 @@ bool ask_before_close(AppState& state) {
   follow_open_note(state);
   if (!note_draft_unsaved(state)) return false;
   state.close_asked = true;
-  state.note_draft_block = AppState::DraftBlock::None;
+  state.brain.note_draft_block = BrainFields::DraftBlock::None;
   return true;
 }
 
@@ -203,12 +198,12 @@ bool answer_close(AppState& state, DraftAnswer answer, std::int64_t now_ms) {
   switch (answer) {
     case DraftAnswer::KeepEditing:
       state.close_asked = false;
-      state.note_draft_block = AppState::DraftBlock::None;
+      state.brain.note_draft_block = BrainFields::DraftBlock::None;
       navigate(state, Screen::Brain);
       return false;
     case DraftAnswer::Save: {
       const DraftWrite w = write_note_draft(state, now_ms);
-      state.note_draft_block = block_of(w);
+      state.brain.note_draft_block = block_of(w);
       if (w != DraftWrite::Written) return false;
       state.close_asked = false;
       return true;

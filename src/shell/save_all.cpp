@@ -21,7 +21,7 @@ void move_store_notices(AppState& state) {
 }  // namespace
 
 const ThemeDef& theme_to_store(const AppState& state) {
-  if (state.theme_draft && state.theme_before_draft) return *state.theme_before_draft;
+  if (state.settings.theme_draft && state.settings.theme_before_draft) return *state.settings.theme_before_draft;
   return state.theme_state.active_theme;
 }
 
@@ -34,7 +34,7 @@ void save_all(AppState& state) {
   const SaveOutcome out = save_workspace(state.store, state.workspace, state.merge_base);
   if (out.written) {
     // The merge may have moved the selected note to a free id when another writer took its own.
-    if (state.selected_note) state.selected_note = out.saved_id(*state.selected_note);
+    if (state.brain.selected_note) state.brain.selected_note = out.saved_id(*state.brain.selected_note);
     state.merge_base = state.workspace;  // the notes shared, the rest copied into the old one's room
     state.dirty = false;
     state.kept_copy_unwritten = false;

@@ -12,11 +12,21 @@ SRC = os.path.join(ROOT, "src")
 # command line on top (the screens above the shell, which is handed the dispatcher as a function).
 LAYERS = ["core", "platform", "store", "catalog", "sidecar", "control", "mcp", "shell", "screens", "cli"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
+# Each screen's window state is a record of data declared beside the screen
+# (screens/<folder>/<name>_fields.hpp). The shell's state record holds them, so they sit between
+# the control plane and the shell: they include only the layers below the shell, and the shell
+# may include them.
+FIELDS = re.compile(r"^screens/[^/]+/[^/]+_fields\.hpp$")
+RANK["screen_fields"] = RANK["mcp"] + 0.5
 # Build settings of the toolkit the window draws with: no code of ours, below every layer.
 TOOLKIT = {"imgui"}
 # Libraries not named orv_<folder>.
-LIBRARY_LAYER = {"orv_catalog_core": "catalog", "orv_screen_models": "screens"}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]*"', re.M)
+LIBRARY_LAYER = {"orv_catalog_core": "catalog", "orv_screen_models": "screens", "orv_screen_fields": "screen_fields"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"(([^"/]+)/[^"]*)"', re.M)
+
+
+def layer_of_header(path):
+    return "screen_fields" if FIELDS.match(path) else path.split("/", 1)[0]
 LINK = re.compile(r"target_link_libraries\((\w+)([^)]*)\)")
 
 
@@ -43,9 +53,11 @@ class OneWay(unittest.TestCase):
             for path in files_of(layer):
                 if not path.endswith((".cpp", ".hpp", ".h")):
                     continue
+                own = layer_of_header(os.path.relpath(path, SRC).replace(os.sep, "/"))
                 with open(path, encoding="utf-8") as f:
                     for m in INCLUDE.finditer(f.read()):
-                        if m.group(1) in RANK and RANK[m.group(1)] > RANK[layer]:
+                        other = layer_of_header(m.group(1))
+                        if other in RANK and RANK[other] > RANK[own]:
                             upward.append(f"{os.path.relpath(path, ROOT)}: {m.group(0).strip()}")
         self.assertEqual(upward, [])
 

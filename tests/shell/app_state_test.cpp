@@ -40,7 +40,7 @@ TEST(NewAppState, AnEmptyFolderGivesTheSeededWorkspaceAndDefaults) {
   EXPECT_FALSE(s.workspace.name.empty());
   EXPECT_EQ(s.control, default_control());
   EXPECT_FALSE(s.link.linked());
-  EXPECT_EQ(s.url_entry, std::string(kBuiltinWorkspaceBase));
+  EXPECT_EQ(s.workspace_screen.url_entry, std::string(kBuiltinWorkspaceBase));
   EXPECT_EQ(s.screen, Screen::Overview);
   EXPECT_EQ(s.history, std::vector<Screen>{Screen::Overview});
   EXPECT_TRUE(s.notices.empty());
@@ -123,7 +123,7 @@ class DeleteCustomTheme : public ::testing::Test {
 
 TEST_F(DeleteCustomTheme, TheActiveOneFallsBackToPhosphorKeepingDensityAndMotion) {
   start_with("a");
-  d.state().theme_draft = custom("a", "#000000");
+  d.state().settings.theme_draft = custom("a", "#000000");
   delete_custom_theme(d.state(), "a", d.shell());
   const ThemeState& t = d.state().theme_state;
   EXPECT_EQ(t.active_theme.id, "phosphor");
@@ -132,7 +132,7 @@ TEST_F(DeleteCustomTheme, TheActiveOneFallsBackToPhosphorKeepingDensityAndMotion
   EXPECT_EQ(palette_color(Slot::Accent), phosphor_palette().accent());
   EXPECT_TRUE(t.compact);
   EXPECT_TRUE(t.reduce_motion);
-  EXPECT_FALSE(d.state().theme_draft);
+  EXPECT_FALSE(d.state().settings.theme_draft);
   EXPECT_FALSE(d.state().dirty);
   const auto look = saved_appearance(d);
   EXPECT_EQ(look["theme"], "phosphor");
@@ -144,13 +144,13 @@ TEST_F(DeleteCustomTheme, TheActiveOneFallsBackToPhosphorKeepingDensityAndMotion
 
 TEST_F(DeleteCustomTheme, AnInactiveOneLeavesTheThemeButStillSaves) {
   start_with("b");
-  d.state().theme_draft = custom("b", "#000000");
+  d.state().settings.theme_draft = custom("b", "#000000");
   const Palette before = d.state().theme_state.palette;
   const std::uint64_t revision = d.state().workspace.revision;
   delete_custom_theme(d.state(), "a", d.shell());
   EXPECT_EQ(d.state().theme_state.active_theme.id, "b");
   EXPECT_EQ(d.state().theme_state.palette, before);
-  EXPECT_TRUE(d.state().theme_draft);  // it held another theme
+  EXPECT_TRUE(d.state().settings.theme_draft);  // it held another theme
   EXPECT_GT(d.state().workspace.revision, revision);
   const auto look = saved_appearance(d);
   EXPECT_EQ(look["theme"], "b");

@@ -94,14 +94,14 @@ TEST(History, ASelectedCellSurvivesBackAndForwardButNotNavigate) {
   UiDriver d;
   d.start().pass();
   navigate(d.state(), Screen::SkillHub);
-  d.state().selected_cell = "some-cell";
-  d.state().list_index = 3;
+  d.state().hub.selected_cell = "some-cell";
+  d.state().hub.list_index = 3;
   d.type("[").type("]");
-  EXPECT_EQ(d.state().selected_cell, "some-cell");
-  EXPECT_EQ(d.state().list_index, 3u);
+  EXPECT_EQ(d.state().hub.selected_cell, "some-cell");
+  EXPECT_EQ(d.state().hub.list_index, 3u);
   navigate(d.state(), Screen::Runs);
-  EXPECT_FALSE(d.state().selected_cell);
-  EXPECT_EQ(d.state().list_index, 0u);
+  EXPECT_FALSE(d.state().hub.selected_cell);
+  EXPECT_EQ(d.state().hub.list_index, 0u);
 }
 
 TEST(Layers, EscClosesAllThreeInOnePass) {
@@ -158,7 +158,7 @@ void field_screen(AppState& state, Ui& ui) {
   o.hint = "type here";
   o.request_focus = state.focus_search;
   state.focus_search = false;
-  ui.text_edit(state.hub_query, o);
+  ui.text_edit(state.hub.hub_query, o);
 }
 
 TEST(FocusedField, OnlyCtrlKAndEscActAndTheFieldKeepsItsTextOnEsc) {
@@ -167,13 +167,13 @@ TEST(FocusedField, OnlyCtrlKAndEscActAndTheFieldKeepsItsTextOnEsc) {
   d.state().focus_search = true;
   d.pass(2);  // the focus request shows from the next pass
   d.type("g");
-  EXPECT_EQ(d.state().hub_query, "g");
+  EXPECT_EQ(d.state().hub.hub_query, "g");
   d.pass();
   EXPECT_TRUE(d.shell().field_focus());
   // Letters, "/" and "?" go into the field; no prefix, no palette, no overlay.
   d.key(Key::G);
   d.type("/?[");
-  EXPECT_EQ(d.state().hub_query, "g/?[");
+  EXPECT_EQ(d.state().hub.hub_query, "g/?[");
   EXPECT_FALSE(d.state().g_prefix);
   EXPECT_FALSE(d.state().palette_open);
   EXPECT_FALSE(d.state().shortcuts_open);
@@ -189,7 +189,7 @@ TEST(FocusedField, OnlyCtrlKAndEscActAndTheFieldKeepsItsTextOnEsc) {
   // Esc closes the palette and the field keeps what was typed.
   d.key(Key::Escape).pass();
   EXPECT_FALSE(d.state().palette_open);
-  EXPECT_EQ(d.state().hub_query, "g/?[");
+  EXPECT_EQ(d.state().hub.hub_query, "g/?[");
   EXPECT_FALSE(d.shell().field_focus());
 }
 

@@ -52,9 +52,9 @@ TEST(NoteDraft, UnsavedMeansTextThatNoStoredNoteHolds) {
     } else {
       clear_editor(s);
     }
-    s.note_title = c.title;
-    if (c.body) s.note_body = c.body;
-    s.note_tags = c.tags;
+    s.brain.note_title = c.title;
+    if (c.body) s.brain.note_body = c.body;
+    s.brain.note_tags = c.tags;
     if (c.stored_gone) {
       auto& notes = s.workspace.notes.edit();
       notes.erase(std::remove_if(notes.begin(), notes.end(), [](const Note& n) { return n.id == "note_seed_5"; }),
@@ -124,7 +124,7 @@ TEST(ClosePrompt, UnsavedTextAsksAndEachAnswerDoesWhatItSays) {
     EXPECT_EQ(d.find_text(kAsk), nullptr);
     if (!c.closes) {
       EXPECT_EQ(d.state().screen, Screen::Brain);
-      EXPECT_EQ(d.state().note_title, "Draft \U0001F4DD");
+      EXPECT_EQ(d.state().brain.note_title, "Draft \U0001F4DD");
     }
   }
 }
@@ -138,7 +138,7 @@ TEST(ClosePrompt, SavingANoteWithoutATitleKeepsTheWindowOpenAndSaysWhy) {
   EXPECT_FALSE(close_sent(d));
   EXPECT_TRUE(d.state().close_asked);
   EXPECT_NE(d.find_text("Give the note a title to save it."), nullptr);
-  EXPECT_EQ(d.state().note_body, "a body and no title");
+  EXPECT_EQ(d.state().brain.note_body, "a body and no title");
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ void field_only(AppState& state, Ui& ui) {
   TextEditOptions o;
   o.id = "themed";
   o.hint = "themed";
-  ui.text_edit(state.hub_query, o);
+  ui.text_edit(state.hub.hub_query, o);
 }
 
 TEST(StyleFromPalette, ATextFieldTakesANewThemeFromTheNextPass) {
@@ -133,7 +133,7 @@ TEST(StyleFromPalette, ATextFieldTakesANewThemeFromTheNextPass) {
   ImGui::SetCurrentContext(d.shell().context());
   EXPECT_EQ(active_palette(), before);
   EXPECT_FALSE(same(ImGui::GetStyle().Colors[ImGuiCol_FrameBg], v4(ember.surface1())));
-  d.state().hub_query = "x";
+  d.state().hub.hub_query = "x";
   d.pass();
   EXPECT_TRUE(same(ImGui::GetStyle().Colors[ImGuiCol_FrameBg], v4(ember.surface1())));
   EXPECT_TRUE(same(ImGui::GetStyle().Colors[ImGuiCol_Text], v4(ember.text())));

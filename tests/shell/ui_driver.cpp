@@ -71,7 +71,8 @@ UiDriver& UiDriver::start() {
 UiDriver& UiDriver::pass(int n) {
   for (int i = 0; i < n; ++i) {
     if (!state_) start();
-    if (options_.settle_graph && state_->graph_cache) state_->graph_cache->wait_idle(std::chrono::seconds(60));
+    if (options_.settle_graph && state_->brain.graph_cache)
+      state_->brain.graph_cache->wait_idle(std::chrono::seconds(60));
     shell_->run_pass(*state_, draw_);
     clock_->advance_ms(options_.pass_ms);
   }

@@ -181,7 +181,7 @@ TEST(ActionButton, AFadeEndsWithItsButton) {
 
 TEST(SearchField, AClickOnTheMarginFocusesTheEdit) {
   auto h = std::make_shared<Harness>();
-  h->widget = [](AppState& s, Ui& ui) { search_field(ui, s.hub_query, "Search cells", 300); };
+  h->widget = [](AppState& s, Ui& ui) { search_field(ui, s.hub.hub_query, "Search cells", 300); };
   UiDriver d(DriverOptions::drawing(harness(h)));
   d.start().pass();
   const Rect frame = d.screen_shapes()[0].rect;
@@ -193,7 +193,7 @@ TEST(SearchField, AClickOnTheMarginFocusesTheEdit) {
     EXPECT_TRUE(d.shell().field_focus());
   }
   d.type("abc");
-  EXPECT_EQ(d.state().hub_query, "abc");
+  EXPECT_EQ(d.state().hub.hub_query, "abc");
 }
 
 TEST(CardFrame, CompactMarginTitleBandAndContentStart) {

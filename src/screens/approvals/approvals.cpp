@@ -51,7 +51,7 @@ void decision_buttons(AppState& state, Ui& ui, const Approval& a, std::optional<
     if (danger_button(row, "Reject").clicked) decision = ApprovalDecision{a.id, a.runId, "reject"};
     if (!a.runId.empty()) {
       if (action_button(row, theme, "Inspect run", false).clicked) {
-        state.selected_run = a.runId;
+        state.pipelines.selected_run = a.runId;
         navigate(state, Screen::Pipelines);
       }
     } else {
@@ -72,20 +72,20 @@ void decided_approval_row(AppState& state, Ui& ui, const Approval& a) {
 }
 
 void decide(AppState& state, const ApprovalDecision& d) {
-  state.approval_error.reset();
-  state.approval_error_id = d.id;
+  state.approvals.approval_error.reset();
+  state.approvals.approval_error_id = d.id;
   if (!state.link.linked()) {
-    state.approval_error = "Link the workspace before deciding: the decision must resume the hosted run.";
+    state.approvals.approval_error = "Link the workspace before deciding: the decision must resume the hosted run.";
     return;
   }
   Approval target;
   target.id = d.id;
   target.runId = d.run_id;
-  if (Status sent = decide_approval(state.link, target, d.decision, state.approval_note); !sent) {
-    state.approval_error = sent.error();
+  if (Status sent = decide_approval(state.link, target, d.decision, state.approvals.approval_note); !sent) {
+    state.approvals.approval_error = sent.error();
     return;
   }
-  state.approval_note.clear();
+  state.approvals.approval_note.clear();
   sync_control(state);
   set_control_notice(state, d.decision == "approve" ? "approved \u00b7 the run continued" : "rejected \u00b7 the run stopped");
 }
@@ -121,13 +121,12 @@ void approvals_screen(AppState& state, Ui& ui) {
       c.space(5);
       approval_rows(c, a);
       c.space(7);
-      TextEditOptions note;
-      note.id = "approval-note";
-      note.hint = "What did you verify? This note stays with the decision.";
-      c.text_edit(state.approval_note, note);
+      c.text_edit(state.approvals.approval_note,
+                  text_field("approval-note", "What did you verify? This note stays with the decision."));
       c.space(7);
       decision_buttons(state, c, a, decision);
-      if (state.approval_error && state.approval_error_id == a.id) screens::action_error_line(c, *state.approval_error);
+      if (state.approvals.approval_error && state.approvals.approval_error_id == a.id)
+        screens::action_error_line(c, *state.approvals.approval_error);
     });
     ui.space(10);
   }
@@ -135,8 +134,8 @@ void approvals_screen(AppState& state, Ui& ui) {
 
   // An approval decided elsewhere since has no card left: its error shows under the list.
   const bool on_a_card = std::any_of(pending.begin(), pending.end(),
-                                     [&](const Approval& a) { return a.id == state.approval_error_id; });
-  if (state.approval_error && !on_a_card) screens::action_error_line(ui, *state.approval_error);
+                                     [&](const Approval& a) { return a.id == state.approvals.approval_error_id; });
+  if (state.approvals.approval_error && !on_a_card) screens::action_error_line(ui, *state.approvals.approval_error);
   if (!decided.empty()) {
     ui.space(6);
     card(ui, theme, "decisions", [&](Ui& c) {

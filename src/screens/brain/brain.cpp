@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/find_by_id.hpp"
 #include "core/unicode.hpp"
 #include "mcp/brain_tools.hpp"
 #include "platform/env.hpp"
 #include "screens/brain/idea_graph_layout.hpp"
 #include "screens/brain/note_rows.hpp"
-#include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/note_draft.hpp"
 #include "shell/save_all.hpp"
@@ -58,7 +59,7 @@ void column(Ui& row, float width, F&& draw) {
 void note_list_row(AppState& state, Ui& ui, const Note& note) {
   const Response r = ui.allocate({ui.available_width(), 24}, Sense::Click, ui.make_id("row"));
   const Painter& p = ui.painter();
-  const bool selected = state.selected_note == note.id;
+  const bool selected = state.brain.selected_note == note.id;
   if (selected) {
     p.rect_filled(r.rect, Rounding::same(8), with_alpha(state.theme_state.palette.accent(), 22));
   } else if (r.hovered) {
@@ -77,16 +78,16 @@ void note_list_row(AppState& state, Ui& ui, const Note& note) {
 
 void save_note_buttons(AppState& state, Ui& ui) {
   ui.horizontal([&](Ui& row) {
-    if (action_button(row, state.theme_state, state.selected_note ? "Save note" : "Write note", true).clicked) {
+    if (action_button(row, state.theme_state, state.brain.selected_note ? "Save note" : "Write note", true).clicked) {
       save_note_clicked(state, now_ms(ui));
     }
-    if (!state.selected_note || state.note_conflict_asked) return;
+    if (!state.brain.selected_note || state.brain.note_conflict_asked) return;
     if (action_button(row, state.theme_state, "New", false).clicked) {
       leave_note_draft(state, std::nullopt);
       return;
     }
     if (danger_button(row, "Delete").clicked) {
-      const std::string id = *state.selected_note;
+      const std::string id = *state.brain.selected_note;
       auto& notes = state.workspace.notes.edit();
       notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; }), notes.end());
       clear_editor(state);
@@ -106,7 +107,7 @@ void warning_lines(Ui& ui, std::initializer_list<std::string_view> lines) {
 
 // Asked in place of the buttons while a step away from unsaved text waits.
 void leave_prompt(AppState& state, Ui& ui) {
-  const bool needs_title = state.note_draft_block == AppState::DraftBlock::NeedsTitle;
+  const bool needs_title = state.brain.note_draft_block == BrainFields::DraftBlock::NeedsTitle;
   warning_lines(ui, {kUnsavedText, note_draft_conflicted(state) ? kSaveReplaces : "", needs_title ? kNeedsTitle : ""});
   ui.horizontal([&](Ui& row) {
     std::optional<DraftAnswer> answer;
@@ -129,16 +130,15 @@ void conflict_prompt(AppState& state, Ui& ui) {
       save_own_text(state, now_ms(row));
       return;
     }
-    if (action_button(row, state.theme_state, "Keep editing", false).clicked) state.note_conflict_asked = false;
+    if (action_button(row, state.theme_state, "Keep editing", false).clicked) state.brain.note_conflict_asked = false;
   });
 }
 
 void backlinks_line(AppState& state, Ui& ui) {
-  if (!state.selected_note) return;
-  const auto& notes = state.workspace.notes;
-  const auto open = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == state.selected_note; });
-  if (open == notes.end()) return;
-  const std::vector<std::string> titles = backlinks(notes, open->title);
+  if (!state.brain.selected_note) return;
+  const Note* open = find_by_id(state.workspace.notes, *state.brain.selected_note);
+  if (!open) return;
+  const std::vector<std::string> titles = backlinks(state.workspace.notes, open->title);
   if (titles.empty()) return;
   std::string joined;
   for (std::size_t i = 0; i < titles.size(); ++i) joined += (i ? " \xC2\xB7 " : "") + titles[i];
@@ -154,9 +154,9 @@ void body_field(AppState& state, Ui& ui) {
   o.id = "note-body";
   o.font = FontId::prop(kFont);
   o.height = 5 * kFont + 2 * kButtonPaddingY;
-  const Response r = ui.text_edit_multiline(state.note_body, o);
+  const Response r = ui.text_edit_multiline(state.brain.note_body, o);
   // The toolkit's multi-line edit shows no hint of its own.
-  if (state.note_body.empty() && !r.has_focus) {
+  if (state.brain.note_body.empty() && !r.has_focus) {
     ui.painter().text({r.rect.x0 + kButtonPaddingX, r.rect.y0 + kButtonPaddingY}, Align2::left_top(),
                       "Write the idea. [[A title]] draws an edge.", o.font, pc(Slot::Faint));
   }
@@ -221,21 +221,21 @@ void note_editor(AppState& state, Ui& ui) {
     c.space(10);
     section_divider(c, state.theme_state);
     c.space(10);
-    kicker_label(c, state.selected_note ? "edit note" : "new note", state.theme_state.palette.accent());
+    kicker_label(c, state.brain.selected_note ? "edit note" : "new note", state.theme_state.palette.accent());
     c.space(6);
-    if (state.brain_notice && !state.note_conflict_asked) {
-      c.label_wrapped(*state.brain_notice, FontId::prop(12), pc(Slot::Dim));
+    if (state.brain.brain_notice && !state.brain.note_conflict_asked) {
+      c.label_wrapped(*state.brain.brain_notice, FontId::prop(12), pc(Slot::Dim));
       c.space(6);
     }
-    search_field(c, state.note_title, "Title", c.available_width());
+    search_field(c, state.brain.note_title, "Title", c.available_width());
     c.space(6);
     body_field(state, c);
     c.space(6);
-    search_field(c, state.note_tags, "tags, comma separated", c.available_width());
+    search_field(c, state.brain.note_tags, "tags, comma separated", c.available_width());
     c.space(8);
-    if (state.note_leave) {
+    if (state.brain.note_leave) {
       leave_prompt(state, c);
-    } else if (state.note_conflict_asked) {
+    } else if (state.brain.note_conflict_asked) {
       conflict_prompt(state, c);
     } else {
       save_note_buttons(state, c);
@@ -314,31 +314,32 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
              pc(Slot::Faint));
       return;
     }
-    if (!state.graph_cache) state.graph_cache = std::make_shared<GraphLayoutCache>();
-    GraphLayoutCache& cache = *state.graph_cache;
+    if (!state.brain.graph_cache) state.brain.graph_cache = std::make_shared<GraphLayoutCache>();
+    GraphLayoutCache& cache = *state.brain.graph_cache;
     // The layout is in the area's own points: scrolling moves the area, not the layout.
     const GraphLayout& g = cache.layout(state.workspace.notes, a.width(), a.height(), state.theme_state.reduce_motion);
-    state.graph_layout_runs = cache.layout_runs();
-    state.graph_layout_pending = cache.pending();
-    state.graph_passes_during_run = cache.calls_during_run();
+    state.brain.graph_layout_runs = cache.layout_runs();
+    state.brain.graph_layout_pending = cache.pending();
+    state.brain.graph_passes_during_run = cache.calls_during_run();
     const GraphColours colours = graph_colours(state);
     if (graph_painted_every_pass()) {
-      paint_graph(p, g, notes, a, colours, state.selected_note);
+      paint_graph(p, g, notes, a, colours, state.brain.selected_note);
     } else {
-      if (!state.graph_picture) state.graph_picture = std::make_shared<GraphPicture>();
-      GraphPicture& pic = *state.graph_picture;
+      if (!state.brain.graph_picture) state.brain.graph_picture = std::make_shared<GraphPicture>();
+      GraphPicture& pic = *state.brain.graph_picture;
       const std::uint64_t fonts = p.fonts() ? p.fonts()->generation() : 0;
-      if (!pic.painted || pic.picture.repaint_asked() || pic.cache != &cache || pic.layout_version != cache.shown_version() || pic.area != a ||
-          pic.clip != p.clip() || pic.colours != colours || pic.selected != state.selected_note || pic.fonts != fonts) {
+      if (!pic.painted || pic.picture.repaint_asked() || pic.cache != &cache ||
+          pic.layout_version != cache.shown_version() || pic.area != a || pic.clip != p.clip() ||
+          pic.colours != colours || pic.selected != state.brain.selected_note || pic.fonts != fonts) {
         pic.cache = &cache;
         pic.layout_version = cache.shown_version();
         pic.area = a;
         pic.clip = p.clip();
         pic.colours = colours;
-        pic.selected = state.selected_note;
+        pic.selected = state.brain.selected_note;
         pic.fonts = fonts;
         pic.painted = true;
-        paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.selected_note);
+        paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.brain.selected_note);
       }
       p.show(pic.picture);
     }
@@ -348,7 +349,7 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       if (hit) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
     // The pointer's node comes to the front, over the neighbours that hid it.
-    if (hit && !graph_painted_every_pass()) paint_node(p, g, notes, *hit, a, colours, state.selected_note);
+    if (hit && !graph_painted_every_pass()) paint_node(p, g, notes, *hit, a, colours, state.brain.selected_note);
     std::string caption = graph_stats_line(g);
     if (cache.pending()) caption += kStillComputing;
     p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, caption, FontId::mono(9), pc(Slot::Faint));

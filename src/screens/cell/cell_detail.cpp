@@ -1,9 +1,10 @@
+#include "screens/cell/cell_detail.hpp"
+
 #include <string>
 
 #include "catalog/manifest.hpp"
 #include "core/time_format.hpp"
 #include "screens/cell/cell_model.hpp"
-#include "screens/hub/skill_hub.hpp"
 #include "screens/pieces/pieces.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
@@ -19,7 +20,7 @@ using screens::CellFlags;
 Rgba pc(Slot s) { return palette_color(s); }
 
 void back_to_hub(AppState& state, Ui& row, const std::string& category) {
-  if (row.small_button("back").clicked) state.selected_cell.reset();
+  if (row.small_button("back").clicked) state.hub.selected_cell.reset();
   row.space(6);
   kicker_label(row, screens::family_label(state.catalogue, category), state.theme_state.palette.accent());
 }

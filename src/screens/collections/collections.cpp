@@ -12,6 +12,7 @@
 #include "screens/collections/collections_model.hpp"
 #include "screens/pieces/control_pieces.hpp"
 #include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
@@ -103,23 +104,25 @@ void pack_card_grid(const std::vector<Pack>& packs, std::size_t first, AppState&
 }
 
 void create_pack_button(AppState& state, Ui& row) {
-  search_field(row, state.pack_name, "Pack name", 240);
-  const std::size_t n = state.pack_selection.size();
-  const bool ready = n >= 1 && !unicode::trim(state.pack_name).empty();
+  search_field(row, state.collections.pack_name, "Pack name", 240);
+  const std::size_t n = state.collections.pack_selection.size();
+  const bool ready = n >= 1 && !unicode::trim(state.collections.pack_name).empty();
   if (!ready) {
     // A click that cannot make a pack says why, until the name and the selection allow one.
-    if (action_button(row, state.theme_state, "Create pack", false).clicked) state.pack_create_refused = true;
+    if (action_button(row, state.theme_state, "Create pack", false).clicked)
+      state.collections.pack_create_refused = true;
     return;
   }
-  state.pack_create_refused = false;
+  state.collections.pack_create_refused = false;
   if (!action_button(row, state.theme_state, fmt::format("Create pack ({})", n), true).clicked) return;
   const std::int64_t now = wall_now(row);
-  std::optional<Pack> pack = screens::make_custom_pack(state.pack_name, state.pack_selection, now,
-                                                       all_packs(state.catalogue.packs, state.workspace.customPacks));
+  std::optional<Pack> pack =
+      screens::make_custom_pack(state.collections.pack_name, state.collections.pack_selection, now,
+                                all_packs(state.catalogue.packs, state.workspace.customPacks));
   if (!pack) return;
   state.workspace.customPacks.push_back(std::move(*pack));
-  state.pack_name.clear();
-  state.pack_selection.clear();
+  state.collections.pack_name.clear();
+  state.collections.pack_selection.clear();
   state.dirty = true;
   save_all(state);
 }
@@ -127,10 +130,10 @@ void create_pack_button(AppState& state, Ui& row) {
 void pack_builder_chips(const std::vector<screens::CellRow>& rows, AppState& state, Ui& row) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const IdScope id(static_cast<int>(i));  // two cells may share a name
-    const auto& sel = state.pack_selection;
+    const auto& sel = state.collections.pack_selection;
     const bool selected = std::find(sel.begin(), sel.end(), rows[i].id) != sel.end();
     if (pill_choice(row, state.theme_state, rows[i].name, selected).clicked) {
-      screens::toggle_pack_selection(state.pack_selection, rows[i].id);
+      screens::toggle_pack_selection(state.collections.pack_selection, rows[i].id);
     }
   }
 }
@@ -141,8 +144,9 @@ void builder_card(AppState& state, Ui& ui) {
             FontId::prop(12), pc(Slot::Dim));
     c.space(8);
     c.horizontal([&](Ui& row) { create_pack_button(state, row); });
-    if (state.pack_create_refused) {
-      if (auto why = screens::create_pack_refusal(state.pack_name, state.pack_selection.size())) {
+    if (state.collections.pack_create_refused) {
+      if (auto why =
+              screens::create_pack_refusal(state.collections.pack_name, state.collections.pack_selection.size())) {
         screens::action_error_line(c, *why, kWarning);
       }
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalog/catalogue.hpp"
-#include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "store/records.hpp"
 
 namespace orv::screens {

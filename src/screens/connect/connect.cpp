@@ -36,9 +36,9 @@ void server_card(Ui& col, AppState& state, std::string_view executable) {
     kv_row(c, "executable", screens::elide_executable_text(executable));
     c.space(10);
     c.horizontal([&](Ui& row) { test_connection(state, row); });
-    if (state.last_test_result) {
+    if (state.connect.last_test_result) {
       c.space(8);
-      c.label(*state.last_test_result, FontId::prop(10), palette_color(Slot::Dim));
+      c.label(*state.connect.last_test_result, FontId::prop(10), palette_color(Slot::Dim));
     }
   });
 }
@@ -120,11 +120,12 @@ void tool_row(Ui& row, std::string_view name, const ThemeState& theme, std::stri
 
 void test_connection(AppState& state, Ui& row) {
   // The frame pass polls a test under way; a click starts one only when none runs.
-  SelfTest& test = state.self_test;
+  SelfTest& test = state.connect.self_test;
   if (action_button(row, state.theme_state, "Test connection", true).clicked && !test.running()) {
-    test.start(state.self_test_argv.empty() ? self_test_command() : state.self_test_argv, embedded_tool_count());
+    test.start(state.connect.self_test_argv.empty() ? self_test_command() : state.connect.self_test_argv,
+               embedded_tool_count());
     // A test that could not even start has its outcome now.
-    if (auto outcome = test.poll()) state.last_test_result = std::move(*outcome);
+    if (auto outcome = test.poll()) state.connect.last_test_result = std::move(*outcome);
   }
   if (action_button(row, state.theme_state, "Open Ovix", false).clicked) navigate(state, Screen::Ovix);
 }

@@ -38,18 +38,18 @@ void marker(Ui& row, std::string_view text, FontId font, Rgba color) {
 }
 
 void take_afresh(AppState& state) {
-  state.contract_draft = state.control.contract;
-  state.contract_draft_source = state.control.contract;
-  state.contract_draft_revision = state.control.account.revision;
-  state.contract_draft_edited = false;
+  state.contract.contract_draft = state.control.contract;
+  state.contract.contract_draft_source = state.control.contract;
+  state.contract.contract_draft_revision = state.control.account.revision;
+  state.contract.contract_draft_edited = false;
 }
 
 // The copy follows the cache while the user has not touched it.
 void refresh_draft(AppState& state) {
-  if (!state.contract_draft) return take_afresh(state);
-  if (state.contract_draft_edited) return;
-  if (state.contract_draft_source != state.control.contract ||
-      state.contract_draft_revision != state.control.account.revision) {
+  if (!state.contract.contract_draft) return take_afresh(state);
+  if (state.contract.contract_draft_edited) return;
+  if (state.contract.contract_draft_source != state.control.contract ||
+      state.contract.contract_draft_revision != state.control.account.revision) {
     take_afresh(state);
   }
 }
@@ -146,9 +146,8 @@ void text_list_card(AppState& state, Ui& ui, const ListTexts& t, std::vector<std
       c.horizontal([&](Ui& row) {
         marker(row, t.marker, FontId::mono(10),
                t.accent_marker ? palette_color(Slot::Accent) : palette_color(Slot::Faint));
-        TextEditOptions o;
-        o.hint = t.entry_hint;
-        o.width = std::max(40.0f, row.available_width() - button_width(row, "\u00d7") - kItemGap);
+        const TextEditOptions o = text_field(
+            {}, t.entry_hint, std::max(40.0f, row.available_width() - button_width(row, "\u00d7") - kItemGap));
         edits.note(row.text_edit(list[i], o));
         if (action_button(row, state.theme_state, "\u00d7", false).clicked) removed = i;
       });
@@ -160,9 +159,8 @@ void text_list_card(AppState& state, Ui& ui, const ListTexts& t, std::vector<std
     }
     c.space(6);
     c.horizontal([&](Ui& row) {
-      TextEditOptions o;
-      o.hint = t.add_hint;
-      o.width = std::max(40.0f, row.available_width() - button_width(row, "Add") - kItemGap);
+      const TextEditOptions o =
+          text_field({}, t.add_hint, std::max(40.0f, row.available_width() - button_width(row, "Add") - kItemGap));
       row.text_edit(new_entry, o);
       if (action_button(row, state.theme_state, "Add", false).clicked) {
         std::string trimmed(unicode::trim(new_entry));
@@ -179,13 +177,13 @@ void text_list_card(AppState& state, Ui& ui, const ListTexts& t, std::vector<std
 void rules_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
   static constexpr ListTexts kRules{"permanent rules", "No rule yet. A release pipeline can require at least one.",
                                     "\u2014", "A boundary that never changes per task", "Add a permanent rule", true};
-  text_list_card(state, ui, kRules, c.rules, state.new_rule, edits);
+  text_list_card(state, ui, kRules, c.rules, state.contract.new_rule, edits);
 }
 
 void questions_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
   static constexpr ListTexts kQuestions{"open questions", "The contract is closed: no open question remains.", "?",
                                         "What still needs an answer?", "Add an open question", false};
-  text_list_card(state, ui, kQuestions, c.openQuestions, state.new_question, edits);
+  text_list_card(state, ui, kQuestions, c.openQuestions, state.contract.new_question, edits);
 }
 
 void decisions_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
@@ -202,13 +200,11 @@ void decisions_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
       k.horizontal([&](Ui& row) {
         const float row_width = row.available_width();
         marker(row, fmt::format("{:02}", i + 1), FontId::mono(9), palette_color(Slot::Faint));
-        TextEditOptions q;
-        q.hint = "The question";
-        q.width = row_width * 0.42f;
+        const TextEditOptions q = text_field({}, "The question", row_width * 0.42f);
         edits.note(row.text_edit(d.question, q));
-        TextEditOptions a;
-        a.hint = "The answer every agent starts from";
-        a.width = std::max(40.0f, row.available_width() - button_width(row, "remove") - kItemGap);
+        const TextEditOptions a =
+            text_field({}, "The answer every agent starts from",
+                       std::max(40.0f, row.available_width() - button_width(row, "remove") - kItemGap));
         edits.note(row.text_edit(d.answer, a));
         if (action_button(row, state.theme_state, "remove", false).clicked) removed = i;
       });
@@ -222,23 +218,20 @@ void decisions_card(AppState& state, Ui& ui, Contract& c, Edits& edits) {
     section_divider(k, state.theme_state);
     k.space(8);
     k.horizontal([&](Ui& row) {
-      TextEditOptions q;
-      q.hint = "New question";
-      q.width = row.available_width() * 0.40f;
-      row.text_edit(state.new_decision_question, q);
-      TextEditOptions a;
-      a.hint = "Answer";
-      a.width = std::max(40.0f, row.available_width() - button_width(row, "Record") - kItemGap);
-      row.text_edit(state.new_decision_answer, a);
+      const TextEditOptions q = text_field({}, "New question", row.available_width() * 0.40f);
+      row.text_edit(state.contract.new_decision_question, q);
+      const TextEditOptions a =
+          text_field({}, "Answer", std::max(40.0f, row.available_width() - button_width(row, "Record") - kItemGap));
+      row.text_edit(state.contract.new_decision_answer, a);
       if (action_button(row, state.theme_state, "Record", false).clicked) {
-        std::string question(unicode::trim(state.new_decision_question));
-        std::string answer(unicode::trim(state.new_decision_answer));
+        std::string question(unicode::trim(state.contract.new_decision_question));
+        std::string answer(unicode::trim(state.contract.new_decision_answer));
         if (!question.empty() && !answer.empty()) {
           const std::int64_t now = std::max<std::int64_t>(0, ui.shell().clock().wall_ms());
           c.decisions.push_back(Decision{decision_id(now, c.decisions.size()), std::move(question),
                                          std::move(answer), now});
-          state.new_decision_question.clear();
-          state.new_decision_answer.clear();
+          state.contract.new_decision_question.clear();
+          state.contract.new_decision_answer.clear();
           edits.changed = true;
         }
       }
@@ -263,14 +256,15 @@ BarClicks save_bar(AppState& state, Ui& ui, const Contract& draft) {
 }
 
 void save_contract(AppState& state, Ui& ui) {
-  state.contract_error.reset();
-  const Contract& draft = *state.contract_draft;
+  state.contract.contract_error.reset();
+  const Contract& draft = *state.contract.contract_draft;
   if (!state.control.account.projectId.empty() && state.link.linked()) {
     // The copy goes out with the revision it was taken from; the cache changes only when the
     // hosted side takes it, so a refused push never reaches control.json.
-    auto pushed = push_contract(state.link, state.control.account.projectId, draft, state.contract_draft_revision);
+    auto pushed =
+        push_contract(state.link, state.control.account.projectId, draft, state.contract.contract_draft_revision);
     if (!pushed) {
-      state.contract_error = pushed.error();
+      state.contract.contract_error = pushed.error();
       return;
     }
     adopt_snapshot(state, *pushed, std::string("contract saved to the workspace"));
@@ -288,10 +282,10 @@ void save_contract(AppState& state, Ui& ui) {
 // the next sync or save that goes through takes it away.
 void sync_from_bar(AppState& state) {
   if (sync_control(state)) {
-    state.contract_error.reset();
+    state.contract.contract_error.reset();
     take_afresh(state);
   } else {
-    state.contract_error = state.link_error;
+    state.contract.contract_error = state.link_error;
   }
 }
 
@@ -299,12 +293,13 @@ void sync_from_bar(AppState& state) {
 // minutes-old failure does not stand beside what the last action said.
 void footer(AppState& state, Ui& ui) {
   // Another writer (an agent's tools, a sync) changed the stored contract under these edits.
-  const bool warning = state.contract_draft_edited && state.contract_draft_source != state.control.contract;
-  if (warning && !state.contract_warning_seen) state.contract_warning_seq = ++state.message_seq;
-  state.contract_warning_seen = warning;
-  if (state.contract_error != state.contract_error_seen) {
-    state.contract_error_seen = state.contract_error;
-    if (state.contract_error) state.contract_error_seq = ++state.message_seq;
+  const bool warning =
+      state.contract.contract_draft_edited && state.contract.contract_draft_source != state.control.contract;
+  if (warning && !state.contract.contract_warning_seen) state.contract.contract_warning_seq = ++state.message_seq;
+  state.contract.contract_warning_seen = warning;
+  if (state.contract.contract_error != state.contract.contract_error_seen) {
+    state.contract.contract_error_seen = state.contract.contract_error;
+    if (state.contract.contract_error) state.contract.contract_error_seq = ++state.message_seq;
   }
   const std::string* notice = screens::own_control_notice(state, Screen::Contract);
 
@@ -313,12 +308,12 @@ void footer(AppState& state, Ui& ui) {
   FontId font = FontId::prop(12);
   Rgba color = kWarning;
   if (warning) {
-    newest = state.contract_warning_seq;
+    newest = state.contract.contract_warning_seq;
     text = kChangedUnderEdits;
   }
-  if (state.contract_error && (text.empty() || state.contract_error_seq > newest)) {
-    newest = state.contract_error_seq;
-    text = *state.contract_error;
+  if (state.contract.contract_error && (text.empty() || state.contract.contract_error_seq > newest)) {
+    newest = state.contract.contract_error_seq;
+    text = *state.contract.contract_error;
     color = kDangerText;
   }
   if (notice && (text.empty() || state.control_notice_seq > newest)) {
@@ -355,7 +350,7 @@ bool contract_fields_in_pairs(float content_width) { return content_width > 760;
 
 void contract_screen(AppState& state, Ui& ui) {
   refresh_draft(state);
-  Contract& draft = *state.contract_draft;
+  Contract& draft = *state.contract.contract_draft;
   Edits edits;
 
   screen_header(ui, state.theme_state.palette.accent(), "shared context", "Project Contract",
@@ -379,7 +374,7 @@ void contract_screen(AppState& state, Ui& ui) {
   ui.space(14);
   const BarClicks clicks = save_bar(state, ui, draft);
   footer(state, ui);
-  if (edits.changed) state.contract_draft_edited = true;
+  if (edits.changed) state.contract.contract_draft_edited = true;
 
   if (clicks.save) save_contract(state, ui);
   if (clicks.sync && state.link.linked()) sync_from_bar(state);

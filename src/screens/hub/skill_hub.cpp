@@ -9,6 +9,7 @@
 #include "mcp/selection_tools.hpp"
 #include "screens/hub/hub_model.hpp"
 #include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
@@ -49,30 +50,31 @@ void catalogue_search_bar(AppState& state, Ui& row) {
     request_search_focus();
     state.focus_search = false;
   }
-  const Response field = search_field(row, state.hub_query, "Search 21,505 cells  ( / )", width);
-  if (field.changed) state.list_index = 0;
+  const Response field = search_field(row, state.hub.hub_query, "Search 21,505 cells  ( / )", width);
+  if (field.changed) state.hub.list_index = 0;
   row.space(6);
   const ThemeState& theme = state.theme_state;
-  if (pill_choice(row, theme, "active only", state.active_only).clicked) state.active_only = !state.active_only;
-  if (pill_choice(row, theme, screens::hub_sort_label(state.hub_sort), true).clicked) {
-    state.hub_sort = static_cast<std::uint8_t>((state.hub_sort + 1) % 3);
+  if (pill_choice(row, theme, "active only", state.hub.active_only).clicked)
+    state.hub.active_only = !state.hub.active_only;
+  if (pill_choice(row, theme, screens::hub_sort_label(state.hub.hub_sort), true).clicked) {
+    state.hub.hub_sort = static_cast<std::uint8_t>((state.hub.hub_sort + 1) % 3);
   }
 }
 
 void family_filter_chips(AppState& state, Ui& row) {
   const ThemeState& theme = state.theme_state;
-  if (pill_choice(row, theme, "all families", !state.family_filter).clicked) {
-    state.family_filter.reset();
-    state.list_index = 0;
+  if (pill_choice(row, theme, "all families", !state.hub.family_filter).clicked) {
+    state.hub.family_filter.reset();
+    state.hub.list_index = 0;
   }
   for (std::size_t f = 0; f < state.catalogue.families.size(); ++f) {
     const Family& family = state.catalogue.families[f];
     const IdScope id(static_cast<int>(f));  // two families may share a label
-    const bool selected = state.family_filter && *state.family_filter == family.key;
+    const bool selected = state.hub.family_filter && *state.hub.family_filter == family.key;
     if (pill_choice(row, theme, family.label, selected).clicked) {
-      if (selected) state.family_filter.reset();
-      else state.family_filter = family.key;
-      state.list_index = 0;
+      if (selected) state.hub.family_filter.reset();
+      else state.hub.family_filter = family.key;
+      state.hub.list_index = 0;
     }
   }
 }
@@ -100,7 +102,7 @@ Rect hub_row(AppState& state, Ui& ui, const HubHit& hit, std::size_t i, std::opt
   const Rect& r = row.rect;
   const float w = r.width(), L = r.x0, R = r.x1, cy = r.center().y;
   const Painter& base = ui.painter();
-  if (i == state.list_index) base.rect_filled(r, Rounding::same(8), with_alpha(accent, 22));
+  if (i == state.hub.list_index) base.rect_filled(r, Rounding::same(8), with_alpha(accent, 22));
   else if (row.hovered) base.rect_filled(r, Rounding::same(8), pc(Slot::Surface2));
   const Painter p = base.with_clip(base.clip().intersect(r));
 
@@ -123,12 +125,12 @@ Rect hub_row(AppState& state, Ui& ui, const HubHit& hit, std::size_t i, std::opt
   else p.text({R - 8, cy}, Align2::right_center(), hit.status, FontId::mono(9.5f), pc(Slot::Faint));
 
   if (row.clicked) {
-    state.list_index = i;
+    state.hub.list_index = i;
     open = hit.id;
   }
   // Only a pointer that moves takes the highlight: one resting over the list would otherwise take
   // it back from J and K on every pass.
-  if (row.hovered && ui.shell().pointer_moved()) state.list_index = i;
+  if (row.hovered && ui.shell().pointer_moved()) state.hub.list_index = i;
   return r;
 }
 
@@ -148,11 +150,11 @@ void skill_hub_list(AppState& state, Ui& ui) {
   std::uint64_t total = 0;
   std::vector<HubHit> hits;
   {
-    const json::Value& page = state.hub_page_cache.page(state.catalogue, state.hub_query,
-                                                        state.family_filter.value_or(std::string()), state.active_only,
-                                                        state.workspace, screens::kHubPageSize);
+    const json::Value& page = state.hub.hub_page_cache.page(
+        state.catalogue, state.hub.hub_query, state.hub.family_filter.value_or(std::string()), state.hub.active_only,
+        state.workspace, screens::kHubPageSize);
     total = screens::page_total(page);
-    hits = screens::page_hits(page, state.hub_sort);
+    hits = screens::page_hits(page, state.hub.hub_sort);
   }
 
   ui.horizontal([&](Ui& row) { hub_hint_row(row, total, theme); });
@@ -173,10 +175,11 @@ void skill_hub_list(AppState& state, Ui& ui) {
   const InputTable& in = shell.input();
   const screens::HubKeys keys{in.pressed(Key::J), in.pressed(Key::K),
                               in.pressed(Key::Enter) || in.pressed(Key::KeypadEnter), in.pressed(Key::I)};
-  const auto moved =
-      screens::apply_hub_keys(state.list_index, hits.size(), keys, shell.field_focus(), palette_owns_keys(state, in));
-  if (moved.list_index != state.list_index && moved.list_index < rows.size()) ui.scroll_to_show(rows[moved.list_index]);
-  state.list_index = moved.list_index;
+  const auto moved = screens::apply_hub_keys(state.hub.list_index, hits.size(), keys, shell.field_focus(),
+                                             palette_owns_keys(state, in));
+  if (moved.list_index != state.hub.list_index && moved.list_index < rows.size())
+    ui.scroll_to_show(rows[moved.list_index]);
+  state.hub.list_index = moved.list_index;
   if (moved.open) open = hits[*moved.open].id;
   if (moved.install) {
     const std::string id = hits[*moved.install].id;
@@ -186,14 +189,14 @@ void skill_hub_list(AppState& state, Ui& ui) {
       save_all(state);
     }
   }
-  if (open) state.selected_cell = *open;
+  if (open) state.hub.selected_cell = *open;
 
   ui.space(10);
   if (action_button(ui, theme, "Clear filters", false).clicked) {
-    state.hub_query.clear();
-    state.family_filter.reset();
-    state.active_only = false;
-    state.list_index = 0;
+    state.hub.hub_query.clear();
+    state.hub.family_filter.reset();
+    state.hub.active_only = false;
+    state.hub.list_index = 0;
   }
 }
 

@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 namespace orv {
 
 struct AppState;
@@ -8,7 +6,5 @@ class Ui;
 
 // The Skill Hub's list of cells.
 void skill_hub_list(AppState& state, Ui& ui);
-// One cell's detail page; `id` is a copy, since the page may change `selected_cell` while it draws.
-void cell_detail(AppState& state, Ui& ui, const std::string& id);
 
 }  // namespace orv

@@ -11,6 +11,7 @@
 #include "control/sync.hpp"
 #include "screens/pieces/control_pieces.hpp"
 #include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
 #include "shell/widgets.hpp"
@@ -63,7 +64,7 @@ void integration_card(AppState& state, Ui& ui, const CatalogIntegration& entry,
 
 void scope_row(AppState& state, Ui& ui, const Scope& scope) {
   ui.horizontal([&](Ui& row) {
-    const bool drawn_ticked = contains(state.review_scopes, scope.id);
+    const bool drawn_ticked = contains(state.integrations.review_scopes, scope.id);
     bool ticked = drawn_ticked;
     const Response r = row.checkbox(ticked, "");
     // The box's own fill is the card's: an outline shows it unticked.
@@ -81,9 +82,9 @@ void scope_row(AppState& state, Ui& ui, const Scope& scope) {
     });
     if (r.changed && ticked != drawn_ticked) {
       if (ticked) {
-        state.review_scopes.push_back(scope.id);
+        state.integrations.review_scopes.push_back(scope.id);
       } else {
-        std::erase(state.review_scopes, scope.id);
+        std::erase(state.integrations.review_scopes, scope.id);
       }
     }
   });
@@ -112,10 +113,7 @@ void integration_review(AppState& state, Ui& ui, const CatalogIntegration& entry
     }
     c.space(7);
     kicker_label(c, "review note (optional)", palette_color(Slot::Faint));
-    TextEditOptions note;
-    note.id = "review-note";
-    note.hint = "Why this integration is needed";
-    c.text_edit(state.review_note, note);
+    c.text_edit(state.integrations.review_note, text_field("review-note", "Why this integration is needed"));
     c.space(9);
     c.horizontal([&](Ui& row) {
       if (connected) {
@@ -126,9 +124,9 @@ void integration_review(AppState& state, Ui& ui, const CatalogIntegration& entry
       close = action_button(row, state.theme_state, "Close", false).clicked;
       if (!linked) row.label_nowrap("link the workspace to change this", FontId::mono(9), palette_color(Slot::Faint));
     });
-    if (state.integration_error) {
+    if (state.integrations.integration_error) {
       c.space(6);
-      c.label_lines(*state.integration_error, FontId::prop(11.5f), kDangerText, screens::kMessageLines);
+      c.label_lines(*state.integrations.integration_error, FontId::prop(11.5f), kDangerText, screens::kMessageLines);
     }
   });
 
@@ -139,41 +137,41 @@ void integration_review(AppState& state, Ui& ui, const CatalogIntegration& entry
 
 void perform_review(AppState& state, const CatalogIntegration& entry, ReviewRequests req) {
   if (req.close) {
-    state.reviewing_integration.reset();
+    state.integrations.reviewing_integration.reset();
     return;
   }
   if (req.connect) {
     if (!state.link.linked()) {
-      state.integration_error = "Link the workspace first: Workspace \u2192 Link.";
+      state.integrations.integration_error = "Link the workspace first: Workspace \u2192 Link.";
       return;
     }
-    const ConnectScopes scopes = connect_scopes(entry, state.review_scopes);
+    const ConnectScopes scopes = connect_scopes(entry, state.integrations.review_scopes);
     if (!scopes.complete) {
-      state.integration_error = "Confirm every requested scope before connecting.";
+      state.integrations.integration_error = "Confirm every requested scope before connecting.";
       return;
     }
-    state.integration_error.reset();
+    state.integrations.integration_error.reset();
     const std::string project = state.control.account.projectId;
     if (!record_of(state.control, entry.key)) {
       auto posted = post_integration_request(state.link, project, entry.key);
       if (!posted) {
-        state.integration_error = posted.error();
+        state.integrations.integration_error = posted.error();
         return;
       }
       adopt_snapshot(state, *posted);
     }
     auto patched = patch_integration(state.link, project, entry.key, "connected", scopes.ids);
     if (!patched) {
-      state.integration_error = patched.error();
+      state.integrations.integration_error = patched.error();
       return;
     }
     adopt_snapshot(state, *patched, fmt::format("{} connected with {}", entry.name,
                                                 screens::count_text(scopes.ids.size(), "scope", "scopes")));
   } else if (req.disconnect) {
-    state.integration_error.reset();
+    state.integrations.integration_error.reset();
     auto patched = patch_integration(state.link, state.control.account.projectId, entry.key, "disconnected", {});
     if (!patched) {
-      state.integration_error = patched.error();
+      state.integrations.integration_error = patched.error();
       return;
     }
     adopt_snapshot(state, *patched, fmt::format("{} disconnected", entry.name));
@@ -183,13 +181,13 @@ void perform_review(AppState& state, const CatalogIntegration& entry, ReviewRequ
 namespace {
 
 void open_review(AppState& state, const std::string& key) {
-  state.reviewing_integration = key;
-  state.review_scopes.clear();
+  state.integrations.reviewing_integration = key;
+  state.integrations.review_scopes.clear();
   if (const Integration* record = record_of(state.control, key); is_connected(record)) {
-    for (const Scope& s : record->scopes) state.review_scopes.push_back(s.id);
+    for (const Scope& s : record->scopes) state.integrations.review_scopes.push_back(s.id);
   }
-  state.review_note.clear();
-  state.integration_error.reset();
+  state.integrations.review_note.clear();
+  state.integrations.integration_error.reset();
 }
 
 }  // namespace
@@ -280,19 +278,20 @@ void integrations_screen(AppState& state, Ui& ui) {
 
   if (review_click) {
     open_review(state, *review_click);
-    state.review_scroll_pending = true;
+    state.integrations.review_scroll_pending = true;
   }
-  if (!state.reviewing_integration) return;
-  auto it = std::find_if(entries.begin(), entries.end(),
-                         [&](const CatalogIntegration& e) { return e.key == *state.reviewing_integration; });
+  if (!state.integrations.reviewing_integration) return;
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const CatalogIntegration& e) {
+    return e.key == *state.integrations.reviewing_integration;
+  });
   if (it == entries.end()) return;
   const CatalogIntegration entry = *it;  // the actions below replace the catalogue's owner record
   ui.space(14);
   const float top = ui.cursor().y;
   integration_review(state, ui, entry);
   // The card opens below the list, often under the fold: the page moves to it once.
-  if (state.review_scroll_pending) {
-    state.review_scroll_pending = false;
+  if (state.integrations.review_scroll_pending) {
+    state.integrations.review_scroll_pending = false;
     ui.scroll_to_show(Rect{ui.max_rect().x0, top, ui.max_rect().x1, ui.cursor().y});
   }
 }

@@ -82,7 +82,7 @@ void control_plane_links(AppState& state, std::size_t pending, Ui& row) {
 void link_prompt_buttons(AppState& state, Ui& row) {
   if (action_button(row, state.theme_state, "Link a workspace", true).clicked) navigate(state, Screen::Workspace);
   if (action_button(row, state.theme_state, "Open the website", false).clicked) {
-    state.website_error.reset();
+    state.overview.website_error.reset();
     row.shell().host().open_url(kWebsite);
   }
 }
@@ -97,8 +97,8 @@ void control_plane_card(AppState& state, Ui& ui) {
       c.space(8);
       c.horizontal([&](Ui& row) { link_prompt_buttons(state, row); });
       // The opener answers later: its failure shows under the button that asked for it.
-      if (auto failed = c.shell().host().take_open_failure()) state.website_error = std::move(failed);
-      if (state.website_error) screens::action_error_line(c, *state.website_error);
+      if (auto failed = c.shell().host().take_open_failure()) state.overview.website_error = std::move(failed);
+      if (state.overview.website_error) screens::action_error_line(c, *state.overview.website_error);
       return;
     }
     const std::array<Figure, 4> records = screens::control_plane_figures(state.control);

@@ -8,6 +8,7 @@
 
 #include "screens/overview/overview_model.hpp"
 #include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
 #include "shell/shell.hpp"
@@ -21,11 +22,11 @@ Rgba pc(Slot s) { return palette_color(s); }
 
 // Cells per family are counted once per catalogue; the catalogue never changes.
 const std::vector<std::uint32_t>& family_totals(AppState& state) {
-  if (!state.family_totals_ready) {
-    state.family_totals = screens::family_totals(state.catalogue);
-    state.family_totals_ready = true;
+  if (!state.overview.family_totals_ready) {
+    state.overview.family_totals = screens::family_totals(state.catalogue);
+    state.overview.family_totals_ready = true;
   }
-  return state.family_totals;
+  return state.overview.family_totals;
 }
 
 void quick_links(AppState& state, Ui& row) {

@@ -9,7 +9,7 @@
 #include "control/contract.hpp"
 #include "core/time_format.hpp"
 #include "mcp/selection_tools.hpp"
-#include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "store/selection.hpp"
 
 namespace orv::screens {

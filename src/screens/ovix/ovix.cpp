@@ -35,7 +35,7 @@ std::string lookup_inputs() {
 // lookup walks folders and PATH, so it runs when the screen opens, after Start and when one of
 // its variables changed, not on every pass.
 const std::string& executable_text(AppState& state) {
-  AppState::SidecarLookup& l = state.ovix_lookup;
+  OvixFields::SidecarLookup& l = state.ovix.ovix_lookup;
   if (state.sidecar.process) {
     l.stale = true;  // the process may end; the next lookup is fresh
     l.text = state.sidecar.process->executable().string();
@@ -100,15 +100,15 @@ void sidecar_panel(AppState& state, std::span<Ui> columns) {
     const std::size_t notices_before = state.notices.size();
     const bool started = sidecar_controls(settings, theme, state.notices, c);
     if (state.notices.size() > notices_before) {
-      state.ovix_action_notice = state.notices.back();
-      state.ovix_action_failed = started;
+      state.ovix.ovix_action_notice = state.notices.back();
+      state.ovix.ovix_action_failed = started;
     } else if (started) {
-      state.ovix_action_notice.reset();
+      state.ovix.ovix_action_notice.reset();
     }
-    if (started) state.ovix_lookup.stale = true;
-    if (state.ovix_action_notice) {
-      screens::action_error_line(c, *state.ovix_action_notice,
-                                 state.ovix_action_failed ? kDangerText : palette_color(Slot::Dim));
+    if (started) state.ovix.ovix_lookup.stale = true;
+    if (state.ovix.ovix_action_notice) {
+      screens::action_error_line(c, *state.ovix.ovix_action_notice,
+                                 state.ovix.ovix_action_failed ? kDangerText : palette_color(Slot::Dim));
     }
     c.space(8);
     c.label("Set ORVELANT_OVIX_SERVE to an explicit executable, ORVELANT_OVIX_URL to another loopback endpoint, "
@@ -116,7 +116,7 @@ void sidecar_panel(AppState& state, std::span<Ui> columns) {
             FontId::prop(9), palette_color(Slot::Faint));
   });
   card(columns[1], theme, "log tail", [&](Ui& c) {
-    const auto& lines = state.ovix_log_tail.tail(settings.logPath);
+    const auto& lines = state.ovix.ovix_log_tail.tail(settings.logPath);
     if (!lines) {
       c.label("No log yet. The sidecar's output goes to ovix.log beside the workspace.", FontId::prop(10),
               palette_color(Slot::Faint));

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/find_by_id.hpp"
 #include "screens/pipelines/pipeline_parts.hpp"
 #include "shell/app_state.hpp"
 #include "shell/widgets.hpp"
@@ -17,14 +18,6 @@ Response clickable_text(Ui& ui, std::string_view text, FontId font, Rgba color) 
   const Response r = ui.allocate(l.size, Sense::Click, ui.make_id("row-label"));
   ui.painter().text(r.rect.min(), Align2::left_top(), text, font, color);
   return r;
-}
-
-TextEditOptions field(std::string_view id, std::string_view hint, float width = 0) {
-  TextEditOptions o;
-  o.id = id;
-  o.hint = hint;
-  o.width = width;
-  return o;
 }
 
 // One combo over fixed texts, storing the chosen one in `value`.
@@ -42,20 +35,14 @@ void skill_form(AppState& state, Ui& ui) {
   const ThemeState& theme = state.theme_state;
   kicker(ui, "skill", theme);
   const auto& skills = state.control.catalog.skills;
-  std::string preview = state.step_skill.empty() ? std::string("security-review") : state.step_skill;
-  for (const Skill& s : skills) {
-    if (s.id == state.step_skill) {
-      preview = s.name;
-      break;
-    }
-  }
+  std::string& chosen = state.pipelines.step_form.step_skill;
+  const Skill* named = find_by_id(skills, chosen);
+  std::string preview = named ? named->name : chosen.empty() ? std::string("security-review") : chosen;
   ui.combo("step-skill", preview, 0, [&](Ui& list) {
     int index = 0;
     for (const Skill& s : skills) {
       IdScope id(index++);
-      if (list.selectable(s.id == state.step_skill, fmt::format("{} \u00b7 {}", s.name, s.family)).clicked) {
-        state.step_skill = s.id;
-      }
+      if (list.selectable(s.id == chosen, fmt::format("{} \u00b7 {}", s.name, s.family)).clicked) chosen = s.id;
     }
   });
 }
@@ -67,26 +54,26 @@ void step_form(AppState& state, Ui& ui, const std::string& kind) {
     skill_form(state, ui);
   } else if (kind == "review") {
     kicker(ui, "checklist (one per line)", theme);
-    TextEditOptions o = field("step-checklist", "");
+    TextEditOptions o = text_field("step-checklist", "");
     o.height = 3 * 13.0f + 2 * kButtonPaddingY;
-    ui.text_edit_multiline(state.step_checklist, o);
+    ui.text_edit_multiline(state.pipelines.step_form.step_checklist, o);
   } else if (kind == "context") {
     ui.label_wrapped("Snapshots the contract the run starts from.", FontId::prop(11.5f), pal.dim());
   } else if (kind == "browser") {
     kicker(ui, "url", theme);
-    ui.text_edit(state.step_url, field("step-url", "{{deployment}}"));
+    ui.text_edit(state.pipelines.step_form.step_url, text_field("step-url", "{{deployment}}"));
     ui.horizontal([&](Ui& row) {
       kicker(row, "expected status", theme);
-      row.text_edit(state.step_expect_status, field("step-expect-status", "", 70));
+      row.text_edit(state.pipelines.step_form.step_expect_status, text_field("step-expect-status", "", 70));
       kicker(row, "contains", theme);
-      row.text_edit(state.step_contains, field("step-contains", "optional text"));
+      row.text_edit(state.pipelines.step_form.step_contains, text_field("step-contains", "optional text"));
     });
   } else if (kind == "deliver") {
     ui.horizontal([&](Ui& row) {
       kicker(row, "target", theme);
-      row.text_edit(state.step_target, field("step-target", "", 180));
+      row.text_edit(state.pipelines.step_form.step_target, text_field("step-target", "", 180));
       kicker(row, "webhook (optional)", theme);
-      row.text_edit(state.step_webhook, field("step-webhook", "https://\u2026"));
+      row.text_edit(state.pipelines.step_form.step_webhook, text_field("step-webhook", "https://\u2026"));
     });
     ui.label_wrapped(
         "Without a webhook the delivery is recorded with the approving decision; the Worker never pretends to "
@@ -94,7 +81,8 @@ void step_form(AppState& state, Ui& ui, const std::string& kind) {
         FontId::prop(11), pal.faint());
   } else if (kind == "validate") {
     kicker(ui, "checks (comma separated)", theme);
-    ui.text_edit(state.step_checks, field("step-checks", "contract.frontend, rules, integrations.connected"));
+    ui.text_edit(state.pipelines.step_form.step_checks,
+                 text_field("step-checks", "contract.frontend, rules, integrations.connected"));
     ui.label_wrapped(
         "contract.frontend \u00b7 contract.database \u00b7 contract.accounts \u00b7 contract.billing \u00b7 "
         "contract.deployment \u00b7 rules \u00b7 decisions \u00b7 openQuestions \u00b7 integrations.connected",
@@ -103,12 +91,12 @@ void step_form(AppState& state, Ui& ui, const std::string& kind) {
     static constexpr std::array<const char*, 3> kRisks{"low", "medium", "high"};
     ui.horizontal([&](Ui& row) {
       kicker(row, "target", theme);
-      row.text_edit(state.step_target, field("step-target", "", 160));
+      row.text_edit(state.pipelines.step_form.step_target, text_field("step-target", "", 160));
       kicker(row, "risk", theme);
-      text_choice(row, "step-risk", state.step_risk, kRisks, 120);
+      text_choice(row, "step-risk", state.pipelines.step_form.step_risk, kRisks, 120);
     });
     kicker(ui, "action shown to the approver", theme);
-    ui.text_edit(state.step_action, field("step-action", "Deploy {{name}} to production"));
+    ui.text_edit(state.pipelines.step_form.step_action, text_field("step-action", "Deploy {{name}} to production"));
   } else {
     ui.label_wrapped("No editable configuration for this step.", FontId::prop(11.5f), pal.faint());
   }
@@ -121,7 +109,7 @@ void add_step_row(AppState& state, Ui& ui, BuilderRequests& requests) {
     if (!kinds.empty()) {
       std::string preview = "Validate";
       for (const StepKind& k : kinds) {
-        if (k.key == state.new_step_kind) {
+        if (k.key == state.pipelines.new_step_kind) {
           preview = k.name;
           break;
         }
@@ -130,10 +118,11 @@ void add_step_row(AppState& state, Ui& ui, BuilderRequests& requests) {
         int index = 0;
         for (const StepKind& k : kinds) {
           IdScope id(index++);
-          if (list.selectable(k.key == state.new_step_kind, k.name).clicked) state.new_step_kind = k.key;
+          if (list.selectable(k.key == state.pipelines.new_step_kind, k.name).clicked)
+            state.pipelines.new_step_kind = k.key;
         }
       });
-    } else if (auto label = builtin_step_label(state.new_step_kind)) {
+    } else if (auto label = builtin_step_label(state.pipelines.new_step_kind)) {
       row.label_nowrap(*label, FontId::prop(12), theme.palette.text());
     }
     if (action_button(row, theme, "Add step", false).clicked) requests.add_step = true;
@@ -150,7 +139,7 @@ void pipeline_builder(AppState& state, Ui& ui, std::string& name, std::string& t
 
   ui.horizontal([&](Ui& row) {
     kicker(row, "name", theme);
-    row.text_edit(name, field("pipeline-name", "Release", 220));
+    row.text_edit(name, text_field("pipeline-name", "Release", 220));
     kicker(row, "trigger", theme);
     text_choice(row, "pipeline-trigger", trigger, kTriggers, 130);
     row.right_to_left([&](Ui& right) {
@@ -158,7 +147,7 @@ void pipeline_builder(AppState& state, Ui& ui, std::string& name, std::string& t
       if (action_button(right, theme, "Cancel", false).clicked) requests.cancel_draft = true;
     });
   });
-  pipeline_error_line(ui, state, PipelineErrorAt::Builder);
+  pipeline_error_line(ui, state.pipelines, PipelineErrorAt::Builder);
   ui.space(8);
   section_divider(ui, theme);
   ui.space(8);
@@ -168,7 +157,7 @@ void pipeline_builder(AppState& state, Ui& ui, std::string& name, std::string& t
   }
   for (std::size_t i = 0; i < steps.size(); ++i) {
     IdScope id(static_cast<int>(i));
-    const bool selected = state.selected_step == i;
+    const bool selected = state.pipelines.selected_step == i;
     ui.horizontal([&](Ui& row) {
       const std::string text = fmt::format("{}  {}  \u00b7  {}", step_position(i + 1), steps[i].name, steps[i].kind);
       if (clickable_text(row, text, FontId::mono(10.5f), selected ? pal.accent() : pal.text()).clicked) {
@@ -185,19 +174,19 @@ void pipeline_builder(AppState& state, Ui& ui, std::string& name, std::string& t
   ui.space(7);
   add_step_row(state, ui, requests);
 
-  if (!state.selected_step || *state.selected_step >= steps.size()) return;
-  const std::size_t sel = *state.selected_step;
+  if (!state.pipelines.selected_step || *state.pipelines.selected_step >= steps.size()) return;
+  const std::size_t sel = *state.pipelines.selected_step;
   Step& step = steps[sel];
   ui.space(10);
   section_divider(ui, theme);
   ui.space(8);
   kicker(ui, fmt::format("step {} \u00b7 {}", step_position(sel + 1), step.kind), theme);
   ui.space(3);
-  ui.text_edit(step.name, field("step-name", "Step name"));
+  ui.text_edit(step.name, text_field("step-name", "Step name"));
   ui.space(6);
   step_form(state, ui, step.kind);
   ui.space(6);
-  if (action_button(ui, theme, "Apply step", false).clicked) apply_selected_form(state, step);
+  if (action_button(ui, theme, "Apply step", false).clicked) apply_selected_form(state.pipelines, step);
 }
 
 }  // namespace orv

@@ -5,13 +5,13 @@
 namespace orv {
 
 void select_step_form(PipelineFields& fields, const Step& step) {
-  load_step_form(fields.step_form(), step);
-  fields.step_form_loaded = fields.step_form();
+  load_step_form(fields.step_form, step);
+  fields.step_form_loaded = fields.step_form;
 }
 
 void apply_selected_form(PipelineFields& fields, Step& step) {
-  apply_step_form(fields.step_form(), step);
-  fields.step_form_loaded = fields.step_form();
+  apply_step_form(fields.step_form, step);
+  fields.step_form_loaded = fields.step_form;
 }
 
 void builder_act(PipelineFields& fields, std::vector<Step>& steps, const BuilderRequests& r,
@@ -45,7 +45,7 @@ void builder_act(PipelineFields& fields, std::vector<Step>& steps, const Builder
 
 void apply_form_before_save(PipelineFields& fields, Pipeline& draft) {
   if (!fields.selected_step || *fields.selected_step >= draft.steps.size()) return;
-  if (fields.step_form() == fields.step_form_loaded) return;
+  if (fields.step_form == fields.step_form_loaded) return;
   apply_selected_form(fields, draft.steps[*fields.selected_step]);
 }
 

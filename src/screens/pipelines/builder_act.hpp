@@ -8,7 +8,7 @@
 
 #include "control/records.hpp"
 #include "screens/pipelines/step_model.hpp"
-#include "shell/pipeline_fields.hpp"
+#include "screens/pipelines/pipeline_fields.hpp"
 
 namespace orv {
 

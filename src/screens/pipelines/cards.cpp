@@ -63,7 +63,7 @@ void pipeline_card(Ui& ui, AppState& state, const Pipeline& pipeline, PipelineLi
       if (action_button(row, theme, "Edit", false).clicked) requests.edit_request = pipeline.id;
       if (action_button(row, theme, "Delete", false).clicked) requests.delete_request = pipeline.id;
     });
-    pipeline_error_line(c, state, PipelineErrorAt::List, pipeline.id);
+    pipeline_error_line(c, state.pipelines, PipelineErrorAt::List, pipeline.id);
   });
 }
 

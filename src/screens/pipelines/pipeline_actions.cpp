@@ -8,6 +8,7 @@
 #include "control/control_file.hpp"
 #include "control/sync.hpp"
 #include "control/window_state.hpp"
+#include "core/find_by_id.hpp"
 #include "core/unicode.hpp"
 #include "screens/pipelines/builder_act.hpp"
 #include "screens/pipelines/run_status.hpp"
@@ -42,8 +43,7 @@ void schedule_answer(ControlWindowState& state, PipelineFields& fields, const Re
 }
 
 bool names_a_pipeline(const ControlWindowState& state, const std::string& id) {
-  return std::any_of(state.control.pipelines.begin(), state.control.pipelines.end(),
-                     [&](const Pipeline& p) { return p.id == id; });
+  return find_by_id(state.control.pipelines, id) != nullptr;
 }
 
 void delete_request(ControlWindowState& state, PipelineFields& fields, const std::string& id) {
@@ -90,10 +90,8 @@ void act_on_pipeline_list(ControlWindowState& state, PipelineFields& fields, con
     fields.selected_step.reset();
   }
   if (r.edit_request) {
-    const auto& list = state.control.pipelines;
-    auto it = std::find_if(list.begin(), list.end(), [&](const Pipeline& p) { return p.id == *r.edit_request; });
-    if (it != list.end()) {
-      fields.pipeline_draft = *it;
+    if (const Pipeline* chosen = find_by_id(state.control.pipelines, *r.edit_request)) {
+      fields.pipeline_draft = *chosen;
       fields.selected_step.reset();
       clear_at(fields, PipelineErrorAt::Builder);
     }
@@ -125,10 +123,8 @@ void save_draft(ControlWindowState& state, PipelineFields& fields, Pipeline draf
     adopt_snapshot(state, *snapshot, fmt::format("{} saved", draft.name));
   } else {
     if (draft.id.empty()) draft.id = fmt::format("local-{}", now_ms < 0 ? 0 : now_ms);
-    auto& list = state.control.pipelines;
-    auto it = std::find_if(list.begin(), list.end(), [&](const Pipeline& p) { return p.id == draft.id; });
-    if (it != list.end()) *it = draft;
-    else list.push_back(draft);
+    if (Pipeline* stored = find_by_id(state.control.pipelines, draft.id)) *stored = draft;
+    else state.control.pipelines.push_back(draft);
     save_control(state);
     set_control_notice(state, "pipeline saved locally; link the workspace to run it");
   }

@@ -2,6 +2,7 @@
 // schedules card. It draws first and acts after, in the same pass.
 #include "screens/pipelines/pipelines_screen.hpp"
 
+#include "core/find_by_id.hpp"
 #include "screens/pieces/control_pieces.hpp"
 #include "screens/pieces/pieces.hpp"
 #include "screens/pipelines/pipeline_parts.hpp"
@@ -46,39 +47,33 @@ void pipeline_grid(Ui& ui, AppState& state, PipelineListRequests& requests) {
 
 void builder_part(AppState& state, Ui& ui, const WallClock& clock) {
   // The draft is held here while the builder draws; nothing may read `pipeline_draft` meanwhile.
-  Pipeline draft = std::move(*state.pipeline_draft);
-  state.pipeline_draft.reset();
+  Pipeline draft = std::move(*state.pipelines.pipeline_draft);
+  state.pipelines.pipeline_draft.reset();
   BuilderRequests requests;
   card(ui, state.theme_state, "pipeline builder", [&](Ui& c) {
     pipeline_builder(state, c, draft.name, draft.trigger, draft.steps, requests);
   });
-  builder_act(state, draft.steps, requests, state.control.catalog.stepKinds, clock());
+  builder_act(state.pipelines, draft.steps, requests, state.control.catalog.stepKinds, clock());
   if (requests.cancel_draft) {
-    state.selected_step.reset();
+    state.pipelines.selected_step.reset();
   } else if (requests.save_pipeline) {
-    save_draft(state, state, std::move(draft), clock());
+    save_draft(state, state.pipelines, std::move(draft), clock());
   } else {
-    state.pipeline_draft = std::move(draft);
+    state.pipelines.pipeline_draft = std::move(draft);
   }
 }
 
 void run_part(AppState& state, Ui& ui) {
-  const PipelineRun* found = nullptr;
-  for (const PipelineRun& run : state.control.runs) {
-    if (run.id == *state.selected_run) {
-      found = &run;
-      break;
-    }
-  }
+  const PipelineRun* found = find_by_id(state.control.runs, *state.pipelines.selected_run);
   if (!found) {
-    state.selected_run.reset();
+    state.pipelines.selected_run.reset();
     return;
   }
   const PipelineRun run = *found;
   bool close_run = false;
   bool open_approvals = false;
   run_detail(ui, state, run, close_run, open_approvals);
-  if (close_run) state.selected_run.reset();
+  if (close_run) state.pipelines.selected_run.reset();
   if (open_approvals) navigate(state, Screen::Approvals);
 }
 
@@ -101,13 +96,13 @@ void pipelines_screen(AppState& state, Ui& ui) {
   } else {
     pipeline_grid(ui, state, requests);
   }
-  act_on_pipeline_list(state, state, requests, clock);
+  act_on_pipeline_list(state, state.pipelines, requests, clock);
 
   ui.space(14);
-  if (state.pipeline_draft) builder_part(state, ui, clock);
+  if (state.pipelines.pipeline_draft) builder_part(state, ui, clock);
 
   ui.space(14);
-  if (state.selected_run) run_part(state, ui);
+  if (state.pipelines.selected_run) run_part(state, ui);
 
   ui.space(14);
   schedules_card(state, ui);

@@ -1,6 +1,7 @@
 // The "scheduled pipelines" card: one row per hosted schedule, and the row that adds one.
 #include <fmt/format.h>
 
+#include "core/find_by_id.hpp"
 #include "core/time_format.hpp"
 #include "screens/pipelines/pipeline_parts.hpp"
 #include "shell/app_state.hpp"
@@ -9,13 +10,6 @@
 namespace orv {
 
 namespace {
-
-const Pipeline* pipeline_named_by(const std::vector<Pipeline>& pipelines, const std::string& id) {
-  for (const Pipeline& p : pipelines) {
-    if (p.id == id) return &p;
-  }
-  return nullptr;
-}
 
 void schedule_row(Ui& ui, const ThemeState& theme, std::string_view pipeline_name, const Schedule& schedule,
                   ScheduleRequests& requests) {
@@ -37,20 +31,17 @@ void schedule_panel(AppState& state, Ui& ui) {
   const ThemeState& theme = state.theme_state;
   ui.horizontal([&](Ui& row) {
     const auto& pipelines = state.control.pipelines;
-    const Pipeline* chosen = pipeline_named_by(pipelines, state.schedule_pipeline_id);
+    const Pipeline* chosen = find_by_id(pipelines, state.pipelines.schedule_pipeline_id);
     row.combo("schedule-pipeline", chosen ? std::string_view(chosen->name) : "choose a pipeline", 200, [&](Ui& list) {
       int index = 0;
       for (const Pipeline& p : pipelines) {
         IdScope id(index++);
-        if (list.selectable(p.id == state.schedule_pipeline_id, p.name).clicked) state.schedule_pipeline_id = p.id;
+        if (list.selectable(p.id == state.pipelines.schedule_pipeline_id, p.name).clicked)
+          state.pipelines.schedule_pipeline_id = p.id;
       }
     });
-    TextEditOptions cron;
-    cron.id = "schedule-cron";
-    cron.hint = "0 9 * * *";
-    cron.width = 140;
-    row.text_edit(state.schedule_cron, cron);
-    if (action_button(row, theme, "Add schedule", false).clicked) add_schedule_now(state, state);
+    row.text_edit(state.pipelines.schedule_cron, text_field("schedule-cron", "0 9 * * *", 140));
+    if (action_button(row, theme, "Add schedule", false).clicked) add_schedule_now(state, state.pipelines);
   });
 }
 
@@ -66,8 +57,8 @@ void schedules_card(AppState& state, Ui& ui) {
         "production.",
         FontId::prop(11.5f), pal.dim());
     c.space(8);
-    if (state.schedule_pipeline_id.empty() && !state.control.pipelines.empty()) {
-      state.schedule_pipeline_id = state.control.pipelines.front().id;
+    if (state.pipelines.schedule_pipeline_id.empty() && !state.control.pipelines.empty()) {
+      state.pipelines.schedule_pipeline_id = state.control.pipelines.front().id;
     }
     // Copies: "Add schedule" below may replace both lists while the card is drawn.
     const std::vector<Schedule> schedules = state.control.schedules;
@@ -75,15 +66,15 @@ void schedules_card(AppState& state, Ui& ui) {
     int index = 0;
     for (const Schedule& s : schedules) {
       IdScope id(index++);
-      const Pipeline* p = pipeline_named_by(state.control.pipelines, s.pipelineId);
+      const Pipeline* p = find_by_id(state.control.pipelines, s.pipelineId);
       schedule_row(c, theme, p ? std::string_view(p->name) : "removed pipeline", s, requests);
       c.space(3);
     }
     c.space(8);
     schedule_panel(state, c);
-    pipeline_error_line(c, state, PipelineErrorAt::Schedules);
+    pipeline_error_line(c, state.pipelines, PipelineErrorAt::Schedules);
   });
-  act_on_schedules(state, state, requests);
+  act_on_schedules(state, state.pipelines, requests);
 }
 
 }  // namespace orv

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "control/records.hpp"
-#include "shell/pipeline_fields.hpp"
+#include "screens/pipelines/pipeline_fields.hpp"
 
 namespace orv {
 

@@ -52,7 +52,7 @@ void pipeline_runs_card(AppState& state, Ui& ui) {
       c.space(4);
     }
     if (picked) {
-      state.selected_run = *picked;
+      state.pipelines.selected_run = *picked;
       navigate(state, Screen::Pipelines);
     }
   });

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/time_format.hpp"
-#include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 
 namespace orv::screens {
 

@@ -28,14 +28,14 @@ bool is_custom_id(const AppState& state, std::string_view id) {
 }
 
 void open_draft(AppState& state, ThemeDef draft) {
-  state.theme_before_draft = clone_theme_def(state.theme_state.active_theme);
-  state.theme_draft = std::move(draft);
+  state.settings.theme_before_draft = clone_theme_def(state.theme_state.active_theme);
+  state.settings.theme_draft = std::move(draft);
 }
 
 void close_draft(AppState& state) {
-  state.theme_draft.reset();
-  state.theme_before_draft.reset();
-  state.theme_error.reset();
+  state.settings.theme_draft.reset();
+  state.settings.theme_before_draft.reset();
+  state.settings.theme_error.reset();
 }
 
 // One theme's preview card, drawn in the theme's own colours; true when clicked.
@@ -77,13 +77,13 @@ void custom_theme_actions(AppState& state, Ui& ui, const std::string& active_id)
     if (action_button(row, state.theme_state, "Edit", false).clicked) {
       open_draft(state, clone_theme_def(state.theme_state.active_theme));
     }
-    if (!state.theme_delete_pending) {
-      if (danger_button(row, "Delete").clicked) state.theme_delete_pending = active_id;
-    } else if (*state.theme_delete_pending == active_id) {
+    if (!state.settings.theme_delete_pending) {
+      if (danger_button(row, "Delete").clicked) state.settings.theme_delete_pending = active_id;
+    } else if (*state.settings.theme_delete_pending == active_id) {
       const bool confirm = danger_button(row, "Confirm delete").clicked;
       const bool cancel = action_button(row, state.theme_state, "Cancel", false).clicked;
       if (confirm) delete_custom_theme(state, active_id, row.shell());
-      if (confirm || cancel) state.theme_delete_pending.reset();
+      if (confirm || cancel) state.settings.theme_delete_pending.reset();
     }
   });
 }
@@ -181,11 +181,11 @@ bool token_row(AppState& state, Ui& ui, const ThemeToken& token, ThemeDef& draft
     ImGui::PopID();
     const bool picking = ImGui::IsPopupOpen(picker, ImGuiPopupFlags_None);
     if (picking && row.shell().input().pressed(Key::Escape)) {
-      if (state.theme_picker_origin && *state.theme_picker_origin != text) {
-        text = *state.theme_picker_origin;
+      if (state.settings.theme_picker_origin && *state.settings.theme_picker_origin != text) {
+        text = *state.settings.theme_picker_origin;
         changed = true;
       }
-      state.theme_picker_origin.reset();
+      state.settings.theme_picker_origin.reset();
       close_popup(picker);
     }
     const std::string before = text;
@@ -203,7 +203,7 @@ bool token_row(AppState& state, Ui& ui, const ThemeToken& token, ThemeDef& draft
       text = hex_color_text(Rgba{ch(rgb[0]), ch(rgb[1]), ch(rgb[2]), 255});
       changed = true;
     }
-    if (!picking && ImGui::IsPopupOpen(picker, ImGuiPopupFlags_None)) state.theme_picker_origin = before;
+    if (!picking && ImGui::IsPopupOpen(picker, ImGuiPopupFlags_None)) state.settings.theme_picker_origin = before;
     row.space(6);
     row.label(unicode::to_upper(text), FontId::mono(9.5f), pc(Slot::Faint));
     const Rect swatch = row.allocate_rect({38, 14});
@@ -216,7 +216,7 @@ bool token_row(AppState& state, Ui& ui, const ThemeToken& token, ThemeDef& draft
 }
 
 void theme_editor(AppState& state, Ui& ui) {
-  ThemeDef draft = *state.theme_draft;
+  ThemeDef draft = *state.settings.theme_draft;
   bool changed = false, save = false, cancel = false;
   kicker_label(ui, "theme editor", pc(Slot::Faint));
   ui.space(4);
@@ -236,17 +236,17 @@ void theme_editor(AppState& state, Ui& ui) {
   ui.horizontal([&](Ui& row) {
     save = action_button(row, state.theme_state, "Save theme", true).clicked;
     cancel = action_button(row, state.theme_state, "Cancel", false).clicked;
-    if (state.theme_error) row.label(*state.theme_error, FontId::prop(11.5f), kDangerText);
+    if (state.settings.theme_error) row.label(*state.settings.theme_error, FontId::prop(11.5f), kDangerText);
   });
 
   if (changed) {
-    state.theme_draft = clone_theme_def(draft);
+    state.settings.theme_draft = clone_theme_def(draft);
     activate_theme(state, draft, ui);
   }
   if (save) {
     const std::string name(unicode::trim(draft.name));
     if (name.empty()) {
-      state.theme_error = "a theme needs a name";
+      state.settings.theme_error = "a theme needs a name";
     } else {
       draft.name = name;
       auto& custom = state.workspace.appearance.customThemes;
@@ -272,7 +272,7 @@ void activate_theme(AppState& state, const ThemeDef& theme, Ui& ui) { switch_the
 
 void appearance_card(AppState& state, Ui& ui) {
   card(ui, state.theme_state, "appearance", [&](Ui& c) {
-    if (state.theme_draft) theme_editor(state, c);
+    if (state.settings.theme_draft) theme_editor(state, c);
     else appearance_section(state, c);
   });
 }

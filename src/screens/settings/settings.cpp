@@ -67,7 +67,7 @@ void preset_card(AppState& state, Ui& ui) {
   if (clicked) {
     // Navigating clears the selected cell, so the selection comes after it.
     navigate(state, Screen::SkillHub);
-    state.selected_cell = *clicked;
+    state.hub.selected_cell = *clicked;
   }
 }
 
@@ -162,8 +162,8 @@ bool confirm_row(AppState& state, Ui& ui, bool& armed, std::string_view action, 
 
 void clear_run_history_confirm(AppState& state, Ui& ui) {
   IdScope guard("clear-runs");
-  if (confirm_row(state, ui, state.confirm_clear_runs, "Clear run history", "Delete every run row in this workspace?",
-                  "Confirm clear")) {
+  if (confirm_row(state, ui, state.settings.confirm_clear_runs, "Clear run history",
+                  "Delete every run row in this workspace?", "Confirm clear")) {
     state.workspace.runs.clear();
     state.dirty = true;
     save_all(state);
@@ -172,7 +172,7 @@ void clear_run_history_confirm(AppState& state, Ui& ui) {
 
 void reset_to_sample_confirm(AppState& state, Ui& ui) {
   IdScope guard("reset");
-  if (confirm_row(state, ui, state.confirm_reset, "Reset to the sample workspace",
+  if (confirm_row(state, ui, state.settings.confirm_reset, "Reset to the sample workspace",
                   "Replace installs, runs, notes and packs with the sample?", "Confirm reset")) {
     // The merge base stays as last saved, so the save writes the sample instead of merging the
     // old rows back in.

@@ -4,6 +4,7 @@
 
 #include "core/unicode.hpp"
 #include "screens/collections/collections_model.hpp"
+#include "screens/pieces/pieces.hpp"
 #include "screens/workbench/dry_pass.hpp"
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
@@ -20,16 +21,14 @@ constexpr std::size_t kRecentRuns = 4;
 
 void prompt_field(AppState& state, Ui& c) {
   // The field edits a copy, so the prompt changes only when the field says it did.
-  std::string copy = state.workbench_prompt;
-  TextEditOptions o;
-  o.id = "workbench_prompt";
-  o.hint = kPromptHint;
+  std::string copy = state.workbench.workbench_prompt;
+  TextEditOptions o = text_field("workbench_prompt", kPromptHint);
   o.font = FontId::prop(kPromptFontSize);
   o.height = 3 * kPromptFontSize + 2 * kButtonPaddingY;
   const Response r = c.text_edit_multiline(copy, o);
-  if (r.changed) state.workbench_prompt = std::move(copy);
+  if (r.changed) state.workbench.workbench_prompt = std::move(copy);
   // The toolkit's multi-line edit shows no hint of its own.
-  if (state.workbench_prompt.empty()) {
+  if (state.workbench.workbench_prompt.empty()) {
     c.painter()
         .with_clip(r.rect)
         .text({r.rect.x0 + kButtonPaddingX, r.rect.y0 + kButtonPaddingY}, Align2::left_top(), kPromptHint,
@@ -63,11 +62,12 @@ void workbench_screen(AppState& state, Ui& ui) {
                            "A dry run needs an active cell. Pick one in the Skill Hub and install it first.");
     return;
   }
-  if (!state.workbench_cell) state.workbench_cell = rows.front().id;
+  if (!state.workbench.workbench_cell) state.workbench.workbench_cell = rows.front().id;
 
   card(ui, theme, "cell", [&](Ui& c) {
-    c.horizontal_wrapped(
-        [&](Ui& row) { workbench_cell_chips(row, rows, theme, state.workbench_cell, state.last_dry_pass); });
+    c.horizontal_wrapped([&](Ui& row) {
+      workbench_cell_chips(row, rows, theme, state.workbench.workbench_cell, state.workbench.last_dry_pass);
+    });
   });
   ui.space(16);
 
@@ -78,7 +78,7 @@ void workbench_screen(AppState& state, Ui& ui) {
   });
   ui.space(16);
 
-  ui.columns(2, [&](std::span<Ui> cols) { dry_run_plan(theme, state.last_dry_pass, cols); });
+  ui.columns(2, [&](std::span<Ui> cols) { dry_run_plan(theme, state.workbench.last_dry_pass, cols); });
   ui.space(16);
 
   card(ui, theme, "this workspace's runs", [&](Ui& c) {
@@ -105,14 +105,15 @@ void workbench_cell_chips(Ui& row, const std::vector<screens::CellRow>& rows, co
 }
 
 void record_dry_run(AppState& state, Ui& row) {
-  const bool ready = !unicode::trim(state.workbench_prompt).empty() && state.workbench_cell.has_value();
+  const bool ready =
+      !unicode::trim(state.workbench.workbench_prompt).empty() && state.workbench.workbench_cell.has_value();
   if (action_button(row, state.theme_state, "Time a dry pass", ready).clicked && ready) {
     Shell& shell = row.shell();
     const screens::DryPassClock clock{[&shell] { return shell.clock().wall_ms(); },
                                       [&shell] { return shell.clock().monotonic_ns(); }};
-    if (auto lines = screens::perform_dry_pass(state.workspace, state.catalogue, *state.workbench_cell,
-                                               state.workbench_prompt, clock)) {
-      state.last_dry_pass = std::move(*lines);
+    if (auto lines = screens::perform_dry_pass(state.workspace, state.catalogue, *state.workbench.workbench_cell,
+                                               state.workbench.workbench_prompt, clock)) {
+      state.workbench.last_dry_pass = std::move(*lines);
       state.dirty = true;
       save_all(state);
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 
 namespace orv {
 

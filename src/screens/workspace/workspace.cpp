@@ -21,7 +21,7 @@ namespace {
 
 // What the linked state's buttons asked for in this pass; performed once the state is drawn.
 struct WorkspaceRequests {
-  using At = AppState::WorkspaceErrorAt;
+  using At = WorkspaceFields::ErrorAt;
   At at = At::Sync;  // the card of the action asked for
   bool sync = false;
   bool unlink = false;
@@ -33,8 +33,9 @@ constexpr std::string_view kTokenHint = "orv_ws_\u2026";
 constexpr std::string_view kNameTheProject = "Name the project to create it.";
 
 // The last link failure, on the card named by `at` (the link form passes nullopt).
-void link_error_line(Ui& ui, const AppState& state, std::optional<AppState::WorkspaceErrorAt> at) {
-  if (state.link_error && (!at || state.workspace_error_at == *at)) screens::action_error_line(ui, *state.link_error);
+void link_error_line(Ui& ui, const AppState& state, std::optional<WorkspaceFields::ErrorAt> at) {
+  if (state.link_error && (!at || state.workspace_screen.workspace_error_at == *at))
+    screens::action_error_line(ui, *state.link_error);
 }
 
 std::string_view or_placeholder(const std::string& value, std::string_view placeholder) {
@@ -48,22 +49,17 @@ void link_form(AppState& state, std::span<Ui> cols) {
             FontId::prop(12), palette_color(Slot::Dim));
     c.space(10);
     kicker_label(c, "workspace token", palette_color(Slot::Faint));
-    TextEditOptions token;
-    token.id = "workspace-token";
-    token.hint = kTokenHint;
+    TextEditOptions token = text_field("workspace-token", kTokenHint);
     token.password = true;
-    c.text_edit(state.token_entry, token);
+    c.text_edit(state.workspace_screen.token_entry, token);
     c.space(8);
     kicker_label(c, "workspace url", palette_color(Slot::Faint));
-    TextEditOptions url;
-    url.id = "workspace-url";
-    url.hint = kBuiltinWorkspaceBase;
-    c.text_edit(state.url_entry, url);
+    c.text_edit(state.workspace_screen.url_entry, text_field("workspace-url", kBuiltinWorkspaceBase));
     c.space(10);
     if (action_button(c, theme, "Link workspace", true).clicked) {
-      const std::string token_text(unicode::trim(state.token_entry));
-      const std::string url_text(unicode::trim(state.url_entry));
-      if (link_and_sync(state, token_text, url_text)) state.token_entry.clear();
+      const std::string token_text(unicode::trim(state.workspace_screen.token_entry));
+      const std::string url_text(unicode::trim(state.workspace_screen.url_entry));
+      if (link_and_sync(state, token_text, url_text)) state.workspace_screen.token_entry.clear();
     }
     link_error_line(c, state, std::nullopt);
     if (!state.link.base.empty()) {
@@ -141,21 +137,18 @@ void project_list(AppState& state, Ui& ui, WorkspaceRequests& req) {
     section_divider(c, state.theme_state);
     c.space(8);
     kicker_label(c, "new project", palette_color(Slot::Faint));
-    TextEditOptions name;
-    name.id = "new-project-name";
-    name.hint = "Project name";
-    c.text_edit(state.new_project_name, name);
-    const bool named = !unicode::trim(state.new_project_name).empty();
-    if (named) state.project_create_refused = false;
+    c.text_edit(state.workspace_screen.new_project_name, text_field("new-project-name", "Project name"));
+    const bool named = !unicode::trim(state.workspace_screen.new_project_name).empty();
+    if (named) state.workspace_screen.project_create_refused = false;
     if (action_button(c, state.theme_state, "Create project", false).clicked) {
       if (named) {
-        req.create = std::string(unicode::trim(state.new_project_name));
+        req.create = std::string(unicode::trim(state.workspace_screen.new_project_name));
         req.at = WorkspaceRequests::At::Projects;
       } else {
-        state.project_create_refused = true;
+        state.workspace_screen.project_create_refused = true;
       }
     }
-    if (state.project_create_refused) screens::action_error_line(c, kNameTheProject, kWarning);
+    if (state.workspace_screen.project_create_refused) screens::action_error_line(c, kNameTheProject, kWarning);
     link_error_line(c, state, WorkspaceRequests::At::Projects);
   });
 }
@@ -175,12 +168,12 @@ void sync_card(AppState& state, Ui& ui, WorkspaceRequests& req) {
 }
 
 void perform(AppState& state, const WorkspaceRequests& req) {
-  if (req.sync || req.unlink || req.switch_to || req.create) state.workspace_error_at = req.at;
+  if (req.sync || req.unlink || req.switch_to || req.create) state.workspace_screen.workspace_error_at = req.at;
   if (req.sync) sync_control(state);
   if (req.unlink) {
     unlink_workspace(state);
     // The bar's sync failure on Contract was this link's too.
-    state.contract_error.reset();
+    state.contract.contract_error.reset();
   }
   if (req.switch_to) {
     Account& a = state.control.account;
@@ -209,7 +202,7 @@ void perform(AppState& state, const WorkspaceRequests& req) {
       state.link_error = created.error();
     } else {
       adopt_snapshot(state, *created, fmt::format("created {}", created->project.name));
-      state.new_project_name.clear();
+      state.workspace_screen.new_project_name.clear();
       sync_control(state);
     }
   }

@@ -55,7 +55,7 @@ TEST_F(BrainScreen, ABlankTitleWritesNothing) {
   fill("Write the idea. [[A title]] draws an edge.", "body without a title");
   d.click_text("Write note");
   EXPECT_EQ(d.read_file("workspace.json"), before);
-  EXPECT_FALSE(d.state().selected_note);
+  EXPECT_FALSE(d.state().brain.selected_note);
   EXPECT_EQ(d.state().workspace.notes.size(), 6u);
 }
 
@@ -73,7 +73,7 @@ TEST_F(BrainScreen, WritingALinkAddsTheNoteAndAStub) {
   EXPECT_EQ(roadmap->body, "We need a [[Plan]].");
   EXPECT_EQ(roadmap->tags, (std::vector<std::string>{"a", "b", "a"}));
   EXPECT_TRUE(plan->stub);
-  EXPECT_EQ(d.state().selected_note, roadmap->id);
+  EXPECT_EQ(d.state().brain.selected_note, roadmap->id);
   // The written note is open: its other buttons show from the same pass.
   EXPECT_NE(d.find_text("New"), nullptr);
   EXPECT_NE(d.find_text("Delete"), nullptr);
@@ -109,7 +109,7 @@ TEST_F(BrainScreen, EditingAnEmojiNoteKeepsWhatWasThere) {
   fill("Write the idea. [[A title]] draws an edge.", body);
   d.click_text("Write note");
   // The note stays open; the body field, no longer active, is taken up again from its text.
-  ASSERT_TRUE(d.state().selected_note);
+  ASSERT_TRUE(d.state().brain.selected_note);
   d.pass();
   d.click_text(body);
   d.key(Key::End);
@@ -125,11 +125,11 @@ TEST_F(BrainScreen, ATitleMatchingIgnoringCaseUpdatesTheNoteAndDeleteRemovesIt) 
   fill("Title", "idea");
   fill("Write the idea. [[A title]] draws an edge.", "first");
   d.click_text("Write note");
-  ASSERT_TRUE(d.state().selected_note);
-  const std::string id = *d.state().selected_note;
+  ASSERT_TRUE(d.state().brain.selected_note);
+  const std::string id = *d.state().brain.selected_note;
   d.click_text("New").pass();
-  EXPECT_FALSE(d.state().selected_note);
-  EXPECT_TRUE(d.state().note_title.empty() && d.state().note_body.empty());
+  EXPECT_FALSE(d.state().brain.selected_note);
+  EXPECT_TRUE(d.state().brain.note_title.empty() && d.state().brain.note_body.empty());
 
   fill("Title", " Idea ");
   fill("Write the idea. [[A title]] draws an edge.", "second");
@@ -140,14 +140,14 @@ TEST_F(BrainScreen, ATitleMatchingIgnoringCaseUpdatesTheNoteAndDeleteRemovesIt) 
   ASSERT_NE(idea, nullptr);
   EXPECT_EQ(idea->id, id);
   EXPECT_EQ(idea->body, "second");
-  EXPECT_EQ(d.state().note_title, " Idea ");  // the fields stay as typed
+  EXPECT_EQ(d.state().brain.note_title, " Idea ");  // the fields stay as typed
 
   d.click_text("Delete").pass();
   w = saved(d);
   EXPECT_EQ(w.notes.size(), 6u);
   EXPECT_EQ(find_note(w, "Idea"), nullptr);
-  EXPECT_FALSE(d.state().selected_note);
-  EXPECT_TRUE(d.state().note_title.empty());
+  EXPECT_FALSE(d.state().brain.selected_note);
+  EXPECT_TRUE(d.state().brain.note_title.empty());
   EXPECT_NE(d.find_text(letter_spaced("new note")), nullptr);
 }
 
@@ -156,9 +156,9 @@ TEST_F(BrainScreen, AGraphNodeClickOpensItsNoteInTheSamePass) {
   const Shape* label = d.find_text("Doctrine");  // the graph draws before the list
   ASSERT_NE(label, nullptr);
   d.click({label->rect.center().x, label->rect.center().y - 16});
-  EXPECT_EQ(d.state().selected_note, "note_seed_5");
-  EXPECT_EQ(d.state().note_title, "Doctrine");
-  EXPECT_EQ(d.state().note_tags, "modes");
+  EXPECT_EQ(d.state().brain.selected_note, "note_seed_5");
+  EXPECT_EQ(d.state().brain.note_title, "Doctrine");
+  EXPECT_EQ(d.state().brain.note_tags, "modes");
   // The release pass already drew the open note.
   EXPECT_NE(d.find_text(letter_spaced("edit note")), nullptr);
   EXPECT_NE(d.find_text("Save note"), nullptr);
@@ -166,7 +166,7 @@ TEST_F(BrainScreen, AGraphNodeClickOpensItsNoteInTheSamePass) {
   EXPECT_NE(d.find_text(letter_spaced("backlinks")), nullptr);
   // Opening a note changes nothing in the file.
   EXPECT_EQ(saved(d).notes.size(), 6u);
-  EXPECT_TRUE(d.state().graph_cache->last_was_hit());
+  EXPECT_TRUE(d.state().brain.graph_cache->last_was_hit());
 }
 
 // Another writer changes or removes the open note; the next look at the file brings it in.
@@ -195,9 +195,9 @@ TEST_F(BrainScreen, TheOpenNoteFollowsAnotherWriterUnlessTheUserEditedIt) {
     const Shape* label = d.find_text("Doctrine");
     ASSERT_NE(label, nullptr);
     d.click({label->rect.center().x, label->rect.center().y - 16});
-    ASSERT_EQ(d.state().selected_note, "note_seed_5");
-    const std::string stored_body = d.state().note_body;
-    if (t.edit) d.state().note_body = "mine";
+    ASSERT_EQ(d.state().brain.selected_note, "note_seed_5");
+    const std::string stored_body = d.state().brain.note_body;
+    if (t.edit) d.state().brain.note_body = "mine";
 
     WorkspaceStore other{d.folder(), {}};
     Workspace w = load_workspace(other);
@@ -214,13 +214,13 @@ TEST_F(BrainScreen, TheOpenNoteFollowsAnotherWriterUnlessTheUserEditedIt) {
     d.clock().advance_ms(1000);
     d.pass(2);
 
-    EXPECT_EQ(d.state().note_body, *t.body ? std::string(t.body) : stored_body);
-    EXPECT_EQ(d.state().note_title, "Doctrine");
-    EXPECT_EQ(d.state().selected_note, "note_seed_5");
+    EXPECT_EQ(d.state().brain.note_body, *t.body ? std::string(t.body) : stored_body);
+    EXPECT_EQ(d.state().brain.note_title, "Doctrine");
+    EXPECT_EQ(d.state().brain.selected_note, "note_seed_5");
     if (t.notice.empty()) {
-      EXPECT_FALSE(d.state().brain_notice);
+      EXPECT_FALSE(d.state().brain.brain_notice);
     } else {
-      EXPECT_EQ(d.state().brain_notice.value_or(""), t.notice);
+      EXPECT_EQ(d.state().brain.brain_notice.value_or(""), t.notice);
       EXPECT_NE(d.find_text(t.notice), nullptr);
     }
     EXPECT_FALSE(d.state().dirty);
@@ -231,8 +231,8 @@ TEST_F(BrainScreen, TheOpenNoteFollowsAnotherWriterUnlessTheUserEditedIt) {
     const Workspace file = saved(d);
     const Note* doctrine = find_note(file, "Doctrine");
     ASSERT_NE(doctrine, nullptr);
-    EXPECT_EQ(doctrine->body, d.state().note_body);
-    EXPECT_FALSE(d.state().brain_notice);
+    EXPECT_EQ(doctrine->body, d.state().brain.note_body);
+    EXPECT_FALSE(d.state().brain.brain_notice);
   }
 }
 
@@ -241,7 +241,7 @@ void open_doctrine(UiDriver& d) {
   const Shape* label = d.find_text("Doctrine");
   ASSERT_NE(label, nullptr);
   d.click({label->rect.center().x, label->rect.center().y - 16});
-  ASSERT_EQ(d.state().selected_note, "note_seed_5");
+  ASSERT_EQ(d.state().brain.selected_note, "note_seed_5");
 }
 
 // Another writer's save of one note's body, as an agent's brain_write makes it.
@@ -276,7 +276,7 @@ TEST(BrainConflict, SaveNoteAsksWhetherToKeepTheOtherTextOrSaveMine) {
     navigate(d.state(), Screen::Brain);
     d.pass(2);
     open_doctrine(d);
-    d.state().note_body = "mine é漢 🧠";
+    d.state().brain.note_body = "mine é漢 🧠";
     other_writes_body(d, "note_seed_5", "theirs");
     d.click_text("Save note").pass();
     EXPECT_NE(d.find_text(ask), nullptr);
@@ -285,7 +285,7 @@ TEST(BrainConflict, SaveNoteAsksWhetherToKeepTheOtherTextOrSaveMine) {
     d.click_text(mine ? "Save my text" : "Keep the other text").pass();
     const std::string expected = mine ? "mine é漢 🧠" : "theirs";
     EXPECT_EQ(body_in_file(d, "Doctrine"), expected);
-    EXPECT_EQ(d.state().note_body, expected);
+    EXPECT_EQ(d.state().brain.note_body, expected);
     EXPECT_EQ(d.find_text(ask), nullptr);
     EXPECT_NE(d.find_text("Save note"), nullptr);
     EXPECT_FALSE(note_draft_unsaved(d.state()));
@@ -328,8 +328,8 @@ TEST(BrainLeave, AnotherNoteOrNewAsksBeforeUnsavedEditsAreDropped) {
     navigate(d.state(), Screen::Brain);
     d.pass(2);
     open_doctrine(d);
-    const std::string stored = d.state().note_body;
-    d.state().note_body = stored + " and more";
+    const std::string stored = d.state().brain.note_body;
+    d.state().brain.note_body = stored + " and more";
     d.pass();
     if (c.to_new) {
       d.click_text("New");
@@ -340,19 +340,19 @@ TEST(BrainLeave, AnotherNoteOrNewAsksBeforeUnsavedEditsAreDropped) {
     }
     d.pass();
     ASSERT_NE(d.find_text(ask), nullptr);
-    EXPECT_EQ(d.state().selected_note, "note_seed_5");
-    EXPECT_EQ(d.state().note_body, stored + " and more");
+    EXPECT_EQ(d.state().brain.selected_note, "note_seed_5");
+    EXPECT_EQ(d.state().brain.note_body, stored + " and more");
     d.click_text(c.answer).pass();
     EXPECT_EQ(d.find_text(ask), nullptr);
     EXPECT_EQ(body_in_file(d, "Doctrine"), c.written ? stored + " and more" : stored);
     if (!c.goes_on) {
-      EXPECT_EQ(d.state().selected_note, "note_seed_5");
-      EXPECT_EQ(d.state().note_body, stored + " and more");
+      EXPECT_EQ(d.state().brain.selected_note, "note_seed_5");
+      EXPECT_EQ(d.state().brain.note_body, stored + " and more");
     } else if (c.to_new) {
-      EXPECT_FALSE(d.state().selected_note);
-      EXPECT_TRUE(d.state().note_body.empty());
+      EXPECT_FALSE(d.state().brain.selected_note);
+      EXPECT_TRUE(d.state().brain.note_body.empty());
     } else {
-      EXPECT_EQ(d.state().note_title, "Dynamic island");
+      EXPECT_EQ(d.state().brain.note_title, "Dynamic island");
     }
   }
 }
@@ -371,8 +371,8 @@ TEST(BrainLeave, SavingAnUntitledDraftKeepsAskingAndKeepsTheText) {
   d.click(row->rect.center()).pass();
   d.click_text("Save").pass();
   EXPECT_NE(d.find_text("Give the note a title to save it."), nullptr);
-  EXPECT_EQ(d.state().note_body, "an idea without a name");
-  EXPECT_FALSE(d.state().selected_note);
+  EXPECT_EQ(d.state().brain.note_body, "an idea without a name");
+  EXPECT_FALSE(d.state().brain.selected_note);
   d.click_text("Keep editing").pass();
   EXPECT_EQ(d.find_text("Give the note a title to save it."), nullptr);
 }
@@ -391,7 +391,7 @@ TEST(BrainScreenLarge, ABrainOfAThousandNotesDrawsAndKeepsItsLayout) {
   navigate(d.state(), Screen::Brain);
   d.pass(3);
   EXPECT_NE(d.find_text("1000 nodes \xC2\xB7 1000 edges \xC2\xB7 0 open stubs"), nullptr);
-  EXPECT_TRUE(d.state().graph_cache->last_was_hit());
+  EXPECT_TRUE(d.state().brain.graph_cache->last_was_hit());
 }
 
 // The note list draws the rows in view alone, yet keeps every row's place: scrolled anywhere,

@@ -4,7 +4,7 @@
 
 #include "../screen_driver.hpp"
 #include "catalog/manifest.hpp"
-#include "screens/hub/skill_hub.hpp"
+#include "screens/cell/cell_detail.hpp"
 #include "shell/app_state.hpp"
 
 namespace orv::testing {
@@ -22,7 +22,7 @@ class CellDetail : public ::testing::Test {
   CellDetail() { d.start(); }
 
   void open(const std::string& id) {
-    d.state().selected_cell = id;
+    d.state().hub.selected_cell = id;
     d.pass(2);
   }
 
@@ -134,20 +134,20 @@ TEST_F(CellDetail, NotFoundShowsOnlyItsBlock) {
 TEST_F(CellDetail, BackKeepsTheListAsItWas) {
   AppState& s = d.state();
   d.pass(2);
-  s.hub_query = "the";
-  s.family_filter = s.catalogue.families.at(0).key;
-  s.active_only = false;
-  s.hub_sort = 2;
+  s.hub.hub_query = "the";
+  s.hub.family_filter = s.catalogue.families.at(0).key;
+  s.hub.active_only = false;
+  s.hub.hub_sort = 2;
   d.pass().key(Key::J).key(Key::J).key(Key::J);
-  ASSERT_EQ(s.list_index, 3u);
+  ASSERT_EQ(s.hub.list_index, 3u);
   d.key(Key::Enter);
-  ASSERT_TRUE(s.selected_cell);
+  ASSERT_TRUE(s.hub.selected_cell);
   d.pass().click_text("back").pointer_away();
-  EXPECT_FALSE(s.selected_cell);
-  EXPECT_EQ(s.hub_query, "the");
-  EXPECT_EQ(s.family_filter, s.catalogue.families.at(0).key);
-  EXPECT_EQ(s.hub_sort, 2);
-  EXPECT_EQ(s.list_index, 3u);
+  EXPECT_FALSE(s.hub.selected_cell);
+  EXPECT_EQ(s.hub.hub_query, "the");
+  EXPECT_EQ(s.hub.family_filter, s.catalogue.families.at(0).key);
+  EXPECT_EQ(s.hub.hub_sort, 2);
+  EXPECT_EQ(s.hub.list_index, 3u);
   EXPECT_EQ(s.screen, Screen::SkillHub);
   EXPECT_TRUE(d.find_text("Clear filters"));
 }
@@ -157,7 +157,7 @@ DriverOptions detail_at(float width) {
   DriverOptions o = hub_options();
   o.draw = [width](AppState& s, Ui& ui) {
     Ui region = ui.child(Rect{ui.max_rect().x0, ui.cursor().y, ui.max_rect().x0 + width, ui.max_rect().y1});
-    if (s.selected_cell) cell_detail(s, region, *s.selected_cell);
+    if (s.hub.selected_cell) cell_detail(s, region, *s.hub.selected_cell);
   };
   return o;
 }
@@ -166,7 +166,7 @@ TEST(CellDetailWidth, CardsStackAt900AndStandSideBySideAt901) {
   for (float width : {900.0f, 901.0f}) {
     UiDriver d(detail_at(width));
     d.start();
-    d.state().selected_cell = d.state().catalogue.presets.at(0);
+    d.state().hub.selected_cell = d.state().catalogue.presets.at(0);
     d.pass(2);
     const Shape* record = d.find_text(letter_spaced("record"));
     const Shape* caps = d.find_text(letter_spaced("capabilities"));

@@ -83,7 +83,7 @@ TEST_F(Collections, CreateAPackFromTheBuilder) {
   ASSERT_TRUE(first && second);
   EXPECT_TRUE(d.find_text("Create pack"));
   d.click(last(first->name)).click(last(second->name)).pointer_away();
-  EXPECT_EQ(d.state().pack_selection, (std::vector<std::string>{first->id, second->id}));
+  EXPECT_EQ(d.state().collections.pack_selection, (std::vector<std::string>{first->id, second->id}));
   d.click_text("Pack name").pointer_away().type("  Night shift  ");
   ASSERT_TRUE(d.find_text("Create pack (2)"));
   d.click_text("Create pack (2)").pointer_away();
@@ -94,8 +94,8 @@ TEST_F(Collections, CreateAPackFromTheBuilder) {
   EXPECT_EQ(packs[0]["custom"], true);
   EXPECT_EQ(packs[0]["description"], "2 cells selected in this workspace.");
   EXPECT_EQ(packs[0]["skillIds"], (nlohmann::json{first->id, second->id}));
-  EXPECT_TRUE(d.state().pack_name.empty());
-  EXPECT_TRUE(d.state().pack_selection.empty());
+  EXPECT_TRUE(d.state().collections.pack_name.empty());
+  EXPECT_TRUE(d.state().collections.pack_selection.empty());
 }
 
 TEST(CollectionsClock, TwoPacksInOneMillisecondGetTheirOwnIds) {
@@ -105,8 +105,8 @@ TEST(CollectionsClock, TwoPacksInOneMillisecondGetTheirOwnIds) {
   d.start().pass(2);
   const std::string id = d.state().workspace.installed.at(0).skillId;
   for (int k = 0; k < 2; ++k) {
-    d.state().pack_selection = {id};
-    d.state().pack_name = "same";
+    d.state().collections.pack_selection = {id};
+    d.state().collections.pack_name = "same";
     d.pass().click_text("Create pack (1)").pointer_away();
   }
   const auto packs = workspace_file(d)["customPacks"];

@@ -54,7 +54,7 @@ std::vector<const Shape*> texts(const UiDriver& d, std::string_view text) {
 
 // Polls passes (with real time passing, as the child runs on it) until the test has ended.
 void pass_until_tested(UiDriver& d, int max_passes = 6000) {
-  for (int i = 0; i < max_passes && d.state().self_test.running(); ++i) {
+  for (int i = 0; i < max_passes && d.state().connect.self_test.running(); ++i) {
     d.pass();
     std::this_thread::sleep_for(5ms);
   }
@@ -146,24 +146,24 @@ TEST(ConnectScreen, TestConnectionAgainstThisProgramShowsTheHandshake) {
   ::setenv("ORVELANT_HOME", home.path().c_str(), 1);
   UiDriver d(tall());
   open_connect(d);
-  d.state().self_test = SelfTest(120s);
-  d.state().self_test_argv = {ORV_NATIVE_BINARY, "--mcp"};
+  d.state().connect.self_test = SelfTest(120s);
+  d.state().connect.self_test_argv = {ORV_NATIVE_BINARY, "--mcp"};
   d.click_text("Test connection");
   pass_until_tested(d);
   ::unsetenv("ORVELANT_HOME");
   const std::string expected = "handshake ok · 0.1.0 · protocol 2024-11-05 · 29 tools · 7 resources";
-  EXPECT_EQ(d.state().last_test_result, expected);
+  EXPECT_EQ(d.state().connect.last_test_result, expected);
   EXPECT_NE(d.find_text(expected), nullptr);
 }
 
 TEST(ConnectScreen, ASilentChildTimesOutWhilePassesGoOnAndTheNextTestReplacesIt) {
   UiDriver d(tall());
   open_connect(d);
-  d.state().self_test = SelfTest(300ms, 100ms);
-  d.state().self_test_argv = fake("sleeper.sh");
+  d.state().connect.self_test = SelfTest(300ms, 100ms);
+  d.state().connect.self_test_argv = fake("sleeper.sh");
   d.click_text("Test connection");
-  ASSERT_TRUE(d.state().self_test.running());
-  const int pid = *d.state().self_test.child_pid();
+  ASSERT_TRUE(d.state().connect.self_test.running());
+  const int pid = *d.state().connect.self_test.child_pid();
   const auto passes_before = d.shell().passes();
   // Passes are asked for sooner while the test waits for its child.
   d.host().commands.clear();
@@ -175,25 +175,25 @@ TEST(ConnectScreen, ASilentChildTimesOutWhilePassesGoOnAndTheNextTestReplacesIt)
   navigate(d.state(), Screen::Runs);
   // A second click while the test runs starts nothing new.
   d.click_text("Test connection");
-  EXPECT_EQ(d.state().self_test.child_pid(), pid);
+  EXPECT_EQ(d.state().connect.self_test.child_pid(), pid);
   pass_until_tested(d);
   EXPECT_GT(d.shell().passes() - passes_before, 3u);
-  EXPECT_EQ(d.state().last_test_result, "no answer to initialize");
+  EXPECT_EQ(d.state().connect.last_test_result, "no answer to initialize");
   EXPECT_TRUE(reaped(pid));
   EXPECT_EQ(d.host().commands.back().ms, 120);
 
   navigate(d.state(), Screen::Connect);
   d.pass();
   EXPECT_NE(d.find_text("no answer to initialize"), nullptr);
-  d.state().self_test_argv = fake("error_object.sh");
+  d.state().connect.self_test_argv = fake("error_object.sh");
   d.click_text("Test connection");
   pass_until_tested(d);
-  EXPECT_EQ(d.state().last_test_result, "handshake ok · ? · protocol ? · 29 tools · 7 resources");
+  EXPECT_EQ(d.state().connect.last_test_result, "handshake ok · ? · protocol ? · 29 tools · 7 resources");
   EXPECT_EQ(d.find_text("no answer to initialize"), nullptr);
 
-  d.state().self_test_argv = {"/nonexistent/orvelant-native", "--mcp"};
+  d.state().connect.self_test_argv = {"/nonexistent/orvelant-native", "--mcp"};
   d.click_text("Test connection");
-  EXPECT_EQ(d.state().last_test_result, "could not launch the executable");
+  EXPECT_EQ(d.state().connect.last_test_result, "could not launch the executable");
 }
 
 TEST(ConnectScreen, ClosingTheWindowEndsARunningTest) {
@@ -201,10 +201,10 @@ TEST(ConnectScreen, ClosingTheWindowEndsARunningTest) {
   {
     UiDriver d(tall());
     open_connect(d);
-    d.state().self_test_argv = fake("sleeper.sh");
+    d.state().connect.self_test_argv = fake("sleeper.sh");
     d.click_text("Test connection");
-    ASSERT_TRUE(d.state().self_test.running());
-    pid = *d.state().self_test.child_pid();
+    ASSERT_TRUE(d.state().connect.self_test.running());
+    pid = *d.state().connect.self_test.child_pid();
   }
   EXPECT_TRUE(reaped(pid));
 }

@@ -96,7 +96,7 @@ TEST(ContractScreen, StaleEditsMeetTheHostedConflictAndNeverReachTheFile) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].body.find(R"("revision":4})"), std::string::npos);
   EXPECT_EQ(log[0].status, 409);
-  EXPECT_EQ(d.state().contract_error, "revision conflict: the contract is at revision 5 (409)");
+  EXPECT_EQ(d.state().contract.contract_error, "revision conflict: the contract is at revision 5 (409)");
   d.pass();
   EXPECT_NE(d.find_text("revision conflict: the contract is at revision 5 (409)"), nullptr);
   EXPECT_NE(d.find_text("Keep it small"), nullptr);
@@ -188,8 +188,8 @@ TEST(ContractScreen, AFailedSyncShowsUnderTheBarUntilASyncGoesThrough) {
   const Rect bar = d.find_text("Sync from workspace")->rect;
   d.click_text("Sync from workspace");
   d.pass();
-  ASSERT_TRUE(d.state().contract_error);
-  const Shape* error = d.find_text(*d.state().contract_error);
+  ASSERT_TRUE(d.state().contract.contract_error);
+  const Shape* error = d.find_text(*d.state().contract.contract_error);
   ASSERT_NE(error, nullptr);
   EXPECT_GT(error->rect.y0, bar.y1);
   EXPECT_LT(error->rect.y0 - bar.y1, 40.0f);
@@ -197,7 +197,7 @@ TEST(ContractScreen, AFailedSyncShowsUnderTheBarUntilASyncGoesThrough) {
   d.state().link = good;
   d.click_text("Sync from workspace");
   d.pass();
-  EXPECT_FALSE(d.state().contract_error);
+  EXPECT_FALSE(d.state().contract.contract_error);
   EXPECT_TRUE(d.texts_containing("Could not reach").empty());
 }
 
@@ -211,8 +211,9 @@ TEST(ContractScreen, AnUnreachableWorkspaceKeepsTheEdits) {
   d.click_text("Add");
   const std::string before = d.read_file("control.json");
   d.click_text("Save contract");
-  ASSERT_TRUE(d.state().contract_error);
-  EXPECT_EQ(d.state().contract_error->rfind("Could not reach http://127.0.0.1:1: ", 0), 0u) << *d.state().contract_error;
+  ASSERT_TRUE(d.state().contract.contract_error);
+  EXPECT_EQ(d.state().contract.contract_error->rfind("Could not reach http://127.0.0.1:1: ", 0), 0u)
+      << *d.state().contract.contract_error;
   d.pass();
   EXPECT_NE(d.find_text("Who hosts it?"), nullptr);
   EXPECT_EQ(d.read_file("control.json"), before);
@@ -229,33 +230,33 @@ TEST(ContractEditor, BlankInputAddsNothingAndKeepsTheFields) {
   d.pass();
   type_into(d, "Add a permanent rule", "   ");
   d.click_text("Add");
-  EXPECT_TRUE(d.state().contract_draft->rules.empty());
-  EXPECT_EQ(d.state().new_rule, "   ");
+  EXPECT_TRUE(d.state().contract.contract_draft->rules.empty());
+  EXPECT_EQ(d.state().contract.new_rule, "   ");
   EXPECT_NE(d.find_text("No rule yet. A release pipeline can require at least one."), nullptr);
 
-  d.state().new_rule = "  No secrets  ";
+  d.state().contract.new_rule = "  No secrets  ";
   d.pass();
   d.click_text("Add");
-  EXPECT_EQ(d.state().contract_draft->rules, std::vector<std::string>{"No secrets"});
-  EXPECT_EQ(d.state().new_rule, "");
+  EXPECT_EQ(d.state().contract.contract_draft->rules, std::vector<std::string>{"No secrets"});
+  EXPECT_EQ(d.state().contract.new_rule, "");
 
   type_into(d, "New question", "Which region?");
   d.click_text("Record");  // no answer yet
-  EXPECT_TRUE(d.state().contract_draft->decisions.empty());
-  EXPECT_EQ(d.state().new_decision_question, "Which region?");
+  EXPECT_TRUE(d.state().contract.contract_draft->decisions.empty());
+  EXPECT_EQ(d.state().contract.new_decision_question, "Which region?");
   type_into(d, "Answer", "EU");
   d.click_text("Record");
-  ASSERT_EQ(d.state().contract_draft->decisions.size(), 1u);
-  const Decision& first = d.state().contract_draft->decisions[0];
+  ASSERT_EQ(d.state().contract.contract_draft->decisions.size(), 1u);
+  const Decision& first = d.state().contract.contract_draft->decisions[0];
   EXPECT_EQ(first.id, decision_id(first.at, 0));
   EXPECT_EQ(first.question, "Which region?");
-  EXPECT_EQ(d.state().new_decision_question, "");
-  EXPECT_EQ(d.state().new_decision_answer, "");
+  EXPECT_EQ(d.state().contract.new_decision_question, "");
+  EXPECT_EQ(d.state().contract.new_decision_answer, "");
   d.pass();
   EXPECT_NE(d.find_text("01"), nullptr);
 
   d.click_text("\u00d7");  // the rule's own remove button
-  EXPECT_TRUE(d.state().contract_draft->rules.empty());
+  EXPECT_TRUE(d.state().contract.contract_draft->rules.empty());
   d.pass();
   EXPECT_NE(d.find_text("No rule yet. A release pipeline can require at least one."), nullptr);
   EXPECT_FALSE(d.file_exists("control.json"));  // nothing saved without "Save contract"

@@ -27,9 +27,9 @@ class SkillHub : public ::testing::Test {
   std::vector<screens::HubHit> expected_hits() {
     AppState& s = d.state();
     std::optional<std::string_view> family;
-    if (s.family_filter) family = *s.family_filter;
-    return screens::page_hits(search_cells(s.catalogue, s.hub_query, family, s.active_only, s.workspace, 40, 0),
-                              s.hub_sort);
+    if (s.hub.family_filter) family = *s.hub.family_filter;
+    return screens::page_hits(search_cells(s.catalogue, s.hub.hub_query, family, s.hub.active_only, s.workspace, 40, 0),
+                              s.hub.hub_sort);
   }
 
   UiDriver d;
@@ -47,44 +47,44 @@ TEST_F(SkillHub, EmptyQueryShowsFortyRowsOfTheWholeCatalogue) {
 TEST_F(SkillHub, JKEnterAndIAtTheEdges) {
   AppState& s = d.state();
   d.key(Key::J).key(Key::J);
-  EXPECT_EQ(s.list_index, 2u);
+  EXPECT_EQ(s.hub.list_index, 2u);
   d.keys({Key::J, Key::K});
-  EXPECT_EQ(s.list_index, 2u) << "J and K in one pass cancel";
+  EXPECT_EQ(s.hub.list_index, 2u) << "J and K in one pass cancel";
   d.key(Key::K).key(Key::K).key(Key::K);
-  EXPECT_EQ(s.list_index, 0u) << "K stops at the first row";
+  EXPECT_EQ(s.hub.list_index, 0u) << "K stops at the first row";
 
-  s.list_index = 39;
+  s.hub.list_index = 39;
   d.keys({Key::J, Key::K});
-  EXPECT_EQ(s.list_index, 38u) << "on the last row J stays and K moves up";
+  EXPECT_EQ(s.hub.list_index, 38u) << "on the last row J stays and K moves up";
   d.key(Key::J).key(Key::J);
-  EXPECT_EQ(s.list_index, 39u) << "J stops at the last row";
+  EXPECT_EQ(s.hub.list_index, 39u) << "J stops at the last row";
 
   // A stale index from a longer list: Enter and I do nothing until it is back inside.
-  s.list_index = 100;
+  s.hub.list_index = 100;
   const auto before = s.workspace.installed.size();
   d.key(Key::Enter).key(Key::I);
-  EXPECT_FALSE(s.selected_cell);
+  EXPECT_FALSE(s.hub.selected_cell);
   EXPECT_EQ(s.workspace.installed.size(), before);
-  EXPECT_EQ(s.list_index, 100u);
+  EXPECT_EQ(s.hub.list_index, 100u);
   d.key(Key::J);
-  EXPECT_EQ(s.list_index, 39u);
+  EXPECT_EQ(s.hub.list_index, 39u);
   d.key(Key::K);
-  EXPECT_EQ(s.list_index, 38u);
+  EXPECT_EQ(s.hub.list_index, 38u);
   d.key(Key::Enter);
-  ASSERT_TRUE(s.selected_cell);
-  EXPECT_EQ(*s.selected_cell, expected_hits()[38].id);
+  ASSERT_TRUE(s.hub.selected_cell);
+  EXPECT_EQ(*s.hub.selected_cell, expected_hits()[38].id);
 }
 
 TEST_F(SkillHub, NoHitsTakeNoKeys) {
   AppState& s = d.state();
-  s.hub_query = "zzqqxxnothingmatchesthis";
+  s.hub.hub_query = "zzqqxxnothingmatchesthis";
   d.pass();
   EXPECT_TRUE(d.find_text("Nothing matched"));
   EXPECT_TRUE(d.find_text(letter_spaced("0 cells")));
   EXPECT_FALSE(d.find_text("Clear filters"));
   d.key(Key::J).key(Key::K).key(Key::Enter).key(Key::I);
-  EXPECT_EQ(s.list_index, 0u);
-  EXPECT_FALSE(s.selected_cell);
+  EXPECT_EQ(s.hub.list_index, 0u);
+  EXPECT_FALSE(s.hub.selected_cell);
 }
 
 TEST_F(SkillHub, IInstallsOnceAndCtrlIToo) {
@@ -110,22 +110,21 @@ TEST_F(SkillHub, TypingIntoTheFieldMovesAndInstallsNothing) {
   const std::string before = d.read_file("workspace.json");
   d.click_text("Search 21,505 cells  ( / )").pointer_away();
   d.keys_and_text({Key::J}, "j").keys_and_text({Key::K}, "k").keys_and_text({Key::I}, "i");
-  EXPECT_EQ(s.hub_query, "jki");
-  EXPECT_EQ(s.list_index, 0u) << "typing resets the row and J/K do not move it";
+  EXPECT_EQ(s.hub.hub_query, "jki");
+  EXPECT_EQ(s.hub.list_index, 0u) << "typing resets the row and J/K do not move it";
   EXPECT_EQ(d.read_file("workspace.json"), before);
-  EXPECT_FALSE(s.selected_cell);
-
+  EXPECT_FALSE(s.hub.selected_cell);
 }
 
 TEST_F(SkillHub, EnterInTheFieldOpensTheHighlightedRow) {
   AppState& s = d.state();
   d.click_text("Search 21,505 cells  ( / )").pointer_away().type("review");
-  EXPECT_EQ(s.hub_query, "review");
+  EXPECT_EQ(s.hub.hub_query, "review");
   const auto hits = expected_hits();
   ASSERT_FALSE(hits.empty());
   d.key(Key::Enter);
-  ASSERT_TRUE(s.selected_cell);
-  EXPECT_EQ(*s.selected_cell, hits[0].id);
+  ASSERT_TRUE(s.hub.selected_cell);
+  EXPECT_EQ(*s.hub.selected_cell, hits[0].id);
 }
 
 TEST_F(SkillHub, FamilyPillTogglesAndClearFiltersKeepsTheSort) {
@@ -133,24 +132,24 @@ TEST_F(SkillHub, FamilyPillTogglesAndClearFiltersKeepsTheSort) {
   const Family& family = s.catalogue.families.at(1);
   d.key(Key::J);
   d.click_text(family.label).pointer_away();
-  ASSERT_TRUE(s.family_filter);
-  EXPECT_EQ(*s.family_filter, family.key);
-  EXPECT_EQ(s.list_index, 0u);
+  ASSERT_TRUE(s.hub.family_filter);
+  EXPECT_EQ(*s.hub.family_filter, family.key);
+  EXPECT_EQ(s.hub.list_index, 0u);
   d.click_text(family.label).pointer_away();
-  EXPECT_FALSE(s.family_filter) << "the selected pill again shows all families";
+  EXPECT_FALSE(s.hub.family_filter) << "the selected pill again shows all families";
 
   d.click_text(family.label).click_text("sorted by name").pointer_away();
-  EXPECT_EQ(s.hub_sort, 1);
+  EXPECT_EQ(s.hub.hub_sort, 1);
   EXPECT_TRUE(d.find_text("sorted by family"));
-  s.hub_query = "review";
+  s.hub.hub_query = "review";
   d.pass().click_text("Clear filters").pointer_away();
-  EXPECT_EQ(s.hub_query, "");
-  EXPECT_FALSE(s.family_filter);
+  EXPECT_EQ(s.hub.hub_query, "");
+  EXPECT_FALSE(s.hub.family_filter);
   d.click_text("active only").pointer_away();
-  EXPECT_TRUE(s.active_only);
+  EXPECT_TRUE(s.hub.active_only);
   d.click_text("Clear filters").pointer_away();
-  EXPECT_FALSE(s.active_only);
-  EXPECT_EQ(s.hub_sort, 1) << "the sort stays";
+  EXPECT_FALSE(s.hub.active_only);
+  EXPECT_EQ(s.hub.hub_sort, 1) << "the sort stays";
 }
 
 TEST_F(SkillHub, ClickOpensAndHoverMovesTheHighlight) {
@@ -158,10 +157,10 @@ TEST_F(SkillHub, ClickOpensAndHoverMovesTheHighlight) {
   const auto hits = expected_hits();
   const Vec2 third = rows().at(2)->rect.center();
   d.hover(third);
-  EXPECT_EQ(s.list_index, 2u);
+  EXPECT_EQ(s.hub.list_index, 2u);
   d.click(third).pointer_away();
-  ASSERT_TRUE(s.selected_cell);
-  EXPECT_EQ(*s.selected_cell, hits[2].id);
+  ASSERT_TRUE(s.hub.selected_cell);
+  EXPECT_EQ(*s.hub.selected_cell, hits[2].id);
 }
 
 TEST_F(SkillHub, EnterAndCtrlKInThePaletteLeaveTheList) {
@@ -169,16 +168,16 @@ TEST_F(SkillHub, EnterAndCtrlKInThePaletteLeaveTheList) {
   d.key(Key::J).key(Key::J);
   d.key(Key::K, ModCtrl);
   ASSERT_TRUE(s.palette_open);
-  EXPECT_EQ(s.list_index, 2u) << "the K that opens the palette is not the list's";
+  EXPECT_EQ(s.hub.list_index, 2u) << "the K that opens the palette is not the list's";
   d.key(Key::Enter);
   EXPECT_FALSE(s.palette_open) << "Enter closes the palette";
-  EXPECT_FALSE(s.selected_cell) << "and opens no row beneath it";
-  EXPECT_EQ(s.list_index, 2u);
+  EXPECT_FALSE(s.hub.selected_cell) << "and opens no row beneath it";
+  EXPECT_EQ(s.hub.list_index, 2u);
   d.key(Key::K, ModCtrl);
   ASSERT_TRUE(s.palette_open);
   d.key(Key::K, ModCtrl);
   EXPECT_FALSE(s.palette_open);
-  EXPECT_EQ(s.list_index, 2u) << "nor the K that closes it";
+  EXPECT_EQ(s.hub.list_index, 2u) << "nor the K that closes it";
 }
 
 // The list in a region 300 points wide: taglines have no room, and the hint shrinks.

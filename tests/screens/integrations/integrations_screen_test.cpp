@@ -54,12 +54,12 @@ TEST(IntegrationsReview, ANewKeyIsRequestedThenConnectedWithTheTickedScopes) {
   UiDriver d(tall());
   start_linked(d, hosted, Screen::Integrations);
   review(d, "Code host");
-  ASSERT_EQ(d.state().reviewing_integration, "repo");
+  ASSERT_EQ(d.state().integrations.reviewing_integration, "repo");
   d.pass();
   ASSERT_NE(d.find_text(letter_spaced("Code host \u00b7 scopes")), nullptr);
   tick(d, "write");
   tick(d, "read");
-  EXPECT_EQ(d.state().review_scopes, (std::vector<std::string>{"write", "read"}));
+  EXPECT_EQ(d.state().integrations.review_scopes, (std::vector<std::string>{"write", "read"}));
   d.click_text("Connect with these scopes");
   const auto log = hosted.log();
   ASSERT_EQ(log.size(), 2u);
@@ -103,14 +103,14 @@ TEST(IntegrationsReview, EveryRequestedScopeMustBeTickedAndOnlyThoseAreSent) {
   tick(d, "read");
   tick(d, "admin");
   d.click_text("Connect with these scopes");
-  EXPECT_EQ(d.state().integration_error, "Confirm every requested scope before connecting.");
+  EXPECT_EQ(d.state().integrations.integration_error, "Confirm every requested scope before connecting.");
   EXPECT_TRUE(hosted.log().empty());
   d.pass();
   EXPECT_NE(d.find_text("Confirm every requested scope before connecting."), nullptr);
 
   // A tick left from elsewhere (an id this entry does not request) rides along in the list but is
   // never sent, and counts for nothing.
-  d.state().review_scopes.insert(d.state().review_scopes.begin(), "charges");
+  d.state().integrations.review_scopes.insert(d.state().integrations.review_scopes.begin(), "charges");
   d.click_text("Connect with these scopes");
   EXPECT_TRUE(hosted.log().empty());
   tick(d, "write");
@@ -118,7 +118,7 @@ TEST(IntegrationsReview, EveryRequestedScopeMustBeTickedAndOnlyThoseAreSent) {
   ASSERT_EQ(hosted.log().size(), 2u);
   EXPECT_EQ(hosted.log()[1].body, R"({"scopes":["read","admin","write"],"status":"connected"})");
   EXPECT_EQ(d.state().control_notice, "Code host connected with 3 scopes");
-  EXPECT_FALSE(d.state().integration_error);
+  EXPECT_FALSE(d.state().integrations.integration_error);
 }
 
 TEST(IntegrationsReview, AFailedPatchKeepsWhatThePostBrought) {
@@ -133,7 +133,7 @@ TEST(IntegrationsReview, AFailedPatchKeepsWhatThePostBrought) {
   d.click_text("Connect with these scopes");
   EXPECT_EQ(request_lines(hosted), (std::vector<std::string>{"POST /api/projects/p1/integrations",
                                                              "PATCH /api/projects/p1/integrations/mail"}));
-  EXPECT_EQ(d.state().integration_error, "provider is down (502)");
+  EXPECT_EQ(d.state().integrations.integration_error, "provider is down (502)");
   const Control saved = load_control(d.folder()).control;
   ASSERT_EQ(saved.integrations.size(), 2u);
   EXPECT_EQ(saved.integrations[1].key, "mail");
@@ -147,7 +147,7 @@ TEST(IntegrationsReview, DisconnectSendsAnEmptyScopeList) {
   UiDriver d(tall());
   start_linked(d, hosted, Screen::Integrations);
   review(d, "Payments");
-  EXPECT_EQ(d.state().review_scopes, std::vector<std::string>{"charges"});  // the granted ones
+  EXPECT_EQ(d.state().integrations.review_scopes, std::vector<std::string>{"charges"});  // the granted ones
   d.pass();
   d.click_text("Disconnect");
   ASSERT_EQ(hosted.log().size(), 1u);
@@ -158,7 +158,7 @@ TEST(IntegrationsReview, DisconnectSendsAnEmptyScopeList) {
   d.pass();
   EXPECT_NE(d.find_text("Connect with these scopes"), nullptr);
   d.click_text("Close");
-  EXPECT_FALSE(d.state().reviewing_integration);
+  EXPECT_FALSE(d.state().integrations.reviewing_integration);
 }
 
 TEST(IntegrationsReview, CloseWinsOverConnectInOnePass) {
@@ -166,11 +166,11 @@ TEST(IntegrationsReview, CloseWinsOverConnectInOnePass) {
   UiDriver d(tall());
   start_linked(d, hosted, Screen::Integrations);
   review(d, "Mail");
-  d.state().review_scopes = {"send"};
+  d.state().integrations.review_scopes = {"send"};
   const CatalogIntegration mail = d.state().control.catalog.integrations[2];
   ASSERT_EQ(mail.key, "mail");
   perform_review(d.state(), mail, ReviewRequests{.connect = true, .close = true});
-  EXPECT_FALSE(d.state().reviewing_integration);
+  EXPECT_FALSE(d.state().integrations.reviewing_integration);
   EXPECT_TRUE(hosted.log().empty());
 }
 
@@ -184,7 +184,7 @@ TEST(IntegrationsReview, ConnectWithoutALinkSendsNothing) {
   d.pass();
   EXPECT_NE(d.find_text("link the workspace to change this"), nullptr);
   d.click_text("Connect with these scopes");
-  EXPECT_EQ(d.state().integration_error, "Link the workspace first: Workspace \u2192 Link.");
+  EXPECT_EQ(d.state().integrations.integration_error, "Link the workspace first: Workspace \u2192 Link.");
 }
 
 TEST(IntegrationsScreen, CategoriesInByteOrderWithTheirStatusLabels) {

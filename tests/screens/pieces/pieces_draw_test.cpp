@@ -5,6 +5,7 @@
 
 #include "../screen_driver.hpp"
 #include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 
 namespace orv::testing {

@@ -1,4 +1,5 @@
 #include "screens/pieces/pieces.hpp"
+#include "screens/pieces/text_rules.hpp"
 
 #include <cmath>
 #include <limits>

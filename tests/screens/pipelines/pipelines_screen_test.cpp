@@ -141,8 +141,8 @@ std::string step_json(const Step& s) { return json::compact(step_body(s)); }
 TEST_F(PipelinesScreen, NewPipelineSavesTheTemplateThenAnEditIsPatched) {
   start_linked();
   tap("New pipeline");
-  ASSERT_TRUE(state().pipeline_draft);
-  const std::int64_t t = state().pipeline_draft->updated_at;
+  ASSERT_TRUE(state().pipelines.pipeline_draft);
+  const std::int64_t t = state().pipelines.pipeline_draft->updated_at;
   EXPECT_TRUE(shows(letter_spaced("pipeline builder")));
   EXPECT_EQ(sent(), std::vector<std::string>{});
 
@@ -158,7 +158,7 @@ TEST_F(PipelinesScreen, NewPipelineSavesTheTemplateThenAnEditIsPatched) {
       R"({"config":{"target":"production"},"id":"step-)" + std::to_string(t + 3) +
       R"(","kind":"deliver","name":"Deliver to production"}],"trigger":"manual"})";
   EXPECT_EQ(sent(), std::vector<std::string>{"POST /api/projects/p1/pipelines " + template_body});
-  EXPECT_FALSE(state().pipeline_draft);
+  EXPECT_FALSE(state().pipelines.pipeline_draft);
   EXPECT_EQ(state().control_notice, "Release saved");
   Control c = saved();
   ASSERT_EQ(c.pipelines.size(), 2u);
@@ -169,10 +169,10 @@ TEST_F(PipelinesScreen, NewPipelineSavesTheTemplateThenAnEditIsPatched) {
   // "Apply step".
   d.pass();
   click_nth("Edit", 1);
-  ASSERT_TRUE(state().pipeline_draft);
-  EXPECT_EQ(state().pipeline_draft->id, created.id);
+  ASSERT_TRUE(state().pipelines.pipeline_draft);
+  EXPECT_EQ(state().pipelines.pipeline_draft->id, created.id);
   tap("02  Validate the contract  \u00b7  validate");
-  EXPECT_EQ(state().selected_step, 1u);
+  EXPECT_EQ(state().pipelines.selected_step, 1u);
   retype("contract.frontend, contract.database, contract.accounts, contract.deployment", "rules, contract.billing");
   tap("Save pipeline");
   Step edited = created.steps[1];
@@ -227,14 +227,14 @@ TEST_F(PipelinesScreen, ARefusedSaveKeepsTheBuilderAndTheEdits) {
   tap("Save pipeline");
 
   ASSERT_EQ(sent().size(), 1u);
-  EXPECT_EQ(state().pipeline_error, "pipelines are frozen (422)");
+  EXPECT_EQ(state().pipelines.pipeline_error, "pipelines are frozen (422)");
   d.pass();  // the builder card, drawn before the save, shows its error from the next pass
   EXPECT_TRUE(shows("pipelines are frozen (422)"));
-  ASSERT_TRUE(state().pipeline_draft);
-  EXPECT_EQ(state().pipeline_draft->name, "Release 2");
-  EXPECT_EQ(json::compact(state().pipeline_draft->steps[1].config), R"({"checks":["rules"]})");
-  EXPECT_EQ(state().selected_step, 1u);
-  EXPECT_EQ(state().step_checks, "rules");
+  ASSERT_TRUE(state().pipelines.pipeline_draft);
+  EXPECT_EQ(state().pipelines.pipeline_draft->name, "Release 2");
+  EXPECT_EQ(json::compact(state().pipelines.pipeline_draft->steps[1].config), R"({"checks":["rules"]})");
+  EXPECT_EQ(state().pipelines.selected_step, 1u);
+  EXPECT_EQ(state().pipelines.step_form.step_checks, "rules");
   EXPECT_TRUE(shows(letter_spaced("pipeline builder")));
   EXPECT_EQ(d.read_file("control.json"), before);
 }
@@ -248,31 +248,32 @@ TEST_F(PipelinesScreen, BadInputIsRefusedAndNothingIsLost) {
   tap("Edit");
   retype("Release", "   ");
   tap("Save pipeline");
-  EXPECT_EQ(state().pipeline_error, "A pipeline needs a name.");
-  ASSERT_TRUE(state().pipeline_draft);
+  EXPECT_EQ(state().pipelines.pipeline_error, "A pipeline needs a name.");
+  ASSERT_TRUE(state().pipelines.pipeline_draft);
   EXPECT_EQ(sent(), std::vector<std::string>{});
 
   retype("   ", "Release");
   tap("05  Smoke  \u00b7  browser");
   retype("200", "70000");
   tap("Apply step");
-  EXPECT_EQ(json::compact(state().pipeline_draft->steps[4].config), R"({"expectStatus":200,"url":"https://shop"})");
-  EXPECT_EQ(state().step_expect_status, "70000");
+  EXPECT_EQ(json::compact(state().pipelines.pipeline_draft->steps[4].config),
+            R"({"expectStatus":200,"url":"https://shop"})");
+  EXPECT_EQ(state().pipelines.step_form.step_expect_status, "70000");
   tap("Save pipeline");
   auto log = sent();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find(R"("config":{"expectStatus":200,"url":"https://shop"})"), std::string::npos) << log[0];
-  EXPECT_FALSE(state().pipeline_error);
+  EXPECT_FALSE(state().pipelines.pipeline_error);
   EXPECT_EQ(saved().pipelines[0].steps[4].config, (Value{{"expectStatus", 200}, {"url", "https://shop"}}));
 }
 
 TEST_F(PipelinesScreen, DeletingTheOpenPipelineClosesTheBuilder) {
   start_linked();
   tap("Edit");
-  ASSERT_TRUE(state().pipeline_draft);
+  ASSERT_TRUE(state().pipelines.pipeline_draft);
   tap("Delete");
   EXPECT_EQ(sent(), std::vector<std::string>{"DELETE /api/projects/p1/pipelines/pl-release"});
-  EXPECT_FALSE(state().pipeline_draft);
+  EXPECT_FALSE(state().pipelines.pipeline_draft);
   EXPECT_EQ(state().control_notice, "pipeline deleted");
   EXPECT_TRUE(saved().pipelines.empty());
   d.pass();
@@ -306,15 +307,15 @@ TEST_F(PipelinesScreen, UnlinkedSavesStayLocalAndRunsAreRefused) {
 
   d.pass();
   click_nth("Run", 0);
-  EXPECT_EQ(state().pipeline_error,
+  EXPECT_EQ(state().pipelines.pipeline_error,
             "Link the workspace to run a pipeline. The run needs the hosted contract and approval record.");
   tap("Sync");
 
   // A local deletion of the open pipeline closes the builder too.
   click_nth("Edit", 0);
-  ASSERT_TRUE(state().pipeline_draft);
+  ASSERT_TRUE(state().pipelines.pipeline_draft);
   click_nth("Delete", 0);
-  EXPECT_FALSE(state().pipeline_draft);
+  EXPECT_FALSE(state().pipelines.pipeline_draft);
   c = saved();
   ASSERT_EQ(c.pipelines.size(), 1u);
   EXPECT_EQ(c.pipelines[0].id.rfind("local-", 0), 0u);
@@ -331,8 +332,8 @@ TEST_F(PipelinesScreen, ARunWaitsForItsApprovalWhichTheOwnerGives) {
   EXPECT_EQ(log[2], "GET /api/catalog");
   EXPECT_EQ(log[3], "GET /api/projects/p1");
   EXPECT_EQ(state().control_notice, "Release \u00b7 waiting approval");
-  ASSERT_TRUE(state().selected_run);
-  const std::string run_id = *state().selected_run;
+  ASSERT_TRUE(state().pipelines.selected_run);
+  const std::string run_id = *state().pipelines.selected_run;
   Control c = saved();
   ASSERT_EQ(c.runs.at(0).id, run_id);
   EXPECT_EQ(c.approvals.at(0).status, "pending");
@@ -363,7 +364,7 @@ TEST_F(PipelinesScreen, ARunWaitsForItsApprovalWhichTheOwnerGives) {
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0], "POST /api/runs/" + run_id + R"(/approve {"decision":"approve","note":"smoke test green"})");
   EXPECT_EQ(log[3], "GET /api/projects/p1");
-  EXPECT_EQ(state().approval_note, "");
+  EXPECT_EQ(state().approvals.approval_note, "");
   EXPECT_EQ(state().control_notice, "approved \u00b7 the run continued");
   c = saved();
   EXPECT_EQ(c.approvals.at(0).status, "approved");
@@ -403,7 +404,7 @@ TEST_F(PipelinesScreen, StandaloneRequestsAreDecidedByIdAndRunsCanBeInspected) {
   EXPECT_TRUE(shows("1 waiting"));
   tap("Inspect run");
   EXPECT_EQ(state().screen, Screen::Pipelines);
-  EXPECT_EQ(state().selected_run, "run-0");
+  EXPECT_EQ(state().pipelines.selected_run, "run-0");
   EXPECT_EQ(sent(), std::vector<std::string>{});
   d.pass();
   EXPECT_TRUE(shows(letter_spaced("run \u00b7 Release")));
@@ -429,7 +430,7 @@ TEST_F(PipelinesScreen, ADecisionErrorShowsOnItsOwnCardUntilTheNextDecisionGoesT
   EXPECT_LT(error->rect.y1, d.find_text("Ship it")->rect.y0);
   click_nth("Approve", 1);
   d.pass();
-  EXPECT_FALSE(state().approval_error);
+  EXPECT_FALSE(state().approvals.approval_error);
   EXPECT_FALSE(shows("decided elsewhere (409)"));
   EXPECT_EQ(saved().approvals.at(1).status, "approved");
 }
@@ -442,8 +443,9 @@ TEST_F(PipelinesScreen, ADecisionWhileUnlinkedKeepsTheNote) {
   EXPECT_TRUE(shows("cached \u00b7 link the workspace to decide"));
   retype("What did you verify? This note stays with the decision.", "looked fine");
   tap("Approve");
-  EXPECT_EQ(state().approval_error, "Link the workspace before deciding: the decision must resume the hosted run.");
-  EXPECT_EQ(state().approval_note, "looked fine");
+  EXPECT_EQ(state().approvals.approval_error,
+            "Link the workspace before deciding: the decision must resume the hosted run.");
+  EXPECT_EQ(state().approvals.approval_note, "looked fine");
   tap("Sync");
   EXPECT_EQ(sent(), std::vector<std::string>{});
   EXPECT_TRUE(shows("Link the workspace before deciding: the decision must resume the hosted run."));
@@ -451,13 +453,13 @@ TEST_F(PipelinesScreen, ADecisionWhileUnlinkedKeepsTheNote) {
 
 TEST_F(PipelinesScreen, SchedulesAreAddedToggledAndRemoved) {
   start_linked();
-  EXPECT_EQ(state().schedule_pipeline_id, "pl-release");
+  EXPECT_EQ(state().pipelines.schedule_pipeline_id, "pl-release");
   EXPECT_TRUE(shows_part("Nightly release \u00b7 next "));
   retype("0 9 * * *", " 0 9 * * * ");
   tap("Add schedule");
   EXPECT_EQ(sent(), std::vector<std::string>{R"(POST /api/projects/p1/schedules {"cron":" 0 9 * * * ","pipelineId":"pl-release"})"});
   EXPECT_EQ(state().control_notice, "schedule created");
-  EXPECT_EQ(state().schedule_cron, " 0 9 * * * ");
+  EXPECT_EQ(state().pipelines.schedule_cron, " 0 9 * * * ");
   Control c = saved();
   ASSERT_EQ(c.schedules.size(), 2u);
   const std::string added = c.schedules[1].id;
@@ -465,9 +467,9 @@ TEST_F(PipelinesScreen, SchedulesAreAddedToggledAndRemoved) {
   retype(" 0 9 * * * ", "every day");
   tap("Add schedule");
   EXPECT_EQ(sent().size(), 1u);
-  EXPECT_EQ(state().pipeline_error, "invalid cron expression (400)");
-  EXPECT_EQ(state().schedule_cron, "every day");
-  EXPECT_EQ(state().schedule_pipeline_id, "pl-release");
+  EXPECT_EQ(state().pipelines.pipeline_error, "invalid cron expression (400)");
+  EXPECT_EQ(state().pipelines.schedule_cron, "every day");
+  EXPECT_EQ(state().pipelines.schedule_pipeline_id, "pl-release");
   EXPECT_EQ(saved().schedules.size(), 2u);
 
   d.pass();
@@ -488,38 +490,38 @@ TEST_F(PipelinesScreen, AScheduleErrorStaysOnItsCardUntilTheNextScheduleSuccess)
   click_checkbox_left_of("Nightly release \u00b7 next");
   d.pass();
   EXPECT_TRUE(shows("scheduler paused (503)"));
-  EXPECT_EQ(state().pipeline_error_at, PipelineErrorAt::Schedules);
+  EXPECT_EQ(state().pipelines.pipeline_error_at, PipelineErrorAt::Schedules);
   // A pipeline action that goes through elsewhere on the screen leaves the schedules' error.
   tap("Edit");
   EXPECT_TRUE(shows("scheduler paused (503)"));
   tap("Cancel");
   tap("Add schedule");
   d.pass();
-  EXPECT_FALSE(state().pipeline_error);
+  EXPECT_FALSE(state().pipelines.pipeline_error);
   EXPECT_FALSE(shows("scheduler paused (503)"));
 }
 
 TEST_F(PipelinesScreen, AChosenPipelineThatIsGoneIsNoChoice) {
   start_linked();
-  ASSERT_EQ(state().schedule_pipeline_id, "pl-release");
+  ASSERT_EQ(state().pipelines.schedule_pipeline_id, "pl-release");
   std::erase_if(state().control.pipelines, [](const Pipeline& p) { return p.id == "pl-release"; });
   d.pass();
   EXPECT_TRUE(shows("choose a pipeline"));
   tap("Add schedule");
   EXPECT_EQ(sent(), std::vector<std::string>{});
-  EXPECT_EQ(state().pipeline_error, "Choose a pipeline first.");
+  EXPECT_EQ(state().pipelines.pipeline_error, "Choose a pipeline first.");
 }
 
 TEST_F(PipelinesScreen, UnlinkedSchedulesChangeNothing) {
   start_unlinked();
   const std::string before = d.read_file("control.json");
   tap("Add schedule");
-  EXPECT_EQ(state().pipeline_error, "Scheduled pipelines need the hosted workspace.");
-  state().pipeline_error.reset();
+  EXPECT_EQ(state().pipelines.pipeline_error, "Scheduled pipelines need the hosted workspace.");
+  state().pipelines.pipeline_error.reset();
   click_checkbox_left_of("Nightly release \u00b7 next");
   d.pass();
   tap("\u00d7");
-  EXPECT_FALSE(state().pipeline_error);
+  EXPECT_FALSE(state().pipelines.pipeline_error);
   EXPECT_EQ(sent(), std::vector<std::string>{});
   EXPECT_EQ(d.read_file("control.json"), before);
   EXPECT_TRUE(saved().schedules.at(0).enabled);

@@ -174,7 +174,7 @@ TEST(StepModel, SelectAndSaveKeepsEveryConfigByteForByte) {
   for (const auto& [kind, config] : configs) {
     SCOPED_TRACE(kind);
     PipelineFields fields;
-    fields.step_checks = "typed earlier";
+    fields.step_form.step_checks = "typed earlier";
     Pipeline draft{"pl1", "Release", "manual", {step_of(kind, config)}, 0};
     BuilderRequests select;
     select.select_step = 0;

@@ -85,8 +85,8 @@ TEST(RunsScreen, PipelineRunsListTwentyFiveAndOpenPipelines) {
   EXPECT_EQ(count_text(d, "manual \xC2\xB7 2 steps"), 25u);
 
   d.click(lines[3]->rect.center()).pointer_away();
-  ASSERT_TRUE(d.state().selected_run);
-  EXPECT_EQ(*d.state().selected_run, "run-3");
+  ASSERT_TRUE(d.state().pipelines.selected_run);
+  EXPECT_EQ(*d.state().pipelines.selected_run, "run-3");
   EXPECT_EQ(d.state().screen, Screen::Pipelines);
   d.type("[");
   EXPECT_EQ(d.state().screen, Screen::Runs);

@@ -46,7 +46,7 @@ TEST_F(SettingsScreen, APresetRowOpensItsCellOnTheSkillHub) {
   const std::string id = d.state().catalogue.presets.front();
   d.click_text(std::string(find_cell(d.state().catalogue, id)->name));
   EXPECT_EQ(d.state().screen, Screen::SkillHub);
-  EXPECT_EQ(d.state().selected_cell, id);
+  EXPECT_EQ(d.state().hub.selected_cell, id);
   EXPECT_EQ(d.state().history.back(), Screen::SkillHub);
   EXPECT_EQ(d.state().history[d.state().history.size() - 2], Screen::Settings);
 }
@@ -69,7 +69,7 @@ TEST_F(SettingsScreen, ClearTakesTwoClicksAndCancelChangesNothing) {
   EXPECT_EQ(d.find_text("Replace installs, runs, notes and packs with the sample?"), nullptr);  // the other stays idle
   d.click_text("Cancel").pass();
   EXPECT_EQ(d.read_file("workspace.json"), before);
-  EXPECT_FALSE(d.state().confirm_clear_runs);
+  EXPECT_FALSE(d.state().settings.confirm_clear_runs);
   d.click_text("Clear run history").pass();
   d.click_text("Confirm clear");
   EXPECT_TRUE(saved(d).runs.empty());
@@ -180,13 +180,13 @@ void pick_colour(UiDriver& d, std::string_view token) {
 
 TEST_F(SettingsScreen, ANewThemePreviewsLiveAndOnlySaveThemeStoresIt) {
   d.click_text("New theme").pass();
-  ASSERT_TRUE(d.state().theme_draft);
-  EXPECT_EQ(d.state().theme_draft->id, "phosphor-custom-1");
+  ASSERT_TRUE(d.state().settings.theme_draft);
+  EXPECT_EQ(d.state().settings.theme_draft->id, "phosphor-custom-1");
   EXPECT_NE(d.find_text(letter_spaced("theme editor")), nullptr);
   const Rgba before = d.state().theme_state.palette.accent();
   pick_colour(d, "accent");
-  ASSERT_NE(d.state().theme_draft->accent, "#5EEAD4");
-  EXPECT_EQ(d.state().theme_draft->accent.size(), 7u);
+  ASSERT_NE(d.state().settings.theme_draft->accent, "#5EEAD4");
+  EXPECT_EQ(d.state().settings.theme_draft->accent.size(), 7u);
   EXPECT_NE(d.state().theme_state.palette.accent(), before);  // the whole window previews it
   EXPECT_EQ(d.state().theme_state.active_theme.id, "phosphor-custom-1");
   EXPECT_EQ(saved(d).appearance.customThemes.size(), 0u);
@@ -200,11 +200,11 @@ TEST_F(SettingsScreen, ANewThemePreviewsLiveAndOnlySaveThemeStoresIt) {
   EXPECT_NE(testing::find_note(w, "During preview"), nullptr);
   EXPECT_EQ(w.appearance.theme, "phosphor");
   EXPECT_EQ(w.appearance.accent, "phosphor");
-  EXPECT_TRUE(d.state().theme_draft);  // switching screens keeps the draft
+  EXPECT_TRUE(d.state().settings.theme_draft);  // switching screens keeps the draft
 
   navigate(d.state(), Screen::Settings);
   d.pass();
-  const std::string picked = d.state().theme_draft->accent;
+  const std::string picked = d.state().settings.theme_draft->accent;
   d.click_text("Save theme").pass();
   w = saved(d);
   ASSERT_EQ(w.appearance.customThemes.size(), 1u);
@@ -212,7 +212,7 @@ TEST_F(SettingsScreen, ANewThemePreviewsLiveAndOnlySaveThemeStoresIt) {
   EXPECT_EQ(w.appearance.customThemes[0].name, "Custom 1");
   EXPECT_EQ(w.appearance.customThemes[0].accent, picked);
   EXPECT_EQ(w.appearance.theme, "phosphor-custom-1");
-  EXPECT_FALSE(d.state().theme_draft);
+  EXPECT_FALSE(d.state().settings.theme_draft);
   EXPECT_NE(d.find_text("custom"), nullptr);  // its card's tag
 
   // Edit, change, Cancel: the stored theme comes back.
@@ -220,7 +220,7 @@ TEST_F(SettingsScreen, ANewThemePreviewsLiveAndOnlySaveThemeStoresIt) {
   pick_colour(d, "background");
   EXPECT_NE(d.state().theme_state.palette.background(), palette_from_theme(w.appearance.customThemes[0]).background());
   d.click_text("Cancel").pass();
-  EXPECT_FALSE(d.state().theme_draft);
+  EXPECT_FALSE(d.state().settings.theme_draft);
   EXPECT_EQ(d.state().theme_state.active_theme, w.appearance.customThemes[0]);
   EXPECT_EQ(saved(d).appearance.customThemes, w.appearance.customThemes);
 
@@ -231,7 +231,7 @@ TEST_F(SettingsScreen, ANewThemePreviewsLiveAndOnlySaveThemeStoresIt) {
   EXPECT_TRUE(w.appearance.customThemes.empty());
   EXPECT_EQ(w.appearance.theme, "phosphor");
   EXPECT_EQ(d.state().theme_state.active_theme.id, "phosphor");
-  EXPECT_FALSE(d.state().theme_delete_pending);
+  EXPECT_FALSE(d.state().settings.theme_delete_pending);
 }
 
 TEST_F(SettingsScreen, ABlankThemeNameKeepsTheDraftWithAnError) {
@@ -240,7 +240,7 @@ TEST_F(SettingsScreen, ABlankThemeNameKeepsTheDraftWithAnError) {
   testing::retype(d, "   ");
   d.click_text("Save theme").pass();
   EXPECT_NE(d.find_text("a theme needs a name"), nullptr);
-  ASSERT_TRUE(d.state().theme_draft);
+  ASSERT_TRUE(d.state().settings.theme_draft);
   EXPECT_TRUE(saved(d).appearance.customThemes.empty());
   d.click_text("   ");
   testing::retype(d, "  Dusk  ");

@@ -46,7 +46,7 @@ TEST(WorkbenchScreen, ChipsSortByNameBytesAndTheFirstIsChosen) {
   ASSERT_TRUE(upper && lower && beta);
   EXPECT_LT(upper->rect.x0, lower->rect.x0);
   EXPECT_LT(lower->rect.x0, beta->rect.x0);
-  EXPECT_EQ(d.state().workbench_cell, "c.upper");
+  EXPECT_EQ(d.state().workbench.workbench_cell, "c.upper");
   EXPECT_NE(d.find_text("No dry run in this session yet."), nullptr);
   EXPECT_NE(d.find_text("The eight sample rows are excluded here."), nullptr);
   EXPECT_TRUE(d.font_misses().empty());
@@ -60,7 +60,7 @@ TEST(WorkbenchScreen, NothingInstalledShowsOnlyTheEmptyState) {
   d.pass();
   EXPECT_NE(d.find_text("Nothing is installed"), nullptr);
   EXPECT_EQ(d.find_text("Time a dry pass"), nullptr);
-  EXPECT_FALSE(d.state().workbench_cell.has_value());
+  EXPECT_FALSE(d.state().workbench.workbench_cell.has_value());
 }
 
 TEST(WorkbenchScreen, ABlankPromptLeavesTheButtonInert) {
@@ -69,9 +69,9 @@ TEST(WorkbenchScreen, ABlankPromptLeavesTheButtonInert) {
   const auto before = runs_on_disk(d).size();
   d.click_text("Time a dry pass");
   write_prompt(d, "   ");
-  EXPECT_EQ(d.state().workbench_prompt, "   ");
+  EXPECT_EQ(d.state().workbench.workbench_prompt, "   ");
   d.click_text("Time a dry pass");
-  EXPECT_TRUE(d.state().last_dry_pass.empty());
+  EXPECT_TRUE(d.state().workbench.last_dry_pass.empty());
   EXPECT_EQ(runs_on_disk(d).size(), before);
   EXPECT_NE(d.find_text("No dry run in this session yet."), nullptr);
 }
@@ -81,16 +81,16 @@ TEST(WorkbenchScreen, ADryPassIsShownRecordedAndSaved) {
   open_workbench(d);
   const auto before = runs_on_disk(d).size();
   write_prompt(d, "  two words  ");
-  EXPECT_EQ(d.state().workbench_prompt, "  two words  ");
+  EXPECT_EQ(d.state().workbench.workbench_prompt, "  two words  ");
   d.click_text("Time a dry pass");
 
-  const auto& lines = d.state().last_dry_pass;
+  const auto& lines = d.state().workbench.last_dry_pass;
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "Alpha · upper case");
   EXPECT_EQ(lines[2], "01 orient — Read the task and restate every clause of it");
   EXPECT_EQ(lines[7], "No model ran. No tokens were spent.");
   for (const auto& line : lines) EXPECT_NE(d.find_text(line), nullptr) << line;
-  EXPECT_EQ(d.state().workbench_prompt, "  two words  ");
+  EXPECT_EQ(d.state().workbench.workbench_prompt, "  two words  ");
   EXPECT_FALSE(d.state().dirty);
 
   const auto runs = runs_on_disk(d);
@@ -161,13 +161,13 @@ TEST(WorkbenchScreen, AChipClickEmptiesTheResult) {
   open_workbench(d);
   write_prompt(d, "task");
   d.click_text("Time a dry pass");
-  ASSERT_EQ(d.state().last_dry_pass.size(), 8u);
+  ASSERT_EQ(d.state().workbench.last_dry_pass.size(), 8u);
   d.click_text("Alpha");  // the chip already chosen
-  EXPECT_TRUE(d.state().last_dry_pass.empty());
-  EXPECT_EQ(d.state().workbench_cell, "c.upper");
+  EXPECT_TRUE(d.state().workbench.last_dry_pass.empty());
+  EXPECT_EQ(d.state().workbench.workbench_cell, "c.upper");
   EXPECT_NE(d.find_text("No dry run in this session yet."), nullptr);
   d.click_text("alpha");
-  EXPECT_EQ(d.state().workbench_cell, "c.lower");
+  EXPECT_EQ(d.state().workbench.workbench_cell, "c.lower");
 }
 
 }  // namespace

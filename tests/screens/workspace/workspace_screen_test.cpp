@@ -48,8 +48,8 @@ TEST(WorkspaceLinkForm, BadInputSendsNothingAndWritesNothing) {
     d.start();
     navigate(d.state(), Screen::Workspace);
     d.pass();
-    d.state().token_entry = c.token;
-    d.state().url_entry = c.url == "{base}" ? hosted.base_url() : c.url;
+    d.state().workspace_screen.token_entry = c.token;
+    d.state().workspace_screen.url_entry = c.url == "{base}" ? hosted.base_url() : c.url;
     d.pass();
     d.click_text("Link workspace");
     EXPECT_EQ(d.state().link_error, std::string(c.error));
@@ -57,7 +57,7 @@ TEST(WorkspaceLinkForm, BadInputSendsNothingAndWritesNothing) {
     EXPECT_TRUE(hosted.log().empty());
     EXPECT_FALSE(d.file_exists("credentials.json"));
     EXPECT_FALSE(d.file_exists("control.json"));
-    EXPECT_EQ(d.state().token_entry, c.token);  // nothing typed is lost
+    EXPECT_EQ(d.state().workspace_screen.token_entry, c.token);  // nothing typed is lost
     EXPECT_FALSE(d.state().link.linked());
   }
 }
@@ -85,7 +85,7 @@ TEST(WorkspaceLinkForm, TheUrlFieldStartsWithTheAddressALinkWouldUse) {
     d.start();
     navigate(d.state(), Screen::Workspace);
     d.pass();
-    EXPECT_EQ(d.state().url_entry, c.want);
+    EXPECT_EQ(d.state().workspace_screen.url_entry, c.want);
   }
   if (saved) ::setenv("ORVELANT_CLOUD", saved->c_str(), 1);
   else ::unsetenv("ORVELANT_CLOUD");
@@ -98,7 +98,7 @@ TEST(WorkspaceLinkForm, ARefusedTokenShowsTheAnswerAndKeepsThePreviousLink) {
   const std::string base_before = d.state().link.base;
   navigate(d.state(), Screen::Workspace);
   d.pass();
-  d.state().url_entry = hosted.base_url();
+  d.state().workspace_screen.url_entry = hosted.base_url();
   type_into(d, "orv_ws_\u2026", "not-the-token");
   d.click_text("Link workspace");
   EXPECT_EQ(d.state().link_error, "invalid token (401)");
@@ -117,7 +117,7 @@ TEST(WorkspaceLinkForm, AGoodLinkWritesBothFilesAndTurnsToTheAccount) {
   d.start();
   navigate(d.state(), Screen::Workspace);
   d.pass();
-  d.state().url_entry = hosted.base_url() + "//";
+  d.state().workspace_screen.url_entry = hosted.base_url() + "//";
   type_into(d, "orv_ws_\u2026", hosted.token());
   d.click_text("Link workspace");
   EXPECT_EQ(request_lines(hosted),
@@ -127,8 +127,8 @@ TEST(WorkspaceLinkForm, AGoodLinkWritesBothFilesAndTurnsToTheAccount) {
   ASSERT_TRUE(d.file_exists("control.json"));
   EXPECT_NE(d.read_file("control.json").find("\"projectId\": \"p1\""), std::string::npos);
   EXPECT_EQ(d.state().link.base, hosted.base_url());
-  EXPECT_EQ(d.state().token_entry, "");
-  EXPECT_EQ(d.state().url_entry, hosted.base_url() + "//");
+  EXPECT_EQ(d.state().workspace_screen.token_entry, "");
+  EXPECT_EQ(d.state().workspace_screen.url_entry, hosted.base_url() + "//");
   d.pass();
   EXPECT_NE(d.find_text("synced Shop \u00b7 1 pipelines \u00b7 1 runs"), nullptr);
   EXPECT_NE(d.find_text("Ada"), nullptr);
@@ -186,15 +186,15 @@ TEST(WorkspaceProjects, CreateSendsTheNameThenSyncsAndBlankNamesSendNothing) {
   type_into(d, "Project name", "   ");
   d.click_text("Create project");
   EXPECT_TRUE(hosted.log().empty());
-  EXPECT_EQ(d.state().new_project_name, "   ");
+  EXPECT_EQ(d.state().workspace_screen.new_project_name, "   ");
 
-  d.state().new_project_name.clear();
+  d.state().workspace_screen.new_project_name.clear();
   d.pass();
   type_into(d, "Project name", "Mobile");
   hosted.answer("POST", "/api/projects", standin::HostedWorkspace::json(403, R"({"error":"plan limit reached"})"));
   d.click_text("Create project");
   EXPECT_EQ(d.state().link_error, "plan limit reached (403)");
-  EXPECT_EQ(d.state().new_project_name, "Mobile");
+  EXPECT_EQ(d.state().workspace_screen.new_project_name, "Mobile");
 
   standin::SeededWorkspace fresh;  // answers without the refusal
   d.state().link = make_link(fresh.base_url(), fresh.token());
@@ -210,7 +210,7 @@ TEST(WorkspaceProjects, CreateSendsTheNameThenSyncsAndBlankNamesSendNothing) {
   EXPECT_NE(id, "p1");
   EXPECT_EQ(request_lines(fresh),
             (std::vector<std::string>{"POST /api/projects", "GET /api/me", "GET /api/catalog", "GET /api/projects/" + id}));
-  EXPECT_EQ(d.state().new_project_name, "");
+  EXPECT_EQ(d.state().workspace_screen.new_project_name, "");
   EXPECT_FALSE(d.state().link_error);
   d.pass();
   EXPECT_NE(d.find_text("synced Mobile \u00b7 0 pipelines \u00b7 0 runs"), nullptr);
@@ -239,7 +239,7 @@ TEST(WorkspaceErrors, ShowBesideTheirActionUntilItsNextSuccess) {
     start_linked(d, hosted, Screen::Workspace);
     const std::string body = fmt::format(R"({{"error":"{}"}})", c.error.substr(0, c.error.find(" (")));
     hosted.answer(c.method, c.target, standin::HostedWorkspace::json(c.status, body));
-    d.state().new_project_name = "Mobile";
+    d.state().workspace_screen.new_project_name = "Mobile";
     d.pass();
     const Rect button = d.find_text(c.button)->rect;
     d.click_text(c.button);

@@ -1,6 +1,6 @@
 #pragma once
-// The window state the Pipelines screen owns, a base of AppState: the draft, its error line, the
-// selected run and step, the step form and the schedule form. Never stored.
+// The window state the Pipelines screen owns: the draft, its error line, the selected run and
+// step, the step form and the schedule form. Never stored.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,7 +29,7 @@ struct StepForm {
 // Which part of the Pipelines screen the last failed action belongs to: its error line shows there.
 enum class PipelineErrorAt : std::uint8_t { List, Builder, Schedules };
 
-struct PipelineFields : StepForm {
+struct PipelineFields {
   std::optional<Pipeline> pipeline_draft;     // the pipeline open in the builder; empty id: never saved
   std::optional<std::string> pipeline_error;  // the last failure, shown beside the action that failed
   PipelineErrorAt pipeline_error_at = PipelineErrorAt::List;
@@ -37,15 +37,13 @@ struct PipelineFields : StepForm {
   std::optional<std::string> selected_run;    // the run whose detail is shown
   std::optional<std::size_t> selected_step;   // whose form the builder shows
   std::string new_step_kind = "validate";     // what the next "Add step" creates
+  StepForm step_form;                         // the selected step's form
   // The form as it stood when it last matched the selected step (loaded or applied): a save
   // applies the form only when it was edited since, so saving an untouched step keeps its config
   // exactly as the hosted workspace sent it.
   StepForm step_form_loaded;
   std::string schedule_pipeline_id;
   std::string schedule_cron = "0 9 * * *";
-
-  StepForm& step_form() { return *this; }
-  const StepForm& step_form() const { return *this; }
 };
 
 }  // namespace orv
