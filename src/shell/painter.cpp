@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <cfloat>
+#include <climits>
 
 namespace orv {
 
@@ -217,6 +218,22 @@ Rect Painter::laid_out_text(Vec2 tl, const TextLayout& l, float wrap_width, std:
 
 void Painter::record_group(Rect bounds, Rgba color) const { record(ShapeKind::Vec, bounds, color); }
 
+Painter::DrawnCount Painter::drawn() const {
+  if (!list_) return {};
+  return {static_cast<std::size_t>(list_->VtxBuffer.Size), static_cast<std::size_t>(list_->IdxBuffer.Size)};
+}
+
+void Painter::reserve_more(DrawnCount more) const {
+  if (!list_) return;
+  // The toolkit counts in int: a request beyond that is left to the list's own growth.
+  const auto room = [](int size, std::size_t extra) {
+    const std::size_t want = static_cast<std::size_t>(size) + extra;
+    return want > static_cast<std::size_t>(INT_MAX) ? size : static_cast<int>(want);
+  };
+  list_->VtxBuffer.reserve(room(list_->VtxBuffer.Size, more.vertices));
+  list_->IdxBuffer.reserve(room(list_->IdxBuffer.Size, more.indices));
+}
+
 }  // namespace orv
 
 namespace orv {
@@ -264,6 +281,8 @@ void set_kept_picture_presenter(KeptPicturePresenter presenter, void* context) {
   g_presenter = presenter;
   g_presenter_context = context;
 }
+
+bool kept_pictures_presented() { return g_presenter != nullptr; }
 
 const KeptPicture* kept_picture_of(const ImDrawCmd& command) {
   if (command.UserCallback != present_kept_picture) return nullptr;

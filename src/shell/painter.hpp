@@ -102,6 +102,15 @@ class Painter {
   // Shows a kept picture here, over what this painter's list holds so far.
   void show(const KeptPicture& picture) const;
 
+  // What the painter's list holds so far (nothing without a list).
+  struct DrawnCount {
+    std::size_t vertices = 0, indices = 0;
+  };
+  DrawnCount drawn() const;
+  // Room for `more` beyond what the list holds: a painting whose size is known ahead grows its
+  // list once instead of copying everything drawn so far at every growth.
+  void reserve_more(DrawnCount more) const;
+
  private:
   friend class DrawClip;
   ImDrawList* list_ = nullptr;
@@ -156,6 +165,8 @@ class KeptPicture {
 // renders; without one (no window) only its shapes are recorded.
 using KeptPicturePresenter = void (*)(const KeptPicture& picture, void* context);
 void set_kept_picture_presenter(KeptPicturePresenter presenter, void* context);
+// Whether a window renders kept pictures into pixels (a picture painted anew costs it a render).
+bool kept_pictures_presented();
 // The picture a draw command shows, if it is one.
 const KeptPicture* kept_picture_of(const ImDrawCmd& command);
 

@@ -19,24 +19,48 @@ constexpr unsigned kRenderbuffer = 0x8D41, kColorAttachment0 = 0x8CE0, kRgba8 = 
 constexpr unsigned kFramebufferComplete = 0x8CD5, kColorBufferBit = 0x4000, kNearest = 0x2600;
 constexpr unsigned kScissorTest = 0x0C11;
 
-// The picture's commands as lists of one command each, each holding only the block of vertices
+// A draw list over vertices and indices it borrows from another list: it copies none of them
+// and frees none of them (a large picture's commands are hundreds of MB).
+class BorrowingList {
+ public:
+  BorrowingList() : list_(ImGui::GetDrawListSharedData()) {}
+  ~BorrowingList() {
+    list_.VtxBuffer.Data = nullptr;
+    list_.VtxBuffer.Size = list_.VtxBuffer.Capacity = 0;
+    list_.IdxBuffer.Data = nullptr;
+    list_.IdxBuffer.Size = list_.IdxBuffer.Capacity = 0;
+  }
+  BorrowingList(const BorrowingList&) = delete;
+  BorrowingList& operator=(const BorrowingList&) = delete;
+
+  void borrow(const ImDrawVert* vertices, int vertex_count, const ImDrawIdx* indices, int index_count) {
+    list_.VtxBuffer.Data = const_cast<ImDrawVert*>(vertices);
+    list_.VtxBuffer.Size = list_.VtxBuffer.Capacity = vertex_count;
+    list_.IdxBuffer.Data = const_cast<ImDrawIdx*>(indices);
+    list_.IdxBuffer.Size = list_.IdxBuffer.Capacity = index_count;
+  }
+  ImDrawList& list() { return list_; }
+
+ private:
+  ImDrawList list_;
+};
+
+// The picture's commands as lists of one command each, each over only the block of vertices
 // its indices reach (at most 65,536 with 16-bit indices): the renderer's vertex buffer keeps the
 // largest size it was ever given, and a whole large picture would leave it hundreds of MB.
-std::vector<std::unique_ptr<ImDrawList>> in_pieces(const ImDrawList& whole) {
-  std::vector<std::unique_ptr<ImDrawList>> pieces;
+std::vector<std::unique_ptr<BorrowingList>> in_pieces(const ImDrawList& whole) {
+  std::vector<std::unique_ptr<BorrowingList>> pieces;
   for (const ImDrawCmd& cmd : whole.CmdBuffer) {
     if (cmd.UserCallback || cmd.ElemCount == 0) continue;
     const ImDrawIdx* idx = whole.IdxBuffer.Data + cmd.IdxOffset;
     const unsigned reach = *std::max_element(idx, idx + cmd.ElemCount) + 1u;
-    auto piece = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
-    piece->VtxBuffer.resize(static_cast<int>(reach));
-    std::copy(whole.VtxBuffer.Data + cmd.VtxOffset, whole.VtxBuffer.Data + cmd.VtxOffset + reach, piece->VtxBuffer.Data);
-    piece->IdxBuffer.resize(static_cast<int>(cmd.ElemCount));
-    std::copy(idx, idx + cmd.ElemCount, piece->IdxBuffer.Data);
-    piece->CmdBuffer.resize(1);
-    piece->CmdBuffer[0] = cmd;
-    piece->CmdBuffer[0].VtxOffset = 0;
-    piece->CmdBuffer[0].IdxOffset = 0;
+    auto piece = std::make_unique<BorrowingList>();
+    piece->borrow(whole.VtxBuffer.Data + cmd.VtxOffset, static_cast<int>(reach), idx, static_cast<int>(cmd.ElemCount));
+    ImDrawList& l = piece->list();
+    l.CmdBuffer.resize(1);
+    l.CmdBuffer[0] = cmd;
+    l.CmdBuffer[0].VtxOffset = 0;
+    l.CmdBuffer[0].IdxOffset = 0;
     pieces.push_back(std::move(piece));
   }
   return pieces;
@@ -195,15 +219,14 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
 
       // The frame as the renderer would draw it up to the picture, and the picture: the same
       // commands in the same order, so the picture's pixels are the frame's own.
-      ImDrawList before(ImGui::GetDrawListSharedData());
-      before.CmdBuffer.resize(c);
-      std::copy(list->CmdBuffer.begin(), list->CmdBuffer.begin() + c, before.CmdBuffer.begin());
-      before.IdxBuffer = list->IdxBuffer;
-      before.VtxBuffer = list->VtxBuffer;
+      BorrowingList before;
+      before.borrow(list->VtxBuffer.Data, list->VtxBuffer.Size, list->IdxBuffer.Data, list->IdxBuffer.Size);
+      before.list().CmdBuffer.resize(c);
+      std::copy(list->CmdBuffer.begin(), list->CmdBuffer.begin() + c, before.list().CmdBuffer.begin());
       std::vector<ImDrawList*> lists(data.CmdLists, data.CmdLists + l);
-      lists.push_back(&before);
-      const std::vector<std::unique_ptr<ImDrawList>> pieces = in_pieces(*picture->commands());
-      for (const auto& piece : pieces) lists.push_back(piece.get());
+      lists.push_back(&before.list());
+      const std::vector<std::unique_ptr<BorrowingList>> pieces = in_pieces(*picture->commands());
+      for (const auto& piece : pieces) lists.push_back(&piece->list());
       ImDrawData d = data;
       d.CmdLists = lists.data();
       d.CmdListsCount = static_cast<int>(lists.size());

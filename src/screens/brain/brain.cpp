@@ -274,15 +274,50 @@ void paint_node(const Painter& p, const GraphLayout& g, const std::vector<Note>&
   p.text({q.x, q.y + label_offset(i, q.y, a.y0)}, Align2::center(), n.title, FontId::prop(10), n.stub ? c.faint : c.dim);
 }
 
-// Every edge, then every node in note order.
+// Every edge, then every node in note order. At tens of thousands of nodes the commands run to
+// hundreds of MB: the list is grown once, ahead, by what the first edge and the first node took,
+// instead of being copied again at every growth.
 void paint_graph(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
                  const GraphColours& c, const std::optional<std::string>& selected) {
   const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
-  for (const GraphEdge& e : g.edges) {
+  const auto since = [&](Painter::DrawnCount before) {
+    const Painter::DrawnCount now = p.drawn();
+    return Painter::DrawnCount{now.vertices - before.vertices, now.indices - before.indices};
+  };
+  for (std::size_t k = 0; k < g.edges.size(); ++k) {
+    const Painter::DrawnCount before = p.drawn();
+    const GraphEdge& e = g.edges[k];
     const bool faint = notes[e.from].stub || notes[e.to].stub;
     p.line(at(e.from), at(e.to), 1, with_alpha(c.accent, faint ? 40 : 80));
+    if (k == 0) {
+      const Painter::DrawnCount one = since(before);
+      const std::size_t rest = g.edges.size() - 1;
+      p.reserve_more({one.vertices * rest, one.indices * rest});
+    }
   }
-  for (std::size_t i = 0; i < notes.size(); ++i) paint_node(p, g, notes, i, a, c, selected);
+  // A label takes at most four vertices and six indices a byte (spaces take none), and asks
+  // for room for all of its bytes before it gives back what it did not use; what the first node
+  // took beyond its label is a node's disc and ring.
+  const auto label_bytes = [](const std::string& t) {
+    return static_cast<std::size_t>(std::count_if(t.begin(), t.end(), [](char ch) { return ch != ' '; }));
+  };
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const Painter::DrawnCount before = p.drawn();
+    paint_node(p, g, notes, i, a, c, selected);
+    if (i == 0) {
+      const Painter::DrawnCount first = since(before);
+      const std::size_t label = label_bytes(notes[0].title);
+      const std::size_t disc_v = first.vertices - std::min(first.vertices, 4 * label);
+      const std::size_t disc_i = first.indices - std::min(first.indices, 6 * label);
+      std::size_t labels = 0, longest = 0;
+      for (std::size_t j = 1; j < notes.size(); ++j) {
+        labels += label_bytes(notes[j].title);
+        longest = std::max(longest, notes[j].title.size());
+      }
+      const std::size_t rest = notes.size() - 1;
+      p.reserve_more({disc_v * rest + 4 * (labels + longest), disc_i * rest + 6 * (labels + longest)});
+    }
+  }
 }
 
 }  // namespace
@@ -339,6 +374,10 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
         pic.selected = state.brain.selected_note;
         pic.fonts = fonts;
         pic.painted = true;
+        // Painting a new picture and rendering it before this frame shows take the window
+        // seconds at tens of thousands of nodes: the run under way waits for the next pass
+        // instead of taking a core from them.
+        if (cache.pending() && kept_pictures_presented()) cache.pause();
         paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.brain.selected_note);
       }
       p.show(pic.picture);
