@@ -34,7 +34,12 @@ orv_windows_test(core_tests
     core/color_test.cpp
     core/text_test.cpp
     core/cow_vector_test.cpp
+    core/panic_test.cpp
   LIBS orv_core)
+
+orv_windows_test(cli_tests
+  SOURCES cli/command_line_test.cpp
+  LIBS orv_cli)
 
 orv_windows_test(store_tests
   SOURCES

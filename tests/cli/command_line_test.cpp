@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "core/panic.hpp"
+#include "platform/env.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "support/temp_folder.hpp"
@@ -94,18 +96,33 @@ TEST(Usage, TenLinesEndingWithTheWorkspacePath) {
 
 class CrashLogHook : public ::testing::Test {
  protected:
-  void TearDown() override { set_panic_hook(nullptr); }
+  static constexpr const char* kChildLog = "ORV_TEST_CHILD_CRASH_LOG";
+  void TearDown() override {
+    set_panic_hook(nullptr);
+    platform::set_env(kChildLog, std::nullopt);
+  }
   // A folder named outside any one code page, as a user's data folder may be.
-  std::filesystem::path folder() const {
-    const auto f = tmp_.path() / platform::utf8_path("donn\xC3\xA9" "es \xE6\x97\xA5\xE6\x9C\xAC");
+  std::filesystem::path folder() {
+    if (!tmp_) tmp_.emplace();
+    const auto f = tmp_->path() / platform::utf8_path("donn\xC3\xA9" "es \xE6\x97\xA5\xE6\x9C\xAC");
     std::filesystem::create_directories(f);
     return f;
+  }
+  // The log a death test's child writes. Where the system cannot fork, that child is a new run
+  // of this program with a fixture of its own: it finds the parent's log through the
+  // environment it inherits, and makes no folder of its own.
+  std::filesystem::path log_for_child() {
+    if (auto inherited = platform::get_env(kChildLog)) return platform::utf8_path(*inherited);
+    const auto log = folder() / "crash.log";
+    const std::u8string text = log.u8string();
+    platform::set_env(kChildLog, std::string(text.begin(), text.end()));
+    return log;
   }
   static std::string read(const std::filesystem::path& p) {
     auto text = platform::read_file(p);
     return text ? *text : "(unreadable: " + text.error() + ")";
   }
-  testing::TempFolder tmp_;
+  std::optional<testing::TempFolder> tmp_;
 };
 
 TEST_F(CrashLogHook, AppendsEveryReportAfterWhatTheLogHolds) {
@@ -142,7 +159,7 @@ TEST_F(CrashLogHook, AMissingLogIsCreatedButNotItsFolder) {
 }
 
 TEST_F(CrashLogHook, APanicIsLoggedWithItsPlaceAndNothingIsPrinted) {
-  const auto log = folder() / "crash.log";
+  const auto log = log_for_child();
   EXPECT_DEATH(
       {
         install_crash_log_hook(log);
@@ -156,7 +173,7 @@ TEST_F(CrashLogHook, APanicIsLoggedWithItsPlaceAndNothingIsPrinted) {
 }
 
 TEST_F(CrashLogHook, ACrashTheSystemCatchesIsLoggedAsAPanic) {
-  const auto log = folder() / "crash.log";
+  const auto log = log_for_child();
   EXPECT_DEATH(
       {
         install_crash_log_hook(log);
