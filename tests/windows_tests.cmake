@@ -14,7 +14,9 @@ function(orv_windows_test name)
     list(JOIN T_SKIP ":" skipped)
     set(filter "--gtest_filter=-${skipped}")
   endif()
-  add_test(NAME windows.${name} COMMAND ${name} --gtest_brief=1 ${filter})
+  add_test(NAME windows.${name}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_captured.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
   set_tests_properties(windows.${name} PROPERTIES TIMEOUT 900)
 endfunction()
 
@@ -40,14 +42,26 @@ orv_windows_test(store_tests
     store/brain_differential_test.cpp
     ${PROJECT_SOURCE_DIR}/bench/reference_brain.cpp
     store/data_dir_test.cpp
+    store/load_test.cpp
     store/merge_test.cpp
+    store/race_test.cpp
     store/refresh_test.cpp
     store/selection_test.cpp
     store/theme_def_test.cpp
     store/workspace_json_test.cpp
     store/workspace_writer_differential_test.cpp
     ${PROJECT_SOURCE_DIR}/bench/reference_workspace_json.cpp
-  LIBS orv_store)
+  LIBS orv_store
+  # 150 rounds of up to eight saver processes: at Wine's second or so per process start they
+  # outlast any bound; the four-writer and crash cases of the same file run here.
+  SKIP
+    StaleLockRace.*
+    # It expects Linux's text for reading a folder; Windows gives its own ("Access denied (os
+    # error 5)"), and the file is set aside all the same.
+    LoadWorkspace.AFileThatCannotBeReadIsMovedAside)
+add_executable(orv_store_saver store/saver.cpp)
+target_link_libraries(orv_store_saver PRIVATE orv_store)
+add_dependencies(store_tests orv_store_saver)
 
 orv_windows_test(catalog_tests
   SOURCES
@@ -135,6 +149,35 @@ if(ORVELANT_WINDOW)
     "the Connect, Workspace, Contract, Integrations, Pipelines and Ovix screen tests need the stand-in servers or child processes, the probe listing and shell-snippet tests use POSIX files and a POSIX shell, and the save and disk-watch tests a POSIX file size limit, and the layout and font tests the hosted stand-in")
 endif()
 
+# The MCP server's tools in process, and the self-test against this program and broken servers.
+add_executable(orv_fake_mcp_server mcp/fake_server.cpp)
+target_link_libraries(orv_fake_mcp_server PRIVATE orv_platform)
+orv_windows_test(mcp_tests
+  SOURCES
+    mcp/control_tools_test.cpp
+    mcp/self_test_outcome_test.cpp
+    mcp/self_test_test.cpp
+    mcp/tools_test.cpp
+  LIBS orv_mcp
+  # Its 300 ms deadline is shorter than a process start under Wine, so the first poll already
+  # finds it passed; the deadline itself is checked by the stays case.
+  SKIP SelfTest.ASilentChildMeetsTheDeadlineWhilePassesGoOn)
+target_compile_definitions(mcp_tests PRIVATE ORV_NATIVE_BINARY="$<TARGET_FILE:orvelant-native>")
+add_dependencies(mcp_tests orvelant-native orv_fake_mcp_server)
+
+# The classification request against the stand-in classifier, the settings, and the log tail.
+orv_windows_test(sidecar_tests
+  SOURCES sidecar/classify_test.cpp sidecar/log_tail_test.cpp
+  LIBS orv_sidecar orv_standin_classifier
+  SKIP
+    # As HttpClient.OverallTimeOutCoversASlowAnswer: the stand-in never sees the client hang up.
+    SidecarClassification.GivesUpOnASlowAnswerAfterTheTimeOut
+    # A file's change time moves with every write here and cannot be set back, so a rewrite of
+    # the same size and modification time is rightly read again.
+    LogTailTest.TheCacheFollowsTheFileAndMatchesAFullRead
+    # No signals here, so no signal names in the notice.
+    OvixSettingsLifetime.ASidecarThatEndedByItselfLeavesTheSlotWithOneNotice)
+
 # The program itself under Wine, driven over its standard streams.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME windows.program
@@ -158,11 +201,16 @@ if(NODE AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/interop/node_modules/@modelcontex
     COMMAND ${NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/interop/mcp_client.test.mjs)
   set_tests_properties(windows.mcp.interop.sdk_client PROPERTIES TIMEOUT 300
     ENVIRONMENT "ORVELANT_BIN=$<TARGET_FILE:orvelant-native>;ORVELANT_LAUNCHER=${CMAKE_CROSSCOMPILING_EMULATOR}")
+  # The hosted-workspace tools of the Windows program against the host build's stand-in.
+  add_test(NAME windows.mcp.interop.control_plane
+    COMMAND ${NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/interop/control_plane.test.mjs)
+  set_tests_properties(windows.mcp.interop.control_plane PROPERTIES TIMEOUT 300
+    ENVIRONMENT "ORVELANT_BIN=$<TARGET_FILE:orvelant-native>;ORVELANT_LAUNCHER=${CMAKE_CROSSCOMPILING_EMULATOR};ORVELANT_STANDIN_HOSTED=${ORVELANT_HOST_BUILD}/tests/standin/orv_standin_hosted_server")
 endif()
 
 # What does not run here yet, and why.
-orv_windows_skip(store_load_save_race_tests
-  "they fork, signal and change permission bits; the Windows program's saves are checked by windows.program")
+orv_windows_skip(store_save_tests
+  "save_test forks a lock holder and a saver that talk through POSIX pipes, and dates the lock with POSIX calls; the savers of several processes at once are checked by race_test in windows.store_tests")
 orv_windows_skip(catalog_image_test "it runs the image maker, a host tool, as a child process")
 orv_windows_skip(platform_posix_tests
   "child_process_test, files_test, file_lock_test and executable_path_test check POSIX modes, signals and /proc; the same child and lock behaviour is checked by windows.platform_tests")
@@ -170,5 +218,6 @@ orv_windows_skip(platform_http_slow_answer_test
   "HttpClient.OverallTimeOutCoversASlowAnswer: the request times out as it should, but the stand-in never sees the client hang up under Wine within the test's bound")
 orv_windows_skip(control_posix_tests
   "control_file_test, sync_test, link_test and protect_test fork writers, set resource limits or check POSIX permission bits")
-orv_windows_skip(mcp_tests "they start the Linux stand-in programs (hosted workspace, ovix-serve) as children, which a Windows program cannot drive through pipes")
-orv_windows_skip(sidecar_tests "they start shell scripts and the Linux ovix-serve stand-in as the sidecar, and read /proc")
+orv_windows_skip(mcp_posix_tests
+  "file_version_test loop-mounts a file system, last_good_copy_test ends a live writer with a signal, linked_files_test checks symbolic links, transport_test feeds the server through POSIX pipes, and workspace_cache_test writes in place with POSIX calls and checks permission bits; ControlToolsTest.AFailedSaveIsTheAnswer and McpTest.AChangeThatCannotBeSavedIsAnError fill the disk with a resource limit, McpTest.NotesOfOneMillisecondAnswerTheIdsTheyWereSavedUnder forks its two writers")
+orv_windows_skip(sidecar_manager_tests "process_test starts shell scripts and the ovix-serve stand-in as the sidecar, ends them with signals and reads /proc; the Windows sidecar is started, logged and ended by windows.window")

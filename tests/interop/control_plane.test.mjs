@@ -13,6 +13,9 @@ import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js"
 
 const bin = process.env.ORVELANT_BIN;
 const standinBin = process.env.ORVELANT_STANDIN_HOSTED;
+// A launcher (Wine, for the Windows program) runs the program when one is named; the stand-in
+// stays a program of this machine, reached over loopback as a remote workspace would be.
+const launcher = process.env.ORVELANT_LAUNCHER;
 assert.ok(bin, "ORVELANT_BIN names the program under test");
 assert.ok(standinBin, "ORVELANT_STANDIN_HOSTED names the stand-in hosted workspace");
 
@@ -106,7 +109,8 @@ test("hosted-workspace tools and resources against the stand-in", async () => {
 
     const env = { ...process.env, ORVELANT_HOME: home, XDG_CONFIG_HOME: config, ORVELANT_OVIX_URL: "http://127.0.0.1:9" };
     delete env.ORVELANT_CLOUD;
-    const transport = new StdioClientTransport({ command: bin, args: ["--mcp"], env, stderr: "inherit" });
+    const transport = new StdioClientTransport({
+      command: launcher || bin, args: launcher ? [bin, "--mcp"] : ["--mcp"], env, stderr: "inherit" });
     client = new Client({ name: "orvelant-control-interop", version: "1.0.0" });
     await client.connect(transport);
 

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "support/file_size_limit.hpp"
+#ifndef _WIN32
+#include "support/file_size_limit.hpp"  // a full disk, made by a resource limit, which Windows lacks
+#endif
 #include "control/contract.hpp"
 #include "control/control_file.hpp"
 #include "mcp/control_views.hpp"
 #include "mcp/resources.hpp"
 #include "mcp_fixture.hpp"
+#include "platform/env.hpp"
 
 namespace orv {
 namespace {
@@ -85,7 +88,7 @@ class ControlToolsTest : public testing::McpTest {
  protected:
   void SetUp() override {
     McpTest::SetUp();
-    ::unsetenv("ORVELANT_CLOUD");
+    platform::set_env("ORVELANT_CLOUD", std::nullopt);
   }
   void cache(const std::string& text = kCached) { dir.write("control.json", text); }
   // Linked, with the token in the legacy plain form, to a loopback port where nothing listens.
@@ -519,6 +522,7 @@ TEST_F(ControlToolsTest, HostedFailuresLeaveTheLocalRecord) {
   EXPECT_EQ(local["approval"]["projectId"], "");
 }
 
+#ifndef _WIN32
 TEST_F(ControlToolsTest, AFailedSaveIsTheAnswer) {
   cache();
   orv::testing::FileSizeLimit full_disk(64);  // no file can be written whole
@@ -541,6 +545,7 @@ TEST_F(ControlToolsTest, AFailedSaveIsTheAnswer) {
     EXPECT_EQ(e.path().filename().string().find("control.json.tmp"), std::string::npos) << e.path();
   }
 }
+#endif
 
 // ---- the views themselves ----
 

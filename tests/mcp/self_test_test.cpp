@@ -1,8 +1,9 @@
 // The self-test against real children: this program's own MCP mode and scripted fakes.
 #include "mcp/self_test.hpp"
 
-#include <signal.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <thread>
@@ -10,14 +11,18 @@
 #include <gtest/gtest.h>
 
 #include "../support/temp_folder.hpp"
+#include "platform/env.hpp"
+#include "platform/process.hpp"
 
 namespace orv {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> fake(const std::string& script) {
-  return {"/bin/sh", std::string(ORV_TEST_SOURCE_DIR) + "/mcp/fake_children/" + script};
+// The broken servers are one program beside this test program, one mode each.
+std::vector<std::string> fake(const std::string& mode) {
+  const auto helper = platform::executable_path()->parent_path() / platform::program_file_name("orv_fake_mcp_server");
+  return {helper.string(), mode};
 }
 
 struct Polled {
@@ -37,22 +42,27 @@ Polled run_to_end(SelfTest& test) {
   return p;
 }
 
-// A reaped child is no longer this process's child: no zombie is left behind.
+// A reaped child is no longer this process's child: no zombie is left behind. Where there are no
+// zombies, an ended child is gone.
 bool reaped(int pid) {
+#ifdef _WIN32
+  return !platform::process_running(pid);
+#else
   errno = 0;
   return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+#endif
 }
 
 TEST(SelfTest, AgainstThisProgramsOwnMcpMode) {
   orv::testing::TempFolder home;
-  ::setenv("ORVELANT_HOME", home.path().c_str(), 1);
+  platform::set_env("ORVELANT_HOME", home.path().string());
   SelfTest test(120s);
   ASSERT_TRUE(test.start({ORV_NATIVE_BINARY, "--mcp"}, embedded_tool_count()));
   const int pid = *test.child_pid();
   auto polled = run_to_end(test);
   EXPECT_EQ(polled.outcome, "handshake ok · 0.1.0 · protocol 2024-11-05 · 29 tools · 7 resources");
   EXPECT_TRUE(reaped(pid));
-  ::unsetenv("ORVELANT_HOME");
+  platform::set_env("ORVELANT_HOME", std::nullopt);
 }
 
 TEST(SelfTest, FakeChildrenGiveTheirOutcomes) {
@@ -63,11 +73,11 @@ TEST(SelfTest, FakeChildrenGiveTheirOutcomes) {
   const std::vector<Case> cases = {
       {{"/nonexistent/orvelant-native", "--mcp"}, "could not launch the executable"},
       {{}, "could not launch the executable"},
-      {fake("silent.sh"), "initialize did not return JSON"},
-      {fake("banner.sh"), "initialize did not return JSON"},
-      {fake("error_object.sh"), "handshake ok · ? · protocol ? · 29 tools · 7 resources"},
-      {fake("not_utf8.sh"), "no answer to initialize"},
-      {fake("long_line.sh"),
+      {fake("silent"), "initialize did not return JSON"},
+      {fake("banner"), "initialize did not return JSON"},
+      {fake("error_object"), "handshake ok · ? · protocol ? · 29 tools · 7 resources"},
+      {fake("not_utf8"), "no answer to initialize"},
+      {fake("long_line"),
        "handshake ok · " + std::string(20'000, '0') + " · protocol 2024-11-05 · 29 tools · 7 resources"},
   };
   for (const auto& c : cases) {
@@ -85,9 +95,9 @@ TEST(SelfTest, FakeChildrenGiveTheirOutcomes) {
 
 TEST(SelfTest, ASilentChildMeetsTheDeadlineWhilePassesGoOn) {
   SelfTest test(300ms, 200ms);
-  ASSERT_TRUE(test.start(fake("sleeper.sh"), 29));
+  ASSERT_TRUE(test.start(fake("sleeper"), 29));
   const int pid = *test.child_pid();
-  EXPECT_FALSE(test.start(fake("silent.sh"), 29)) << "a second test started while one runs";
+  EXPECT_FALSE(test.start(fake("silent"), 29)) << "a second test started while one runs";
   auto polled = run_to_end(test);
   EXPECT_EQ(polled.outcome, "no answer to initialize");
   EXPECT_GT(polled.passes, 1) << "a poll waited for the child";
@@ -96,7 +106,7 @@ TEST(SelfTest, ASilentChildMeetsTheDeadlineWhilePassesGoOn) {
 
 TEST(SelfTest, AChildThatOutlivesAFailedTestIsKilledAfterTheGrace) {
   SelfTest test(30s, 200ms);
-  ASSERT_TRUE(test.start(fake("stays_after_answer_fails.sh"), 29));
+  ASSERT_TRUE(test.start(fake("stays"), 29));
   const int pid = *test.child_pid();
   auto polled = run_to_end(test);
   EXPECT_EQ(polled.outcome, "initialize did not return JSON");
@@ -105,10 +115,10 @@ TEST(SelfTest, AChildThatOutlivesAFailedTestIsKilledAfterTheGrace) {
 
 TEST(SelfTest, TheOutcomeIsReportedOnceAndTheNextTestReplacesIt) {
   SelfTest test;
-  ASSERT_TRUE(test.start(fake("error_object.sh"), 29));
+  ASSERT_TRUE(test.start(fake("error_object"), 29));
   auto first = run_to_end(test);
   EXPECT_EQ(test.poll(), std::nullopt);
-  ASSERT_TRUE(test.start(fake("banner.sh"), 29));
+  ASSERT_TRUE(test.start(fake("banner"), 29));
   auto second = run_to_end(test);
   EXPECT_EQ(first.outcome, "handshake ok · ? · protocol ? · 29 tools · 7 resources");
   EXPECT_EQ(second.outcome, "initialize did not return JSON");
@@ -118,7 +128,7 @@ TEST(SelfTest, DroppingARunningTestEndsItsChild) {
   int pid = 0;
   {
     SelfTest test;
-    ASSERT_TRUE(test.start(fake("sleeper.sh"), 29));
+    ASSERT_TRUE(test.start(fake("sleeper"), 29));
     pid = *test.child_pid();
     EXPECT_FALSE(test.poll().has_value());
   }

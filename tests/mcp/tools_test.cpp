@@ -1,9 +1,12 @@
 // Tool calls through the frame: counting, saving, and the local tools' answers.
-#include <sys/stat.h>
 
 #include "platform/file_lock.hpp"
+#ifndef _WIN32
+// Writers forked from this process, and a full disk made by a resource limit: neither exists on
+// Windows, where these two cases are left out.
 #include "support/children.hpp"
 #include "support/file_size_limit.hpp"
+#endif
 #include "mcp_fixture.hpp"
 #include "mcp/brain_tools.hpp"
 #include "store/note_id.hpp"
@@ -150,6 +153,7 @@ TEST_F(McpTest, BrainReadSearchTagsGraph) {
   EXPECT_EQ(graph["edges"].size(), 3u);
 }
 
+#ifndef _WIN32
 // Two servers write a note in the same millisecond (a clock the test sets) and queue at the
 // lock: both notes are kept, each answer names the id its own note has on disk, and an edit by
 // that id changes that note only.
@@ -204,6 +208,7 @@ TEST_F(McpTest, AChangeThatCannotBeSavedIsAnError) {
   // A tool that changes nothing beyond the counters still answers.
   EXPECT_FALSE(call("brain_tags").isError);
 }
+#endif
 
 }  // namespace
 }  // namespace orv

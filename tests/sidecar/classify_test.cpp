@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/env.hpp"
 #include "sidecar/settings.hpp"
 #include "standin/classifier.hpp"
 
@@ -178,14 +179,14 @@ class OvixSettingsTest : public ::testing::Test {
                                           "WENDIMOOR_OVIX_AUTOSTART", "ORVELANT_HOME", "WENDIMOOR_HOME"};
   void SetUp() override {
     for (const char* v : kVars) {
-      if (const char* old = std::getenv(v)) saved_.emplace_back(v, old);
-      ::unsetenv(v);
+      if (auto old = platform::get_env(v)) saved_.emplace_back(v, *old);
+      platform::set_env(v, std::nullopt);
     }
-    ::setenv("ORVELANT_HOME", "/tmp/orv-ovix-home", 1);
+    platform::set_env("ORVELANT_HOME", "/tmp/orv-ovix-home");
   }
   void TearDown() override {
-    for (const char* v : kVars) ::unsetenv(v);
-    for (const auto& [k, v] : saved_) ::setenv(k.c_str(), v.c_str(), 1);
+    for (const char* v : kVars) platform::set_env(v, std::nullopt);
+    for (const auto& [k, v] : saved_) platform::set_env(k.c_str(), v);
   }
   std::vector<std::pair<std::string, std::string>> saved_;
 };
@@ -215,10 +216,8 @@ TEST_F(OvixSettingsTest, BaseUrlFromTheEnvironment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.primary ? c.primary : "(unset)") + " / " + (c.fallback ? c.fallback : "(unset)"));
-    ::unsetenv("ORVELANT_OVIX_URL");
-    ::unsetenv("WENDIMOOR_OVIX_URL");
-    if (c.primary) ::setenv("ORVELANT_OVIX_URL", c.primary, 1);
-    if (c.fallback) ::setenv("WENDIMOOR_OVIX_URL", c.fallback, 1);
+    platform::set_env("ORVELANT_OVIX_URL", c.primary ? std::optional<std::string>(c.primary) : std::nullopt);
+    platform::set_env("WENDIMOOR_OVIX_URL", c.fallback ? std::optional<std::string>(c.fallback) : std::nullopt);
     EXPECT_EQ(read_ovix_settings().baseUrl, c.want);
   }
 }
@@ -236,10 +235,8 @@ TEST_F(OvixSettingsTest, AutostartFromTheEnvironment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.primary ? c.primary : "(unset)") + " / " + (c.fallback ? c.fallback : "(unset)"));
-    ::unsetenv("ORVELANT_OVIX_AUTOSTART");
-    ::unsetenv("WENDIMOOR_OVIX_AUTOSTART");
-    if (c.primary) ::setenv("ORVELANT_OVIX_AUTOSTART", c.primary, 1);
-    if (c.fallback) ::setenv("WENDIMOOR_OVIX_AUTOSTART", c.fallback, 1);
+    platform::set_env("ORVELANT_OVIX_AUTOSTART", c.primary ? std::optional<std::string>(c.primary) : std::nullopt);
+    platform::set_env("WENDIMOOR_OVIX_AUTOSTART", c.fallback ? std::optional<std::string>(c.fallback) : std::nullopt);
     EXPECT_EQ(read_ovix_settings().autostart, c.want);
   }
 }

@@ -1,9 +1,6 @@
 #include "sidecar/log_tail.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,18 +97,15 @@ TEST_F(LogTailTest, TheCacheFollowsTheFileAndMatchesAFullRead) {
   }
 
   // The same size and time: the cache keeps what it read, without reading again.
-  struct stat before {};
-  ASSERT_EQ(::stat(p.c_str(), &before), 0);
+  const auto before = fs::last_write_time(p);
   std::string same_size = text;
   same_size.replace(same_size.size() - 8, 7, "changed");
   write(p, same_size);
-  const timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+  fs::last_write_time(p, before);
   EXPECT_EQ(cache.tail(p), numbered_lines(29, 40));
 
   // A new modification time with the same size is read again.
-  const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 5, before.st_mtim.tv_nsec}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), later, 0), 0);
+  fs::last_write_time(p, before + std::chrono::seconds(5));
   EXPECT_EQ(cache.tail(p), reference::log_tail(p));
   EXPECT_EQ(cache.tail(p)->back(), "changed");
 

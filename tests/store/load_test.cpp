@@ -1,7 +1,5 @@
 #include "store/load.hpp"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/clock.hpp"

@@ -1,26 +1,23 @@
 // Several processes saving one data folder at once, meeting abandoned locks, and a saver
 // killed at random moments: nothing that a save reported as saved is ever lost, no save writes
-// without the lock, and workspace.json always reads.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// without the lock, and workspace.json always reads. The savers are a program of their own
+// (saver.cpp), started as the server processes of one machine are.
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/child_process.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "store/load.hpp"
-#include "store/note_id.hpp"
 #include "store/save.hpp"
 #include "store/seed.hpp"
 #include "store/workspace_json.hpp"
-#include "support/children.hpp"
 #include "support/temp_folder.hpp"
 
 namespace orv {
@@ -29,12 +26,41 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// One line per write(2) with O_APPEND, so lines of several processes never mix.
-void log_line(const fs::path& file, const std::string& line) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  const std::string text = line + "\n";
-  (void)!::write(fd, text.data(), text.size());
-  ::close(fd);
+std::string text_of(const fs::path& p) {
+  const std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+// The saver program, beside this test program, with its mode and arguments.
+platform::ChildProcess start_saver(std::vector<std::string> args) {
+  const fs::path saver = platform::executable_path()->parent_path() / platform::program_file_name("orv_store_saver");
+  args.insert(args.begin(), text_of(saver));
+  auto child = platform::ChildProcess::start({args, platform::Stdio::Pipe, platform::Stdio::Pipe, platform::Stdio::Null});
+  EXPECT_TRUE(child) << child.error();
+  if (!child) std::abort();
+  return std::move(*child);
+}
+
+// Savers that wait at a gate: all are started and ready before any of them begins.
+std::vector<platform::ChildProcess> start_gated(const std::vector<std::vector<std::string>>& calls) {
+  std::vector<platform::ChildProcess> savers;
+  for (const auto& call : calls) savers.push_back(start_saver(call));
+  for (auto& s : savers) {
+    std::string said;
+    const auto ready = platform::read_until(s.stdout_fd(), said, '\n', platform::deadline_in(120s));
+    EXPECT_TRUE(ready && *ready == platform::ReadEnd::Data) << "a saver did not come to the gate";
+  }
+  return savers;
+}
+
+void open_gate(std::vector<platform::ChildProcess>& savers) {
+  for (auto& s : savers) EXPECT_TRUE(platform::write_within(s.stdin_fd(), "\n", platform::deadline_in(10s)));
+}
+
+// The saver's exit code; a saver ended otherwise counts as failed.
+int finished(platform::ChildProcess& saver) {
+  const platform::ExitStatus st = saver.wait();
+  return st.exited() ? st.value : 128 + st.value;
 }
 
 std::vector<std::string> logged(const fs::path& file) {
@@ -65,26 +91,8 @@ std::set<std::string> install_ids(const Workspace& w) {
   return out;
 }
 
-// One load, one change, one save, as an MCP tool call makes them; 0 when the save wrote under
-// the lock.
-int save_once(const fs::path& folder, const std::function<void(Workspace&)>& change, const fs::path& log = {},
-              const std::string& line = {}) {
-  WorkspaceStore own{folder};
-  own.lock_wait = 60s;  // a slow machine must not turn a queue into a failure
-  Workspace w = load_workspace(own);
-  const Workspace base = clone_workspace(w);
-  change(w);
-  const SaveOutcome out = save_workspace(own, w, base);
-  if (!out.written || !out.locked) return 1;
-  if (!log.empty()) log_line(log, line);
-  return 0;
-}
-
 void set_mtime(const fs::path& file, std::chrono::seconds age) {
-  const auto t = std::chrono::system_clock::now() - age;
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-  const struct timespec times[2] = {{ns / 1'000'000'000, ns % 1'000'000'000}, {ns / 1'000'000'000, ns % 1'000'000'000}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  fs::last_write_time(file, fs::file_time_type::clock::now() - age);
 }
 
 enum class Abandoned { old_without_record, holder_ended };
@@ -107,19 +115,15 @@ void race_on_abandoned_lock(Abandoned kind) {
         dir.write("workspace.json.lock", "");
         set_mtime(lock, 60s);
       } else {
-        ASSERT_EQ(testing::leave_abandoned_lock([&] { return platform::acquire_lock(lock); }), 0);
+        auto holder = start_saver({"abandon", text_of(lock)});
+        ASSERT_EQ(finished(holder), 0);
         ASSERT_TRUE(fs::exists(lock));
       }
-      testing::StartGate gate;
-      std::vector<pid_t> savers;
-      for (int k = 0; k < c.savers; ++k) {
-        savers.push_back(testing::spawn([&, k] {
-          gate.wait();
-          return save_once(dir.path(), [k](Workspace& w) { w.installed.push_back({"race-" + std::to_string(k), k}); });
-        }));
-      }
-      gate.open();
-      for (pid_t p : savers) EXPECT_EQ(testing::wait_child(p), 0) << c.savers << " savers, round " << round;
+      std::vector<std::vector<std::string>> calls;
+      for (int k = 0; k < c.savers; ++k) calls.push_back({"install", text_of(dir.path()), std::to_string(k)});
+      auto savers = start_gated(calls);
+      open_gate(savers);
+      for (auto& p : savers) EXPECT_EQ(finished(p), 0) << c.savers << " savers, round " << round;
       const auto ids = install_ids(read_disk(dir.path()));
       for (int k = 0; k < c.savers; ++k) {
         if (!ids.count("race-" + std::to_string(k))) ++lost_rounds;
@@ -145,30 +149,12 @@ TEST(MultiProcess, FourWritersFiftySavesEachLoseNothing) {
   const Workspace start = load_workspace(store);
   const fs::path log = dir.path() / "revisions.log";
   constexpr int kWriters = 4, kSaves = 50;
-  testing::StartGate gate;
-  std::vector<pid_t> writers;
-  for (int k = 0; k < kWriters; ++k) {
-    writers.push_back(testing::spawn([&, k] {
-      gate.wait();
-      for (int i = 0; i < kSaves; ++i) {
-        WorkspaceStore own{dir.path()};
-        own.lock_wait = 60s;
-        Workspace w = load_workspace(own);
-        const Workspace base = clone_workspace(w);
-        const std::string tag = std::to_string(k) + "-" + std::to_string(i);
-        const std::int64_t t = 1'700'000'000'000 + i;
-        // Ids are unique within what the writer loaded, as write_note makes them.
-        w.notes.push_back(seed_note(free_note_id(w.notes, t), "note " + tag, "", {}, false, t));
-        w.installed.push_back({"cell-" + tag, t});
-        const SaveOutcome out = save_workspace(own, w, base);
-        if (!out.written || !out.locked) return 1;
-        log_line(log, std::to_string(out.revision));
-      }
-      return 0;
-    }));
-  }
-  gate.open();
-  for (pid_t p : writers) EXPECT_EQ(testing::wait_child(p), 0);
+  std::vector<std::vector<std::string>> calls;
+  for (int k = 0; k < kWriters; ++k)
+    calls.push_back({"writer", text_of(dir.path()), std::to_string(k), std::to_string(kSaves), text_of(log)});
+  auto writers = start_gated(calls);
+  open_gate(writers);
+  for (auto& p : writers) EXPECT_EQ(finished(p), 0);
 
   const Workspace end = read_disk(dir.path());
   const auto titles = note_titles(end);
@@ -207,34 +193,16 @@ TEST(CrashRecovery, SaverKilledAtRandomMomentsLosesNothingReported) {
   const fs::path log = dir.path() / "saved.log";
   std::mt19937 rng(20'261'216);
   for (int round = 0; round < 20; ++round) {
-    const pid_t looper = testing::spawn([&] {
-      for (int i = 0;; ++i) {
-        const std::string title = "loop " + std::to_string(round) + "-" + std::to_string(i);
-        save_once(
-            dir.path(),
-            [&](Workspace& w) { w.notes.push_back(seed_note("note_loop_" + title, title, "", {}, false, 2'000 + i)); },
-            log, title);
-      }
-      return 0;
-    });
+    auto looper = start_saver({"loop", text_of(dir.path()), std::to_string(round), text_of(log)});
     std::this_thread::sleep_for(std::chrono::milliseconds(2 + rng() % 40));  // a random moment
-    ::kill(looper, SIGKILL);
-    ASSERT_EQ(testing::wait_child(looper), 128 + SIGKILL);
+    EXPECT_NE(looper.terminate(0ms), (platform::ExitStatus{platform::ExitStatus::Kind::Exited, 0}));
 
-    testing::StartGate gate;
-    std::vector<pid_t> writers;
-    for (int k = 0; k < 4; ++k) {
-      writers.push_back(testing::spawn([&, k] {
-        gate.wait();
-        const std::string title = "after " + std::to_string(round) + "-" + std::to_string(k);
-        return save_once(
-            dir.path(),
-            [&](Workspace& w) { w.notes.push_back(seed_note("note_after_" + title, title, "", {}, false, 3'000 + k)); },
-            log, title);
-      }));
-    }
-    gate.open();
-    for (pid_t p : writers) EXPECT_EQ(testing::wait_child(p), 0) << "round " << round;
+    std::vector<std::vector<std::string>> calls;
+    for (int k = 0; k < 4; ++k)
+      calls.push_back({"after", text_of(dir.path()), std::to_string(round), std::to_string(k), text_of(log)});
+    auto writers = start_gated(calls);
+    open_gate(writers);
+    for (auto& p : writers) EXPECT_EQ(finished(p), 0) << "round " << round;
 
     const Workspace now = read_disk(dir.path());
     EXPECT_EQ(now.name, "The user's own") << "round " << round;
@@ -261,25 +229,11 @@ TEST(CrashRecovery, BurstOnALargeWorkspaceLosesNothingReported) {
   ASSERT_TRUE(write_workspace_file(dir.path(), big));
   ASSERT_GT(fs::file_size(dir.path() / "workspace.json"), 8'000'000u);
   const fs::path log = dir.path() / "saved.log";
-  testing::StartGate gate;
-  std::vector<pid_t> writers;
-  for (int k = 0; k < 4; ++k) {
-    writers.push_back(testing::spawn([&, k] {
-      gate.wait();
-      for (int i = 0; i < 2; ++i) {
-        const std::string title = "burst " + std::to_string(k) + "-" + std::to_string(i);
-        if (save_once(
-                dir.path(),
-                [&](Workspace& w) { w.notes.push_back(seed_note("note_" + title, title, "", {}, false, 10'000 + i)); },
-                log, title) != 0) {
-          return 1;
-        }
-      }
-      return 0;
-    }));
-  }
-  gate.open();
-  for (pid_t p : writers) EXPECT_EQ(testing::wait_child(p), 0);
+  std::vector<std::vector<std::string>> calls;
+  for (int k = 0; k < 4; ++k) calls.push_back({"burst", text_of(dir.path()), std::to_string(k), text_of(log)});
+  auto writers = start_gated(calls);
+  open_gate(writers);
+  for (auto& p : writers) EXPECT_EQ(finished(p), 0);
   const Workspace end = read_disk(dir.path());
   EXPECT_EQ(end.name, "Large");
   const auto titles = note_titles(end);

@@ -1,7 +1,7 @@
 """The Windows program's window under Wine on Xvfb: every screen reached by keys and pointer and
 photographed, a combo box opened and an entry picked, a note in CJK and emoji written through the
-clipboard into the prefix's own data folder, the window dragged by its title strip, and closed
-by its close control.
+clipboard into the prefix's own data folder, the window dragged by its title strip and resized
+by its edge grips, ended by a console stop request, and closed by its close control.
 
 ORVELANT_EXE names orvelant-native.exe and ORVELANT_WINE_RUN the script that runs it under Wine
 (it makes the tests' Wine prefix, which each display here copies into a prefix of its own).
@@ -10,6 +10,7 @@ import getpass
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -252,6 +253,56 @@ class Drag(WindowSuite):
             app.find("Runs")
         finally:
             self.assertEqual(app.close_by_control(), 0)
+
+
+class Resize(WindowSuite):
+    def drag(self, app, x, y, dx, dy):
+        """Presses at (x, y) of the window and moves the pointer by (dx, dy) in ten steps."""
+        app.move_to(x, y)
+        self.d.run("xdotool", "mousedown", "1")
+        time.sleep(0.2)
+        for _ in range(10):
+            self.d.run("xdotool", "mousemove_relative", "--", str(dx // 10), str(dy // 10))
+            time.sleep(0.05)
+        time.sleep(0.3)
+        self.d.run("xdotool", "mouseup", "1")
+
+    def test_the_edge_grips_resize_the_window_through_the_system_loop(self):
+        app = WineApp(self.d, self.prefix)
+        try:
+            x, y, w, h = app.geometry()
+            # The lower right corner: the size follows the pointer, the window stays put.
+            self.drag(app, w - 2, h - 2, -100, -50)
+            gui.wait_for(lambda: app.geometry() == (x, y, w - 100, h - 50), timeout=20, what="the smaller window")
+            # The left edge: that edge follows the pointer, the right edge stays.
+            self.drag(app, 2, (h - 50) // 2, 60, 0)
+            gui.wait_for(lambda: app.geometry() == (x + 60, y, w - 160, h - 50), timeout=20, what="the narrower window")
+            app.screenshot("windows-resized")
+            # The screen is laid out for the new size and still takes keys.
+            app.key("g", "r")
+            app.find("Runs")
+        finally:
+            self.assertEqual(app.close_by_control(), 0)
+
+
+class Stop(WindowSuite):
+    def test_a_console_stop_request_ends_the_window_cleanly(self):
+        # Wine hands SIGINT to the program as the console's Ctrl+C, so the console control handler
+        # takes it: the window leaves its loop, saves what is unsaved and exits 0 (the system's
+        # default handler would end it at once with STATUS_CONTROL_C_EXIT instead).
+        app = WineApp(self.d, self.prefix)
+        app.key("g", "r")
+        app.find("Runs")
+        app.proc.send_signal(signal.SIGINT)
+        try:
+            code = app.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            app.proc.kill()
+            app.proc.wait()
+            raise AssertionError("the window did not end on the stop request")
+        app.stderr.seek(0)
+        self.assertEqual(code, 0, app.stderr.read().decode(errors="replace"))
+        self.assertEqual(self.prefix.workspace()["name"], "Orvelant Lab")
 
 
 def sidecars():

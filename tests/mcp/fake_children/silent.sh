@@ -1,3 +1,0 @@
-# Takes the request and ends without a word.
-read -r request
-exit 0

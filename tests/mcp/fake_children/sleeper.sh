@@ -1,2 +1,0 @@
-# Neither answers nor ends.
-exec sleep 600
