@@ -8,5 +8,6 @@ orv_test(connect_logic_tests
 # The screen itself, through the headless driver.
 orv_ui_test(connect_screen_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/connect/connect_screen_test.cpp)
-target_compile_definitions(connect_screen_tests PRIVATE ORV_NATIVE_BINARY="$<TARGET_FILE:orvelant-native>")
-add_dependencies(connect_screen_tests orvelant-native)
+target_compile_definitions(connect_screen_tests PRIVATE ORV_NATIVE_BINARY="$<TARGET_FILE:orvelant-native>"
+  ORV_FAKE_MCP_SERVER="$<TARGET_FILE:orv_fake_mcp_server>")
+add_dependencies(connect_screen_tests orvelant-native orv_fake_mcp_server)

@@ -23,9 +23,8 @@ using namespace std::chrono_literals;
 using testing::DriverOptions;
 using testing::UiDriver;
 
-std::vector<std::string> fake(const std::string& script) {
-  return {"/bin/sh", std::string(ORV_TEST_SOURCE_DIR) + "/mcp/fake_children/" + script};
-}
+// The MCP self-test's broken servers: one program, one mode each.
+std::vector<std::string> fake(const std::string& mode) { return {ORV_FAKE_MCP_SERVER, mode}; }
 
 // Tall enough that every card of the screen lies in view.
 DriverOptions tall() {
@@ -160,7 +159,7 @@ TEST(ConnectScreen, ASilentChildTimesOutWhilePassesGoOnAndTheNextTestReplacesIt)
   UiDriver d(tall());
   open_connect(d);
   d.state().connect.self_test = SelfTest(300ms, 100ms);
-  d.state().connect.self_test_argv = fake("sleeper.sh");
+  d.state().connect.self_test_argv = fake("sleeper");
   d.click_text("Test connection");
   ASSERT_TRUE(d.state().connect.self_test.running());
   const int pid = *d.state().connect.self_test.child_pid();
@@ -185,7 +184,7 @@ TEST(ConnectScreen, ASilentChildTimesOutWhilePassesGoOnAndTheNextTestReplacesIt)
   navigate(d.state(), Screen::Connect);
   d.pass();
   EXPECT_NE(d.find_text("no answer to initialize"), nullptr);
-  d.state().connect.self_test_argv = fake("error_object.sh");
+  d.state().connect.self_test_argv = fake("error_object");
   d.click_text("Test connection");
   pass_until_tested(d);
   EXPECT_EQ(d.state().connect.last_test_result, "handshake ok · ? · protocol ? · 29 tools · 7 resources");
@@ -201,7 +200,7 @@ TEST(ConnectScreen, ClosingTheWindowEndsARunningTest) {
   {
     UiDriver d(tall());
     open_connect(d);
-    d.state().connect.self_test_argv = fake("sleeper.sh");
+    d.state().connect.self_test_argv = fake("sleeper");
     d.click_text("Test connection");
     ASSERT_TRUE(d.state().connect.self_test.running());
     pid = *d.state().connect.self_test.child_pid();
