@@ -27,9 +27,10 @@ void run(benchmark::State& st, int cjk) {
   for (auto _ : st) {
     orv::FontRegistry fonts;
     fonts.build(points);
-    unsigned char* px = nullptr;
-    fonts.atlas()->GetTexDataAsRGBA32(&px, &w, &h);
-    benchmark::DoNotOptimize(px);
+    const orv::FontAtlas::Pixels px = fonts.atlas().rgba();
+    w = px.width;
+    h = px.height;
+    benchmark::DoNotOptimize(px.data);
   }
   st.counters["atlas_w"] = w;
   st.counters["atlas_h"] = h;

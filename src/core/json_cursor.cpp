@@ -325,10 +325,9 @@ Result<bool> Cursor::take_null() {
   return true;
 }
 
-Status Cursor::enter(char bracket) {
+Status Cursor::enter() {
   if (depth_ >= kMaxDepth) return error_at_peek("recursion limit exceeded");
   ++depth_;
-  (void)bracket;
   ++pos_;
   return {};
 }
@@ -336,7 +335,7 @@ Status Cursor::enter(char bracket) {
 Result<Cursor::Shape> Cursor::open_record(std::string_view expected) {
   const int c = peek();
   if (c == '{' || c == '[') {
-    ORV_TRY(enter(static_cast<char>(c)));
+    ORV_TRY(enter());
     return c == '{' ? Shape::Object : Shape::Array;
   }
   return invalid_type(expected);
@@ -344,7 +343,7 @@ Result<Cursor::Shape> Cursor::open_record(std::string_view expected) {
 
 Status Cursor::open_array(std::string_view expected) {
   if (peek() != '[') return invalid_type(expected);
-  return enter('[');
+  return enter();
 }
 
 Result<bool> Cursor::next_key(std::string& key, bool first) {
@@ -444,7 +443,7 @@ Status Cursor::read_any(Value* out) {
       return {};
     }
     case '[': {
-      ORV_TRY(enter('['));
+      ORV_TRY(enter());
       if (out) *out = Value::array();
       for (bool first = true;; first = false) {
         auto more = next_element(first);
@@ -461,7 +460,7 @@ Status Cursor::read_any(Value* out) {
       return close_array();
     }
     case '{': {
-      ORV_TRY(enter('{'));
+      ORV_TRY(enter());
       if (out) *out = Value::object();
       std::string key;
       for (bool first = true;; first = false) {

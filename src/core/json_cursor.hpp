@@ -63,7 +63,8 @@ class Cursor {
   Status finish();
 
  private:
-  Status enter(char bracket);
+  // Steps into the array or object whose bracket is next, within the depth limit.
+  Status enter();
   Status parse_string_body(std::string* out);
   Status parse_number_body(Number& out);
   Status parse_ident(std::string_view rest);

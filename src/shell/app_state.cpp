@@ -9,6 +9,7 @@
 #include "control/link.hpp"
 #include "platform/files.hpp"
 #include "control/settings.hpp"
+#include "shell/fonts.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "shell/texts_arrived.hpp"
@@ -22,10 +23,21 @@ AppState new_app_state(Shell& shell, WorkspaceStore store) {
 }
 
 AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalogue) {
-  AppState s;
-  // Nothing is drawn in the toolkit's own colours before the workspace's theme is known.
-  apply_palette(shell.context(), active_palette());
+  AppState s = load_app_state(std::move(store), std::move(catalogue));
+  // A registry that several shells share (the UI driver's) is baked once; a later record's
+  // texts wait for its next rebuild.
+  FirstFonts first;
+  if (shell.fonts().built()) {
+    texts_arrived(s, shell.fonts());
+  } else {
+    first = shell.fonts().bake_first(first_code_points(s));
+  }
+  install_app_state(s, shell, std::move(first));
+  return s;
+}
 
+AppState load_app_state(WorkspaceStore store, CellCatalogue catalogue) {
+  AppState s;
   s.store = std::move(store);
   s.workspace = load_workspace(s.store);
   // Taken before the read: a change made during it shows as another identity at the next look.
@@ -48,24 +60,34 @@ AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalog
   s.theme_state.active_theme = std::move(theme);
   s.theme_state.compact = look.density == "compact";
   s.theme_state.reduce_motion = look.reduceMotion;
-  set_palette(s.theme_state.palette);
-  apply_palette(shell.context(), s.theme_state.palette);
 
   s.catalogue = std::move(catalogue);
-  // The fonts bake every glyph the catalogue's texts use, so they are baked once it is known.
-  // and with them what the loaded data holds, so the first pass draws the user's own words.
-  texts_arrived(s, shell.fonts());
-  shell.fonts().build(glyph_code_points(&s.catalogue));
-  ImGui::SetCurrentContext(shell.context());
-  ImGui::GetIO().Fonts = shell.fonts().atlas();
-  ImGui::GetIO().FontDefault = shell.fonts().get(FontId::prop(13.5f));
-
   s.merge_base = clone_workspace(s.workspace);
   // The load neither read nor wrote the file it left (a broken one it could not write over, a
   // missing one it could not lock): the window's copy is written at the next save or at close.
   s.kept_copy_unwritten = !s.store.known.has_value();
   s.sidecar = read_ovix_settings(s.store.folder);
   return s;
+}
+
+std::vector<char32_t> first_code_points(const AppState& state) {
+  // Every glyph the catalogue's texts use and what the loaded data holds, so that the first
+  // pass draws the user's own words.
+  std::vector<char32_t> points = glyph_code_points(&state.catalogue);
+  const std::vector<char32_t> texts = text_code_points(stored_texts(state));
+  points.insert(points.end(), texts.begin(), texts.end());
+  return points;
+}
+
+void install_app_state(const AppState& state, Shell& shell, FirstFonts fonts) {
+  set_palette(state.theme_state.palette);
+  apply_palette(shell.context(), state.theme_state.palette);
+  shell.fonts().install(std::move(fonts));
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(shell.context());
+  ImGui::GetIO().Fonts = shell.fonts().atlas().toolkit();
+  ImGui::GetIO().FontDefault = shell.fonts().get(FontId::prop(13.5f));
+  ImGui::SetCurrentContext(previous);
 }
 
 void switch_theme(AppState& state, const ThemeDef& theme, Shell& shell) {

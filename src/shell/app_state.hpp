@@ -33,6 +33,7 @@
 namespace orv {
 
 class Shell;
+struct FirstFonts;
 
 struct AppState : ControlWindowState {
   AppState() = default;
@@ -112,6 +113,14 @@ struct AppState : ControlWindowState {
 AppState new_app_state(Shell& shell, WorkspaceStore store);
 // The same over a catalogue built elsewhere (the UI driver builds it once per test program).
 AppState new_app_state(Shell& shell, WorkspaceStore store, CellCatalogue catalogue);
+
+// `new_app_state` in its two halves. The first reads the data folder and touches nothing that
+// is shared (no toolkit context, palette or font registry), so it may run on any thread; the
+// second, on the shell's thread, makes the record's theme the active palette and the toolkit's
+// style and puts the fonts baked for it (`first_code_points`) in place.
+AppState load_app_state(WorkspaceStore store, CellCatalogue catalogue);
+std::vector<char32_t> first_code_points(const AppState& state);
+void install_app_state(const AppState& state, Shell& shell, FirstFonts fonts);
 
 // Removes a custom theme; when it was the active one the window falls back to phosphor. Saves at
 // once and closes the theme editor when it held that theme.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "catalog/catalogue.hpp"
@@ -300,13 +301,25 @@ class FontPlan {
   std::set<char32_t> asked_;
 };
 
+FontAtlas::FontAtlas() : atlas_(std::make_unique<ImFontAtlas>()) {}
+
+FontAtlas::FontAtlas(std::unique_ptr<ImFontAtlas> built) : atlas_(std::move(built)) {
+  for (ImFontConfig& cfg : atlas_->ConfigData) cfg.FontDataOwnedByAtlas = false;
+}
+
+FontAtlas::~FontAtlas() = default;
+
+FontAtlas::Pixels FontAtlas::rgba() const {
+  unsigned char* data = nullptr;
+  Pixels p;
+  atlas_->GetTexDataAsRGBA32(&data, &p.width, &p.height);
+  p.data = data;
+  return p;
+}
+
 struct BakedFonts {
-  // The font data stays where it is (embedded, or held by the plan): the atlas never frees it.
-  ~BakedFonts() {
-    for (ImFontConfig& cfg : atlas.ConfigData) cfg.FontDataOwnedByAtlas = false;
-  }
-  std::shared_ptr<FontPlan> plan;
-  ImFontAtlas atlas;
+  std::shared_ptr<FontPlan> plan;  // holds the data of the fonts found on the system
+  std::unique_ptr<FontAtlas> atlas;
   std::deque<std::vector<ImWchar>> ranges;  // the toolkit keeps pointers to them
   std::vector<std::pair<FontId, ImFont*>> fonts;
 };
@@ -400,7 +413,8 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<F
   out->plan = plan;
   std::lock_guard lock(plan->mutex);
   plan->assign(points);
-  ImFontAtlas& atlas = out->atlas;
+  auto building = std::make_unique<ImFontAtlas>();
+  ImFontAtlas& atlas = *building;
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   // Light hinting snaps only vertically, so text keeps the spacing its designer gave it.
   atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
@@ -455,7 +469,7 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<F
     auto add_source = [&](int s, const std::vector<char32_t>& pts) {
       ImFontConfig cfg;
       // An atlas that does not own the data copies it, megabytes per size; this one reads the
-      // bytes in place (and never frees them, see ~BakedFonts).
+      // bytes in place (and never frees them, see FontAtlas).
       cfg.FontDataOwnedByAtlas = true;
       cfg.MergeMode = font != nullptr;
       // Colour layers of a font that has them (the pictures of the emoji font are added apart).
@@ -535,13 +549,32 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<F
   }
   for (ImFont* font : atlas.Fonts) font->BuildLookupTable();
   for (auto& [font, borrowed] : mono_borrowed) fit_to_cells(font, borrowed);
+  out->atlas = std::make_unique<FontAtlas>(std::move(building));
   return out;
 }
 
 }  // namespace
 
-FontRegistry::FontRegistry()
-    : empty_(std::make_unique<ImFontAtlas>()), plan_(std::make_shared<FontPlan>()), state_(kLastCodePoint + 1, kAbsent) {}
+FirstFonts::FirstFonts() = default;
+FirstFonts::FirstFonts(FirstFonts&&) noexcept = default;
+FirstFonts& FirstFonts::operator=(FirstFonts&&) noexcept = default;
+FirstFonts::~FirstFonts() = default;
+
+std::vector<char32_t> text_code_points(std::string_view utf8) {
+  std::vector<char32_t> out;
+  std::unordered_set<char32_t> seen;
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const char32_t c = unicode::next_code_point(utf8, i);
+    if (seen.insert(c).second) out.push_back(c);
+  }
+  return out;
+}
+
+FontRegistry::FontRegistry() : plan_(std::make_shared<FontPlan>()), state_(kLastCodePoint + 1, kAbsent) {}
 
 FontRegistry::~FontRegistry() {
   if (rebuilding_.valid()) rebuilding_.wait();
@@ -573,6 +606,32 @@ void FontRegistry::build(const std::vector<char32_t>& code_points) {
   if (rebuilding_.valid()) rebuilding_.wait();
   building_count_ = set_.size();
   take(bake(set_, plan_));
+}
+
+FirstFonts FontRegistry::bake_first(std::vector<char32_t> code_points) const {
+  // Once each, in the order given, as `want` would have kept them.
+  std::vector<char32_t> points;
+  std::vector<bool> seen(kLastCodePoint + 1, false);
+  for (char32_t c : code_points) {
+    if (c == 0 || c > kLastCodePoint || seen[c]) continue;
+    seen[c] = true;
+    points.push_back(c);
+  }
+  FirstFonts first;
+  first.baked = bake(points, plan_);
+  first.points = std::move(points);
+  return first;
+}
+
+void FontRegistry::install(FirstFonts first) {
+  if (baked_ || !first.baked) return;
+  // The atlas holds a prefix of the set: the baked points go first, what waits behind them.
+  std::vector<char32_t> waiting = std::exchange(set_, {});
+  for (char32_t c : waiting) state_[c] = kAbsent;
+  for (char32_t c : first.points) want(c);
+  building_count_ = set_.size();
+  take(std::move(first.baked));
+  for (char32_t c : waiting) want(c);
 }
 
 void FontRegistry::take(std::unique_ptr<BakedFonts> next) {
@@ -615,7 +674,7 @@ std::string FontRegistry::font_for(FontFamily family, char32_t c) const {
   return plan_->name_of(family, c);
 }
 
-ImFontAtlas* FontRegistry::atlas() { return baked_ ? &baked_->atlas : empty_.get(); }
+const FontAtlas& FontRegistry::atlas() const { return baked_ ? *baked_->atlas : empty_; }
 
 ImFont* FontRegistry::get(FontId id) {
   static const std::vector<std::pair<FontId, ImFont*>> kNone;

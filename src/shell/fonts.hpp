@@ -53,6 +53,48 @@ std::vector<char32_t> glyph_code_points(const CellCatalogue* catalogue);
 // another thread.
 struct BakedFonts;
 
+// The toolkit's font atlas, as the window hands it out. The fonts of a baked atlas read their
+// files in place (embedded in the program, or held by the font plan), and the toolkit's clear
+// frees the data of the fonts it believes it owns: so nothing reaches the atlas but through this
+// wrapper, which offers no clear, and a baked atlas is sealed, owning none of its font data,
+// before anyone sees it.
+class FontAtlas {
+ public:
+  FontAtlas();
+  // Takes a built atlas and seals it.
+  explicit FontAtlas(std::unique_ptr<ImFontAtlas> built);
+  ~FontAtlas();
+  FontAtlas(const FontAtlas&) = delete;
+  FontAtlas& operator=(const FontAtlas&) = delete;
+
+  // What a toolkit context draws with and a renderer uploads.
+  ImFontAtlas* toolkit() const { return atlas_.get(); }
+  // The texture, four bytes a pixel, as the renderer uploads it.
+  struct Pixels {
+    const unsigned char* data = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+  Pixels rgba() const;
+
+ private:
+  std::unique_ptr<ImFontAtlas> atlas_;
+};
+
+// A first atlas baked away from the registry (the window bakes it beside its own start), with
+// the code points it holds, to be put in place by `FontRegistry::install`.
+struct FirstFonts {
+  std::vector<char32_t> points;
+  std::unique_ptr<BakedFonts> baked;
+  FirstFonts();
+  FirstFonts(FirstFonts&&) noexcept;
+  FirstFonts& operator=(FirstFonts&&) noexcept;
+  ~FirstFonts();
+};
+
+// The code points above ASCII of a UTF-8 text, in order of first appearance, once each.
+std::vector<char32_t> text_code_points(std::string_view utf8);
+
 class FontRegistry {
  public:
   FontRegistry();
@@ -66,6 +108,12 @@ class FontRegistry {
   // calls do nothing.
   void build(const std::vector<char32_t>& code_points);
   bool built() const { return baked_ != nullptr; }
+  // The same bake, handed back rather than put in place. Safe on any thread while the registry
+  // is used on another: it reads only the font plan, which the bakes share under its lock.
+  FirstFonts bake_first(std::vector<char32_t> code_points) const;
+  // Puts a first bake in place; code points asked for meanwhile wait for the next rebuild. A
+  // registry already built keeps its atlas.
+  void install(FirstFonts first);
 
   // Asks for the glyphs of a text (or one code point); those not baked yet wait for the next
   // rebuild. Cheap for text already covered.
@@ -83,7 +131,7 @@ class FontRegistry {
   // Counts the atlases put in place.
   std::uint64_t generation() const { return generation_; }
 
-  ImFontAtlas* atlas();
+  const FontAtlas& atlas() const;
   ImFont* get(FontId id);
   // Whether the baked font of a family and size draws a code point with a glyph of its own.
   bool has_glyph(FontId id, char32_t c);
@@ -99,7 +147,7 @@ class FontRegistry {
   void take(std::unique_ptr<BakedFonts> next);
 
   std::unique_ptr<BakedFonts> baked_;
-  std::unique_ptr<ImFontAtlas> empty_;  // handed out before the first bake
+  FontAtlas empty_;                     // handed out before the first bake
   std::shared_ptr<FontPlan> plan_;      // which font draws what, kept from bake to bake
   std::future<std::unique_ptr<BakedFonts>> rebuilding_;
   enum : std::uint8_t { kAbsent, kWaiting, kBaked };

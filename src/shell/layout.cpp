@@ -95,9 +95,8 @@ void Ui::claim(Rect used) {
     grow_content(r);
     return;
   }
-  // In a row, the child's rectangle is placed at the cursor as one item.
-  const Rect placed = allocate_rect(used.size());
-  (void)placed;
+  // In a row, the child's rectangle takes its place at the cursor as one item.
+  allocate_rect(used.size());
 }
 
 void Ui::space(float amount) {
@@ -541,26 +540,24 @@ StyleVarScope::StyleVarScope(int var, float value) { ImGui::PushStyleVar(var, va
 StyleVarScope::StyleVarScope(int var, Vec2 value) { ImGui::PushStyleVar(var, iv(value)); }
 StyleVarScope::~StyleVarScope() { ImGui::PopStyleVar(); }
 
-BackgroundSlot::BackgroundSlot(const Painter& painter) : painter_(painter), splitter_(nullptr) {
+BackgroundSlot::BackgroundSlot(const Painter& painter) : painter_(painter) {
   if (ShapeRecorder* rec = painter_.recorder()) slot_ = rec->reserve_slot();
   if (ImDrawList* list = painter_.draw_list()) {
-    auto* s = new ImDrawListSplitter();
-    s->Split(list, 2);
-    s->SetCurrentChannel(list, 1);
-    splitter_ = s;
+    splitter_ = std::make_unique<ImDrawListSplitter>();
+    splitter_->Split(list, 2);
+    splitter_->SetCurrentChannel(list, 1);
   }
 }
 
 void BackgroundSlot::begin_fill() {
-  if (auto* s = static_cast<ImDrawListSplitter*>(splitter_)) s->SetCurrentChannel(painter_.draw_list(), 0);
+  if (splitter_) splitter_->SetCurrentChannel(painter_.draw_list(), 0);
 }
 
 void BackgroundSlot::end_fill(ShapeRecorder& local) {
   done_ = true;
-  if (auto* s = static_cast<ImDrawListSplitter*>(splitter_)) {
-    s->Merge(painter_.draw_list());
-    delete s;
-    splitter_ = nullptr;
+  if (splitter_) {
+    splitter_->Merge(painter_.draw_list());
+    splitter_.reset();
   }
   if (ShapeRecorder* rec = painter_.recorder()) rec->fill_slot(slot_, local.shapes());
 }

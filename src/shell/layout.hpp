@@ -4,6 +4,7 @@
 // after each, and hands out child regions. Everything a screen draws is placed by a region and
 // painted with its Painter; interaction goes through the toolkit's ids, hover and clicks.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,8 @@
 #include "shell/geometry.hpp"
 #include "shell/painter.hpp"
 #include "shell/style.hpp"
+
+struct ImDrawListSplitter;
 
 namespace orv {
 
@@ -301,7 +304,7 @@ class BackgroundSlot {
 
  private:
   Painter painter_;
-  void* splitter_;
+  std::unique_ptr<ImDrawListSplitter> splitter_;  // none without a draw list (a headless pass)
   std::size_t slot_ = 0;
   bool done_ = false;
   void begin_fill();

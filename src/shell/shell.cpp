@@ -22,7 +22,7 @@ Shell::Shell(std::shared_ptr<FontRegistry> fonts, std::unique_ptr<WindowHost> ho
   if (!fonts_) fonts_ = std::make_shared<FontRegistry>();
   if (!clock_) clock_ = std::make_unique<SystemClock>();
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  context_ = ImGui::CreateContext(fonts_->atlas());
+  context_ = ImGui::CreateContext(fonts_->atlas().toolkit());
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   // The window keeps nothing of the toolkit's own between runs.
@@ -155,7 +155,7 @@ void Shell::run_pass(AppState& state, const ScreenDrawer& draw_screen) {
   }
   fonts_->update();
   if (fonts_->generation() != fonts_seen_) {
-    io.Fonts = fonts_->atlas();
+    io.Fonts = fonts_->atlas().toolkit();
     io.FontDefault = fonts_->get(FontId::prop(13.5f));
     if (fonts_seen_ != 0 && fonts_rebuilt_) fonts_rebuilt_();
     fonts_seen_ = fonts_->generation();

@@ -7,11 +7,12 @@
 
 namespace orv {
 
-void texts_arrived(const AppState& state, FontRegistry& fonts) {
+std::string stored_texts(const AppState& state) {
   // The stored forms carry every text field (names, notes, runs, contract, pipelines) as
   // UTF-8 as it stands, so no field is missed when a record gains one.
-  fonts.want(write_workspace_json(state.workspace));
-  fonts.want(write_control_text(state.control));
+  return write_workspace_json(state.workspace) + write_control_text(state.control);
 }
+
+void texts_arrived(const AppState& state, FontRegistry& fonts) { fonts.want(stored_texts(state)); }
 
 }  // namespace orv

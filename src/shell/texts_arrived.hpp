@@ -1,5 +1,7 @@
 #pragma once
 // The one place where the texts of loaded or merged data reach the font atlas.
+#include <string>
+
 namespace orv {
 
 struct AppState;
@@ -9,5 +11,7 @@ class FontRegistry;
 // which bakes the code points it lacks in its next rebuild. Call after loading and after
 // anything merged from disk; the frame pass calls it when `AppState::disk_merges` moves.
 void texts_arrived(const AppState& state, FontRegistry& fonts);
+// Those texts as one UTF-8 text, for a bake made away from the registry.
+std::string stored_texts(const AppState& state);
 
 }  // namespace orv

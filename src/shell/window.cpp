@@ -32,6 +32,7 @@
 #include "shell/probe.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_drag.hpp"
 #include "store/data_dir.hpp"
 
 namespace orv {
@@ -40,11 +41,7 @@ namespace {
 
 using platform::GlfwApi;
 
-constexpr int kMinWidth = 800;
-constexpr int kMinHeight = 600;
 constexpr int kIdleWaitMs = 120;
-// The band along each edge that resizes the undecorated window.
-constexpr double kGrip = 6.0;
 
 std::atomic<bool> g_stop_requested{false};
 
@@ -74,7 +71,7 @@ struct InputEvent {
 struct ManualDrag {
   platform::WmDrag how = platform::WmDrag::Move;
   platform::ScreenPoint start_pointer;
-  int x = 0, y = 0, w = 0, h = 0;  // the window when the drag began
+  WindowBox start;  // the window when the drag began
 };
 
 class GlfwHost : public WindowHost {
@@ -179,9 +176,9 @@ class GlfwHost : public WindowHost {
   void begin_drag(platform::WmDrag how) {
     const auto pointer = native_.pointer_on_screen();
     if (!pointer) return;
-    // A move starts after the pointer has left the press by a few points; the window manager
-    // moves the window by the pointer's travel from the point it is given, so it is given the
-    // press and the grabbed point stays under the pointer.
+    // A move starts once the pointer has left the press by a few points, and the window follows
+    // the pointer's travel from the point it is given: that is the press, so the grabbed point
+    // stays under the pointer, whoever moves the window.
     const platform::ScreenPoint from = how == platform::WmDrag::Move && last_press_ ? *last_press_ : *pointer;
     if (native_.system_moves() && native_.start_drag(how, from)) {
       // The window manager keeps the button's release; without one of our own the toolkit
@@ -195,11 +192,9 @@ class GlfwHost : public WindowHost {
     }
     ManualDrag d;
     d.how = how;
-    // A move starts once the pointer has left the press by a few points; it follows the pointer
-    // from the press, so the window keeps its place under it.
-    d.start_pointer = how == platform::WmDrag::Move && last_press_ ? *last_press_ : *pointer;
-    api_.glfwGetWindowPos(window_, &d.x, &d.y);
-    api_.glfwGetWindowSize(window_, &d.w, &d.h);
+    d.start_pointer = from;
+    api_.glfwGetWindowPos(window_, &d.start.x, &d.start.y);
+    api_.glfwGetWindowSize(window_, &d.start.width, &d.start.height);
     manual_ = d;
     // The pass that starts a move runs on queued input, so the button may already be up and
     // the pointer already moved: catch up at once, and end there if the drag is over.
@@ -235,32 +230,10 @@ class GlfwHost : public WindowHost {
   }
   void follow_drag(platform::ScreenPoint at) {
     if (!manual_) return;
-    const auto pointer = std::optional<platform::ScreenPoint>(at);
     const ManualDrag& d = *manual_;
-    const int dx = pointer->x - d.start_pointer.x;
-    const int dy = pointer->y - d.start_pointer.y;
-    if (d.how == platform::WmDrag::Move) {
-      api_.glfwSetWindowPos(window_, d.x + dx, d.y + dy);
-      return;
-    }
-    int x = d.x, y = d.y, w = d.w, h = d.h;
-    const int how = static_cast<int>(d.how);
-    const bool left = how == 0 || how == 6 || how == 7;
-    const bool right = how == 2 || how == 3 || how == 4;
-    const bool top = how == 0 || how == 1 || how == 2;
-    const bool bottom = how == 4 || how == 5 || how == 6;
-    if (right) w = std::max(kMinWidth, d.w + dx);
-    if (bottom) h = std::max(kMinHeight, d.h + dy);
-    if (left) {
-      w = std::max(kMinWidth, d.w - dx);
-      x = d.x + d.w - w;
-    }
-    if (top) {
-      h = std::max(kMinHeight, d.h - dy);
-      y = d.y + d.h - h;
-    }
-    api_.glfwSetWindowPos(window_, x, y);
-    api_.glfwSetWindowSize(window_, w, h);
+    const WindowBox to = orv::follow_drag(d.how, d.start, at.x - d.start_pointer.x, at.y - d.start_pointer.y);
+    api_.glfwSetWindowPos(window_, to.x, to.y);
+    if (d.how != platform::WmDrag::Move) api_.glfwSetWindowSize(window_, to.width, to.height);
   }
 
  private:
@@ -280,21 +253,6 @@ class GlfwHost : public WindowHost {
   std::vector<Opener> openers_;
   std::deque<std::string> open_failures_;
 };
-
-// Which edge grip, if any, lies under a point of a window of the given size.
-std::optional<platform::WmDrag> grip_at(double x, double y, int w, int h) {
-  const bool left = x < kGrip, right = x >= w - kGrip, top = y < kGrip, bottom = y >= h - kGrip;
-  using platform::WmDrag;
-  if (top && left) return WmDrag::TopLeft;
-  if (top && right) return WmDrag::TopRight;
-  if (bottom && left) return WmDrag::BottomLeft;
-  if (bottom && right) return WmDrag::BottomRight;
-  if (left) return WmDrag::Left;
-  if (right) return WmDrag::Right;
-  if (top) return WmDrag::Top;
-  if (bottom) return WmDrag::Bottom;
-  return std::nullopt;
-}
 
 struct Window {
   const GlfwApi* api = nullptr;
@@ -404,8 +362,8 @@ extern "C" void on_refresh(GLFWwindow* w) { window_of(w).exposed = true; }
 extern "C" void on_size(GLFWwindow* w, int width, int height) {
   Window& win = window_of(w);
   if (width <= 0 || height <= 0 || win.api->glfwGetWindowAttrib(w, GLFW_ICONIFIED)) return;
-  if (width >= kMinWidth && height >= kMinHeight) return;
-  win.api->glfwSetWindowSize(w, std::max(width, kMinWidth), std::max(height, kMinHeight));
+  if (width >= kMinWindowWidth && height >= kMinWindowHeight) return;
+  win.api->glfwSetWindowSize(w, std::max(width, kMinWindowWidth), std::max(height, kMinWindowHeight));
 }
 
 // Hands the queued events to the shell up to the first one that would change a key or button
@@ -453,7 +411,7 @@ using GlViewport = void (*)(int, int, int, int);
 
 constexpr unsigned int kGlColorBufferBit = 0x00004000;
 
-Status fail_glfw(const GlfwApi& api, std::string_view what) {
+Error fail_glfw(const GlfwApi& api, std::string_view what) {
   const char* description = nullptr;
   api.glfwGetError(&description);
   std::string text = description ? description : g_last_glfw_error;
@@ -461,12 +419,151 @@ Status fail_glfw(const GlfwApi& api, std::string_view what) {
   return fail(std::move(text));
 }
 
+// The undecorated window at its first size, its GL context current on this thread.
+Result<GLFWwindow*> make_window(const GlfwApi& api) {
+  api.glfwDefaultWindowHints();
+  api.glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
+  api.glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, GLFW_FALSE);
+  api.glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  api.glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+  api.glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  api.glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  api.glfwWindowHintString(GLFW_X11_CLASS_NAME, "Orvelant");
+  api.glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "Orvelant");
+  GLFWwindow* handle = api.glfwCreateWindow(1440, 900, "Orvelant", nullptr, nullptr);
+  if (!handle) return fail_glfw(api, "the window could not be created");
+  api.glfwSetWindowSizeLimits(handle, kMinWindowWidth, kMinWindowHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  api.glfwMakeContextCurrent(handle);
+  return handle;
+}
+
+// The window's events go to `win`: input into its queue, drags and closes to its host.
+void install_callbacks(Window& win) {
+  const GlfwApi& api = *win.api;
+  GLFWwindow* handle = win.handle;
+  win.cursor_h = api.glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
+  win.cursor_v = api.glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
+  api.glfwSetWindowUserPointer(handle, &win);
+  api.glfwSetKeyCallback(handle, on_key);
+  api.glfwSetCharCallback(handle, on_char);
+  api.glfwSetMouseButtonCallback(handle, on_button);
+  api.glfwSetCursorPosCallback(handle, on_cursor);
+  api.glfwSetCursorEnterCallback(handle, on_enter);
+  api.glfwSetScrollCallback(handle, on_scroll);
+  api.glfwSetWindowCloseCallback(handle, on_close);
+  api.glfwSetWindowRefreshCallback(handle, on_refresh);
+  api.glfwSetWindowSizeCallback(handle, on_size);
+}
+
+// The clipboard goes through the window; pasted text asks the fonts for its glyphs.
+void install_clipboard(ImGuiIO& io, GLFWwindow* handle) {
+  io.ClipboardUserData = handle;
+  io.SetClipboardTextFn = [](void* user, const char* text) {
+    g_api->glfwSetClipboardString(static_cast<GLFWwindow*>(user), text);
+  };
+  io.GetClipboardTextFn = [](void* user) -> const char* {
+    const char* text = g_api->glfwGetClipboardString(static_cast<GLFWwindow*>(user));
+    if (text && g_fonts) g_fonts->want(std::string_view(text));
+    return text;
+  };
+}
+
+// What turns a pass's draw data into the window's pixels, and what it knows of the frame on
+// screen.
+struct Presenter {
+  GlClearColor clear_color = nullptr;
+  GlClear clear = nullptr;
+  GlViewport viewport = nullptr;
+  PictureRenderer* pictures = nullptr;
+  // What shows where a pass paints nothing: a dark grey, premultiplied by its alpha.
+  float background[4] = {8.0f / 255.0f * (180.0f / 255.0f), 8.0f / 255.0f * (180.0f / 255.0f),
+                         8.0f / 255.0f * (180.0f / 255.0f), 180.0f / 255.0f};
+  // A pass that paints what is already on screen renders nothing and swaps nothing.
+  FrameSnapshot on_screen;
+  PassCounters counters;
+  std::optional<PassCountersFile> counters_file;
+  // A new atlas may keep a glyph's place under the same texture id while its pixels change, so
+  // the frame after it is always presented.
+  bool atlas_replaced = false;
+
+  // Renders a frame, through the pictures' target when they have one.
+  void render(ImDrawData& data, int width, int height) {
+    pictures->begin_frame();
+    viewport(0, 0, width, height);
+    clear_color(background[0], background[1], background[2], background[3]);
+    clear(kGlColorBufferBit);
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+    pictures->end_frame();
+  }
+};
+
+Result<Presenter> make_presenter(const GlfwApi& api, PictureRenderer& pictures) {
+  Presenter p;
+  p.clear_color = reinterpret_cast<GlClearColor>(api.glfwGetProcAddress("glClearColor"));
+  p.clear = reinterpret_cast<GlClear>(api.glfwGetProcAddress("glClear"));
+  p.viewport = reinterpret_cast<GlViewport>(api.glfwGetProcAddress("glViewport"));
+  if (!p.clear_color || !p.clear || !p.viewport) return fail("the renderer lacks the basic drawing calls");
+  p.pictures = &pictures;
+  if (const auto path = platform::get_env("ORVELANT_PASS_STATS"); path && !path->empty()) p.counters_file.emplace(*path);
+  return p;
+}
+
+// The software renderer compiles a shader's machine code at its first draw, not when it is
+// built: one frame of a single glyph-textured quad, rendered the way every frame is and never
+// shown, does that while the worker still builds the state.
+void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  ImDrawList list(ImGui::GetDrawListSharedData());
+  list._ResetForNewFrame();
+  list.PushClipRect(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)));
+  list.PushTextureID(atlas.toolkit()->TexID);
+  list.AddRectFilled(ImVec2(0, 0), ImVec2(4, 4), IM_COL32(255, 255, 255, 255));
+  ImDrawList* lists[] = {&list};
+  ImDrawData data;
+  data.Valid = true;
+  data.CmdLists = lists;
+  data.CmdListsCount = 1;
+  data.TotalVtxCount = list.VtxBuffer.Size;
+  data.TotalIdxCount = list.IdxBuffer.Size;
+  data.DisplayPos = ImVec2(0, 0);
+  data.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  data.FramebufferScale = ImVec2(1, 1);
+  presenter.render(data, width, height);
+}
+
+// One pass: the shell's frame, then its pixels to the window unless they are already there.
+void present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer& draw_screen, Presenter& p) {
+  feed_pass(win, shell);
+  ImGui::SetCurrentContext(shell.context());
+  ImGui_ImplOpenGL3_NewFrame();
+  shell.run_pass(state, draw_screen);
+  report_counters_if_asked(state, shell.passes());
+  int fw = 0, fh = 0;
+  win.api->glfwGetFramebufferSize(win.handle, &fw, &fh);
+  ImDrawData& data = *ImGui::GetDrawData();
+  if (p.atlas_replaced) p.pictures->forget();
+  if (std::exchange(win.exposed, false) || std::exchange(p.atlas_replaced, false)) p.on_screen.forget();
+  // A picture's new pixels are not in the frame's commands: such a frame is always presented.
+  if (p.pictures->prepare(data, fw, fh, p.background)) p.on_screen.forget();
+  ++p.counters.passes;
+  if (p.on_screen.same_as_kept(data, fw, fh)) {
+    ++p.counters.skipped;
+  } else {
+    ++p.counters.presented;
+    p.render(data, fw, fh);
+    win.api->glfwSwapBuffers(win.handle);
+  }
+  if (p.counters_file) p.counters_file->write(p.counters);
+}
+
 }  // namespace
 
-AppState create_app(Shell& shell, Screen start) {
-  AppState state = new_app_state(shell, WorkspaceStore{resolve_data_dir(), {}});
-  apply_start_screen(state, start);
-  return state;
+AppStart create_app(const FontRegistry& fonts, Screen start) {
+  AppStart made;
+  made.state = load_app_state(WorkspaceStore{resolve_data_dir(), {}}, build_catalogue());
+  apply_start_screen(made.state, start);
+  made.fonts = fonts.bake_first(first_code_points(made.state));
+  return made;
 }
 
 Status run_window(Screen start, const ScreenDrawer& draw_screen) {
@@ -482,81 +579,45 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
     ~Terminate() { api->glfwTerminate(); }
   } terminate{api};
 
-  // The state (workspace, catalogue, fonts) is built while the window and its renderer start;
-  // nothing touches the toolkit's context on this thread until it is ready. An early return
-  // waits for it in the future's destructor, before the shell goes.
+  // The state (workspace, catalogue, first atlas) is built on a worker while the window and its
+  // renderer start; the worker reads the font plan alone and touches nothing of the shell. An
+  // early return waits for it in the future's destructor, before the shell goes.
   Shell shell(std::make_shared<FontRegistry>(), nullptr, std::make_unique<SystemClock>());
   // The shapes are kept only for a test that asks where the texts were drawn.
   const std::optional<std::string> ui_map_path = env_var("ORVELANT_UI_MAP", "WENDIMOOR_UI_MAP");
   shell.set_recording(ui_map_path.has_value());
-  std::future<AppState> building = std::async(std::launch::async, [&shell, start] { return create_app(shell, start); });
+  std::future<AppStart> building =
+      std::async(std::launch::async, [&fonts = std::as_const(shell.fonts()), start] { return create_app(fonts, start); });
 
-  api->glfwDefaultWindowHints();
-  api->glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
-  api->glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, GLFW_FALSE);
-  api->glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  api->glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-  api->glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  api->glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  api->glfwWindowHintString(GLFW_X11_CLASS_NAME, "Orvelant");
-  api->glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "Orvelant");
-  GLFWwindow* handle = api->glfwCreateWindow(1440, 900, "Orvelant", nullptr, nullptr);
-  if (!handle) return fail_glfw(*api, "the window could not be created");
+  auto made = make_window(*api);
+  if (!made) return fail(made.error());
+  GLFWwindow* handle = *made;
   struct DestroyWindow {
     const GlfwApi* api;
     GLFWwindow* w;
     ~DestroyWindow() { api->glfwDestroyWindow(w); }
   } destroy_window{api, handle};
-  api->glfwSetWindowSizeLimits(handle, kMinWidth, kMinHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
-  api->glfwMakeContextCurrent(handle);
-
-  auto gl_clear_color = reinterpret_cast<GlClearColor>(api->glfwGetProcAddress("glClearColor"));
-  auto gl_clear = reinterpret_cast<GlClear>(api->glfwGetProcAddress("glClear"));
-  auto gl_viewport = reinterpret_cast<GlViewport>(api->glfwGetProcAddress("glViewport"));
-  if (!gl_clear_color || !gl_clear || !gl_viewport) return fail("the renderer lacks the basic drawing calls");
 
   Window win;
   win.api = api;
   win.handle = handle;
-  win.cursor_h = api->glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
-  win.cursor_v = api->glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
   auto owned_host = std::make_unique<GlfwHost>(*api, handle);
   win.host = owned_host.get();
   win.host->attach_queue(&win.queue);
-  api->glfwSetWindowUserPointer(handle, &win);
-  api->glfwSetKeyCallback(handle, on_key);
-  api->glfwSetCharCallback(handle, on_char);
-  api->glfwSetMouseButtonCallback(handle, on_button);
-  api->glfwSetCursorPosCallback(handle, on_cursor);
-  api->glfwSetCursorEnterCallback(handle, on_enter);
-  api->glfwSetScrollCallback(handle, on_scroll);
-  api->glfwSetWindowCloseCallback(handle, on_close);
-  api->glfwSetWindowRefreshCallback(handle, on_refresh);
-  api->glfwSetWindowSizeCallback(handle, on_size);
-
-  AppState state = building.get();
-  win.state = &state;
+  install_callbacks(win);
+  struct DestroyCursors {
+    Window& win;
+    ~DestroyCursors() {
+      if (win.cursor_h) win.api->glfwDestroyCursor(win.cursor_h);
+      if (win.cursor_v) win.api->glfwDestroyCursor(win.cursor_v);
+    }
+  } destroy_cursors{win};
   shell.set_host(std::move(owned_host));
+
   ImGui::SetCurrentContext(shell.context());
   ImGuiIO& io = ImGui::GetIO();
-  io.ClipboardUserData = handle;
-  io.SetClipboardTextFn = [](void* user, const char* text) {
-    g_api->glfwSetClipboardString(static_cast<GLFWwindow*>(user), text);
-  };
-  io.GetClipboardTextFn = [](void* user) -> const char* {
-    const char* text = g_api->glfwGetClipboardString(static_cast<GLFWwindow*>(user));
-    if (text && g_fonts) g_fonts->want(std::string_view(text));
-    return text;
-  };
+  install_clipboard(io, handle);
   g_fonts = &shell.fonts();
-  // A new atlas may keep a glyph's place under the same texture id while its pixels change, so
-  // the frame after it is always presented.
-  bool atlas_replaced = false;
-  shell.on_fonts_rebuilt([&atlas_replaced] {
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
-    atlas_replaced = true;
-  });
   // Keyboard navigation would move focus on Enter and the arrows, which the screens use for
   // their own lists, so the window controls are reached by pointer only.
   io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
@@ -568,6 +629,8 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       ImGui_ImplOpenGL3_Shutdown();
     }
   } shutdown_renderer{shell.context()};
+  // The renderer's shaders and buffers, over the placeholder atlas until the first bake is in.
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
 
   // Kept pictures (the idea graph) are rendered once into pixels of their own and copied into
   // each frame that shows them.
@@ -579,72 +642,56 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   struct UnsetPresenter {
     ~UnsetPresenter() { set_kept_picture_presenter(nullptr, nullptr); }
   } unset_presenter;
-  // What shows where a pass paints nothing: a dark grey, premultiplied by its alpha.
-  const float clear_alpha = 180.0f / 255.0f;
-  const float clear_grey = 8.0f / 255.0f * clear_alpha;
-  const float clear[4] = {clear_grey, clear_grey, clear_grey, clear_alpha};
+  auto presenter = make_presenter(*api, pictures);
+  if (!presenter) return fail(presenter.error());
+  Presenter& p = *presenter;
+  {
+    int fw = 0, fh = 0;
+    api->glfwGetFramebufferSize(handle, &fw, &fh);
+    warm_renderer(p, shell.fonts().atlas(), fw, fh);
+  }
+
+  AppStart started = building.get();
+  AppState& state = started.state;
+  install_app_state(state, shell, std::move(started.fonts));
+  ImGui::SetCurrentContext(shell.context());
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+  win.state = &state;
+  shell.on_fonts_rebuilt([&p] {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    p.atlas_replaced = true;
+  });
 
   platform::on_stop_request(on_stop_request);
   install_counter_request();
   std::string ui_map_written;
-  {
-    // The first pass runs at once; the rest follow the events and the pass's own request.
-    int wait_ms = 0;
-    // A pass that paints what is already on screen renders nothing and swaps nothing.
-    FrameSnapshot on_screen;
-    PassCounters counters;
-    std::optional<PassCountersFile> counters_file;
-    if (const auto path = platform::get_env("ORVELANT_PASS_STATS"); path && !path->empty()) counters_file.emplace(*path);
-    while (!api->glfwWindowShouldClose(handle)) {
-      if (g_stop_requested.load()) {
-        shell.host().close();
-        break;
-      }
-      if (wait_ms > 0) {
-        api->glfwWaitEventsTimeout(wait_ms / 1000.0);
-      } else {
-        api->glfwPollEvents();
-      }
-      if (api->glfwWindowShouldClose(handle)) break;
-      feed_pass(win, shell);
-      ImGui::SetCurrentContext(shell.context());
-      ImGui_ImplOpenGL3_NewFrame();
-      shell.run_pass(state, draw_screen);
-      report_counters_if_asked(state, shell.passes());
-      if (ui_map_path) {
-        std::string map = ui_map_text(shell.recorder().shapes());
-        if (map != ui_map_written && platform::atomic_replace(*ui_map_path, map)) ui_map_written = std::move(map);
-      }
-      int fw = 0, fh = 0;
-      api->glfwGetFramebufferSize(handle, &fw, &fh);
-      if (atlas_replaced) pictures.forget();
-      if (std::exchange(win.exposed, false) || std::exchange(atlas_replaced, false)) on_screen.forget();
-      // A picture's new pixels are not in the frame's commands: such a frame is always presented.
-      if (pictures.prepare(*ImGui::GetDrawData(), fw, fh, clear)) on_screen.forget();
-      ++counters.passes;
-      if (on_screen.same_as_kept(*ImGui::GetDrawData(), fw, fh)) {
-        ++counters.skipped;
-      } else {
-        ++counters.presented;
-        pictures.begin_frame();
-        gl_viewport(0, 0, fw, fh);
-        gl_clear_color(clear[0], clear[1], clear[2], clear[3]);
-        gl_clear(kGlColorBufferBit);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        pictures.end_frame();
-        api->glfwSwapBuffers(handle);
-      }
-      if (counters_file) counters_file->write(counters);
-      win.host->reap_openers();
-      const int asked = win.host->take_repaint_ms();
-      wait_ms = (!win.queue.empty() || shell.animating() || pictures.wants_pass()) ? 0 : asked;
+  // The first pass runs at once; the rest follow the events and the pass's own request.
+  int wait_ms = 0;
+  while (!api->glfwWindowShouldClose(handle)) {
+    if (g_stop_requested.load()) {
+      shell.host().close();
+      break;
     }
-    // Every pass that changed the workspace saved it, unless that save failed: try once more.
-    // A copy kept over a broken file is written now too.
-    if (state.dirty || state.kept_copy_unwritten) save_all(state);
+    if (wait_ms > 0) {
+      api->glfwWaitEventsTimeout(wait_ms / 1000.0);
+    } else {
+      api->glfwPollEvents();
+    }
+    if (api->glfwWindowShouldClose(handle)) break;
+    present_pass(win, shell, state, draw_screen, p);
+    if (ui_map_path) {
+      std::string map = ui_map_text(shell.recorder().shapes());
+      if (map != ui_map_written && platform::atomic_replace(*ui_map_path, map)) ui_map_written = std::move(map);
+    }
+    win.host->reap_openers();
+    const int asked = win.host->take_repaint_ms();
+    wait_ms = (!win.queue.empty() || shell.animating() || pictures.wants_pass()) ? 0 : asked;
   }
-  if (win.cursor_h) api->glfwDestroyCursor(win.cursor_h);
-  if (win.cursor_v) api->glfwDestroyCursor(win.cursor_v);
+  // Every pass that changed the workspace saved it, unless that save failed: try once more.
+  // A copy kept over a broken file is written now too.
+  if (state.dirty || state.kept_copy_unwritten) save_all(state);
   return {};
 }
 

@@ -1,14 +1,21 @@
 #pragma once
 #include "core/result.hpp"
+#include "shell/app_state.hpp"
+#include "shell/fonts.hpp"
 #include "shell/screen.hpp"
 #include "shell/shell.hpp"
 
 namespace orv {
 
-struct AppState;
-
-// The window's state record over the data folder, on the start screen when one was asked for.
-AppState create_app(Shell& shell, Screen start);
+// The window's state record over the data folder, on the start screen when one was asked for,
+// and the first atlas baked for it. Made on a worker beside the window's own start: it reads
+// only the registry's font plan and touches nothing of the shell, so the thread that owns the
+// shell may use it meanwhile. `install_app_state` puts both in place.
+struct AppStart {
+  AppState state;
+  FirstFonts fonts;
+};
+AppStart create_app(const FontRegistry& fonts, Screen start);
 
 // Opens the window on `start` (or its default screen for Screen::None) and returns when it
 // closes, or with the reason it could not run.

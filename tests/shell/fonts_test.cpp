@@ -85,7 +85,7 @@ TEST(Fonts, NewCodePointsGrowTheAtlasAndUnknownOnesShowOneBox) {
   d.pass();
   EXPECT_GT(fonts.generation(), before);
   ImFont* font = fonts.get(FontId::prop(12.5f));
-  EXPECT_EQ(ImGui::GetIO().Fonts, fonts.atlas());
+  EXPECT_EQ(ImGui::GetIO().Fonts, fonts.atlas().toolkit());
   for (char32_t c : {U'\u5149', U'\u03A9', U'\U0001F680', U'\U0001F469', U'\U0001F4BB'}) {
     EXPECT_TRUE(fonts.baked(c));
     EXPECT_TRUE(fonts.has_glyph(FontId::prop(12.5f), c)) << std::hex << static_cast<unsigned>(c);
@@ -166,9 +166,9 @@ TEST(Fonts, EveryScriptIsDrawnByAFontOfItsOwnInEveryFamily) {
 TEST(Fonts, EmojiOfEveryVersionArePicturesInTheirOwnColours) {
   testing::UiDriver d;
   FontRegistry& fonts = fonts_with(d, utf8({std::begin(kEmojiByVersion), std::end(kEmojiByVersion)}));
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  fonts.atlas()->GetTexDataAsRGBA32(&pixels, &w, &h);
+  const FontAtlas::Pixels texture = fonts.atlas().rgba();
+  const unsigned char* pixels = texture.data;
+  const int w = texture.width, h = texture.height;
   for (char32_t c : kEmojiByVersion) {
     EXPECT_TRUE(unicode::is_emoji_presentation(c)) << std::hex << unsigned(c);
     for (FontId id : {FontId::prop(13.5f), FontId::mono(9.5f), FontId::prop(8.5f)}) {

@@ -26,6 +26,8 @@ orv_ui_test(shell_tests
     ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chrome_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_drag_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/app_start_test.cpp
   LIBS orv_standin_hosted
 )
 
