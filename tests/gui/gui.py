@@ -372,7 +372,7 @@ class HostedStandin:
     def __init__(self, folder):
         self.log_path = os.path.join(folder, "hosted.log")
         self.proc = subprocess.Popen(
-            [HOSTED_STANDIN, "--log", self.log_path, "--token", HOSTED_TOKEN, "--lifetime", "280"],
+            [HOSTED_STANDIN, "--log", self.log_path, "--token", HOSTED_TOKEN, "--lifetime", "900"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.base = self.proc.stdout.readline().strip()
 
