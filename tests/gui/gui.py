@@ -160,10 +160,13 @@ class App:
         return wait_for(self.last_pass, what="the window's first pass").figures
 
     def wait_pass(self, condition, timeout=30.0, what="the window"):
-        """Waits for a published pass that meets `condition` and gives it."""
+        """Waits for a published pass that meets `condition` and gives it; an input that ended the
+        window (a close) ends the wait too, with the last pass it published."""
         def look():
             p = self.last_pass()
-            return p if p and condition(p) else None
+            if p and condition(p):
+                return p
+            return p if self.proc.poll() is not None else None
         return wait_for(look, timeout=timeout, step=0.01, what=what)
 
     def after_input(self, before, timeout=30.0, **taken):
