@@ -18,8 +18,8 @@ every size, one measurement at a time, on a 1920 x 1080 display with the window 
   graph     `brain_graph` over --mcp: median of 20 calls, and the answer's size
   mcp       --mcp start to the `initialize` answer, and the server's peak resident memory
 
-The places of the controls come from one calibration run that writes the window's text map
-(ORVELANT_UI_MAP) on a brain large enough for the note list to reach its full height; the timed
+The places of the controls come from one calibration run that writes the window's test channel
+(ORVELANT_TEST_CHANNEL, its texts and where they lie) on a brain large enough for the note list to reach its full height; the timed
 runs write no map.
 """
 import json
@@ -87,7 +87,7 @@ class Window:
         self.env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
         self.env.pop("WENDIMOOR_HOME", None)
         if ui_map:
-            self.env["ORVELANT_UI_MAP"] = ui_map
+            self.env["ORVELANT_TEST_CHANNEL"] = ui_map
         self.dpy = x11.XOpenDisplay(display.encode())
         self.start = time.monotonic()
         self.proc = subprocess.Popen([binary, *args], env=self.env, stdout=subprocess.DEVNULL,

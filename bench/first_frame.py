@@ -139,7 +139,7 @@ def run_once(binary, env, dpy, reference=None, rows_at=ROWS, timeout=60.0, args=
     map_dir = None
     if reference is None:
         map_dir = tempfile.mkdtemp(prefix="orv-bench-map-")
-        env = dict(env, ORVELANT_UI_MAP=os.path.join(map_dir, "ui-map.tsv"))
+        env = dict(env, ORVELANT_TEST_CHANNEL=os.path.join(map_dir, "ui-map.tsv"))
     proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         window, previous, seen_at = None, None, None
@@ -149,7 +149,7 @@ def run_once(binary, env, dpy, reference=None, rows_at=ROWS, timeout=60.0, args=
             if window is None:
                 window = find_window(dpy)
             if reference is None and len(rows_at) == len(ROWS):
-                row = content_row(env["ORVELANT_UI_MAP"])
+                row = content_row(env["ORVELANT_TEST_CHANNEL"])
                 if row is None:
                     time.sleep(0.01)
                     continue

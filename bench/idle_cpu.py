@@ -8,14 +8,13 @@ window opens at 1440 x 900), and the hover recipe on a 1024 x 768 display: the S
 the first cell, the pointer resting on "Install cell", a 1-pixel move, the pointer away and `g c`.
 For each scene the window settles for a few seconds with the pointer off it; then the process's
 CPU ticks are read over the measuring time (default 10 s). Prints the share of one core, the passes
-per second and the presents skipped (from the pass counters the window writes when
-ORVELANT_PASS_STATS names a file), and the resident memory (VmRSS) at the end. Last, thirty keys
+per second and the presents skipped (from the figures the window publishes on the test channel
+that ORVELANT_TEST_CHANNEL names), and the resident memory (VmRSS) at the end. Last, thirty keys
 in about a second into the Skill Hub's search, with the passes and presents they caused.
 """
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -43,9 +42,10 @@ def rss_mb(pid):
 
 
 def read_stats(path):
+    """The figures line of the test channel (its first line), as numbers."""
     try:
         with open(path) as f:
-            return {k: int(v) for k, v in (item.split("=") for item in f.read().split())}
+            return {k: int(v) for k, v in (item.split("=") for item in f.readline().split()) if k != "pointer"}
     except (OSError, ValueError):
         return {}
 
@@ -117,8 +117,8 @@ def typing_figures(binary, home):
     """Passes and presents while 30 keys arrive in a second, and the passes that follow the last
     key before the window rests again."""
     xvfb, display = start_xvfb()
-    stats_file = os.path.join(home, "pass-stats.txt")
-    env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home, ORVELANT_PASS_STATS=stats_file)
+    stats_file = os.path.join(home, "test-channel.txt")
+    env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home, ORVELANT_TEST_CHANNEL=stats_file)
     env.pop("WENDIMOOR_HOME", None)
     proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -138,29 +138,24 @@ def typing_figures(binary, home):
         xvfb.wait(timeout=10)
 
 
-def layout_pending(proc, log):
-    """Whether the window says (in the counters it prints on SIGUSR1) that its graph layout runs."""
-    os.kill(proc.pid, signal.SIGUSR1)
-    time.sleep(0.3)
-    log.seek(0)
-    lines = [line for line in log.read().decode(errors="replace").splitlines() if "layout_pending=" in line]
-    return not lines or "layout_pending=0" not in lines[-1]
+def layout_pending(stats_file):
+    """Whether the window says (on its test channel) that its graph layout runs."""
+    return read_stats(stats_file).get("layout_pending", 1) != 0
 
 
 def measure(binary, home, display_size, args, seconds, prepare=None, settle_layout=False):
     xvfb, display = start_xvfb(*display_size)
-    stats_file = os.path.join(home, "pass-stats.txt")
-    env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home, ORVELANT_PASS_STATS=stats_file)
+    stats_file = os.path.join(home, "test-channel.txt")
+    env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home, ORVELANT_TEST_CHANNEL=stats_file)
     env.pop("WENDIMOOR_HOME", None)
-    log = tempfile.TemporaryFile()
-    proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         window = find_window(env)
         xdo(env, "mousemove", "0", "0")
         time.sleep(SETTLE_SECONDS)
         # At rest means the idea graph's layout is done (on a busy machine that takes a while).
         deadline = time.monotonic() + 600
-        while settle_layout and time.monotonic() < deadline and layout_pending(proc, log):
+        while settle_layout and time.monotonic() < deadline and layout_pending(stats_file):
             time.sleep(1.0)
         if prepare:
             prepare(env, window)

@@ -91,22 +91,6 @@ void attach_missing_std_streams() {
 void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
 
 namespace {
-std::atomic<void (*)()> g_counter_request{nullptr};
-extern "C" void counter_signal(int) {
-  if (auto f = g_counter_request.load()) f();
-}
-}  // namespace
-
-void on_counter_request(void (*on_request)()) {
-  g_counter_request.store(on_request);
-  struct sigaction sa {};
-  sa.sa_handler = counter_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGUSR1, &sa, nullptr);
-}
-
-namespace {
 std::atomic<void (*)()> g_stop_request{nullptr};
 extern "C" void stop_signal(int) {
   if (auto f = g_stop_request.load()) f();

@@ -40,9 +40,6 @@ char path_list_separator();
 // Standard streams that the starter left closed are pointed at the null device, so that writing
 // to them is dropped without error and no file the program opens takes their place.
 void attach_missing_std_streams();
-// Calls `on_request` (which may only set an atomic flag) whenever another process asks this one
-// for its counters: SIGUSR1 where there are signals; nothing where there are none.
-void on_counter_request(void (*on_request)());
 // Calls `on_request` (which may only set an atomic flag) when the user or the system asks the
 // program to stop: SIGTERM and SIGINT where there are signals; Ctrl+C, Ctrl+Break, the closing
 // of the console, logging off and shutting down where there is a console control handler. For

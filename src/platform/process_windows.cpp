@@ -169,9 +169,6 @@ void install_crash_hook() {
   ::SetUnhandledExceptionFilter(on_crash);
 }
 
-// No signal carries the request here; the counters are read through the pass statistics file.
-void on_counter_request(void (*)()) {}
-
 // A write to a closed pipe fails with an error here; there is no signal to ignore.
 void ignore_broken_pipe() {}
 

@@ -3,11 +3,6 @@
 #include <imgui.h>
 
 #include <cstring>
-#include <string>
-
-#include <fmt/format.h>
-
-#include "platform/files.hpp"
 
 namespace orv {
 
@@ -68,16 +63,6 @@ bool FrameSnapshot::same_as_kept(const ImDrawData& data, int framebuffer_width, 
     if (n > 0) std::memcpy(kept_.data() + end, p, n);
   });
   return false;
-}
-
-PassCountersFile::PassCountersFile(const std::filesystem::path& path)
-    : fd_(platform::open_for_rewriting(path)) {}
-
-void PassCountersFile::write(const PassCounters& counters) const {
-  if (!fd_) return;
-  const std::string line =
-      fmt::format("passes={:020} presented={:020} skipped={:020}\n", counters.passes, counters.presented, counters.skipped);
-  (void)platform::write_at(fd_.get(), line, 0);
 }
 
 }  // namespace orv

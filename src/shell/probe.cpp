@@ -70,20 +70,6 @@ std::vector<std::string> probe_listing(const std::vector<Shape>& shapes) {
   return lines;
 }
 
-std::string ui_map_text(const std::vector<Shape>& shapes) {
-  std::string out;
-  for (const Shape& s : shapes) {
-    if (s.kind != ShapeKind::Text || s.text.empty()) continue;
-    const Rect& r = s.rect;
-    const Rect& c = s.clip;
-    out += fmt::format("{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t#{:02x}{:02x}{:02x}{:02x}\t", r.x0, r.y0,
-                       r.x1, r.y1, c.x0, c.y0, c.x1, c.y1, s.color.r, s.color.g, s.color.b, s.color.a);
-    for (char ch : s.text) out += ch == '\n' || ch == '\t' || ch == '\r' ? ' ' : ch;
-    out += '\n';
-  }
-  return out;
-}
-
 Status run_probe_ui(const ScreenDrawer& draw_screen) {
   std::error_code ec;
   const fs::path tmp = fs::temp_directory_path(ec);

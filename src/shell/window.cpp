@@ -23,7 +23,6 @@
 #include "platform/process.hpp"
 #include "platform/window_system.hpp"
 #include "shell/app_state.hpp"
-#include "shell/counters.hpp"
 #include "shell/frame.hpp"
 #include "shell/frame_snapshot.hpp"
 #include "shell/note_draft.hpp"
@@ -32,6 +31,7 @@
 #include "shell/probe.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
+#include "shell/test_channel.hpp"
 #include "shell/window_drag.hpp"
 #include "store/data_dir.hpp"
 
@@ -265,6 +265,7 @@ struct Window {
   bool exposed = false;  // the window system asked for the picture again
   Vec2 last_cursor{};  // from the latest motion event
   AppState* state = nullptr;  // once it is built
+  InputTally* tally = nullptr;  // when a test watches
 };
 
 const GlfwApi* g_api = nullptr;
@@ -366,6 +367,17 @@ extern "C" void on_size(GLFWwindow* w, int width, int height) {
   win.api->glfwSetWindowSize(w, std::max(width, kMinWindowWidth), std::max(height, kMinWindowHeight));
 }
 
+void count_taken(InputTally& tally, const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::Key: ++tally.keys; break;
+    case InputEvent::Kind::Char: ++tally.chars; break;
+    case InputEvent::Kind::Button: ++tally.buttons; break;
+    case InputEvent::Kind::Wheel: ++tally.wheels; break;
+    case InputEvent::Kind::Pointer: tally.pointer = e.pos; break;
+    case InputEvent::Kind::Leave: tally.pointer.reset(); break;
+  }
+}
+
 // Hands the queued events to the shell up to the first one that would change a key or button
 // already changed in this pass; the rest wait for the next pass.
 void feed_pass(Window& win, Shell& shell) {
@@ -401,6 +413,7 @@ void feed_pass(Window& win, Shell& shell) {
         shell.wheel(e.wheel);
         break;
     }
+    if (win.tally) count_taken(*win.tally, e);
     win.queue.pop_front();
   }
 }
@@ -481,7 +494,6 @@ struct Presenter {
   // A pass that paints what is already on screen renders nothing and swaps nothing.
   FrameSnapshot on_screen;
   PassCounters counters;
-  std::optional<PassCountersFile> counters_file;
   // A new atlas may keep a glyph's place under the same texture id while its pixels change, so
   // the frame after it is always presented.
   bool atlas_replaced = false;
@@ -504,7 +516,6 @@ Result<Presenter> make_presenter(const GlfwApi& api, PictureRenderer& pictures) 
   p.viewport = reinterpret_cast<GlViewport>(api.glfwGetProcAddress("glViewport"));
   if (!p.clear_color || !p.clear || !p.viewport) return fail("the renderer lacks the basic drawing calls");
   p.pictures = &pictures;
-  if (const auto path = platform::get_env("ORVELANT_PASS_STATS"); path && !path->empty()) p.counters_file.emplace(*path);
   return p;
 }
 
@@ -532,12 +543,14 @@ void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int 
 }
 
 // One pass: the shell's frame, then its pixels to the window unless they are already there.
-void present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer& draw_screen, Presenter& p) {
+void present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer& draw_screen, Presenter& p,
+                  TestChannel* channel) {
+  const std::size_t queued = win.queue.size();
   feed_pass(win, shell);
+  if (channel && win.queue.size() != queued) channel->input().pass = p.counters.passes + 1;
   ImGui::SetCurrentContext(shell.context());
   ImGui_ImplOpenGL3_NewFrame();
   shell.run_pass(state, draw_screen);
-  report_counters_if_asked(state, shell.passes());
   int fw = 0, fh = 0;
   win.api->glfwGetFramebufferSize(win.handle, &fw, &fh);
   ImDrawData& data = *ImGui::GetDrawData();
@@ -553,7 +566,6 @@ void present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
     p.render(data, fw, fh);
     win.api->glfwSwapBuffers(win.handle);
   }
-  if (p.counters_file) p.counters_file->write(p.counters);
 }
 
 }  // namespace
@@ -584,8 +596,8 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   // early return waits for it in the future's destructor, before the shell goes.
   Shell shell(std::make_shared<FontRegistry>(), nullptr, std::make_unique<SystemClock>());
   // The shapes are kept only for a test that asks where the texts were drawn.
-  const std::optional<std::string> ui_map_path = env_var("ORVELANT_UI_MAP", "WENDIMOOR_UI_MAP");
-  shell.set_recording(ui_map_path.has_value());
+  std::optional<TestChannel> channel = TestChannel::from_environment();
+  shell.set_recording(channel.has_value());
   std::future<AppStart> building =
       std::async(std::launch::async, [&fonts = std::as_const(shell.fonts()), start] { return create_app(fonts, start); });
 
@@ -665,8 +677,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   });
 
   platform::on_stop_request(on_stop_request);
-  install_counter_request();
-  std::string ui_map_written;
+  if (channel) win.tally = &channel->input();
   // The first pass runs at once; the rest follow the events and the pass's own request.
   int wait_ms = 0;
   while (!api->glfwWindowShouldClose(handle)) {
@@ -680,14 +691,11 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
       api->glfwPollEvents();
     }
     if (api->glfwWindowShouldClose(handle)) break;
-    present_pass(win, shell, state, draw_screen, p);
-    if (ui_map_path) {
-      std::string map = ui_map_text(shell.recorder().shapes());
-      if (map != ui_map_written && platform::atomic_replace(*ui_map_path, map)) ui_map_written = std::move(map);
-    }
+    present_pass(win, shell, state, draw_screen, p, channel ? &*channel : nullptr);
     win.host->reap_openers();
     const int asked = win.host->take_repaint_ms();
     wait_ms = (!win.queue.empty() || shell.animating() || pictures.wants_pass()) ? 0 : asked;
+    if (channel) channel->publish(state, PassEnd{p.counters, wait_ms > 0}, shell.recorder().shapes());
   }
   // Every pass that changed the workspace saved it, unless that save failed: try once more.
   // A copy kept over a broken file is written now too.

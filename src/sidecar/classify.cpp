@@ -122,7 +122,7 @@ Result<TaskClassification> classify_with_ovix(const OvixSettings& settings, std:
 
   http::Options options;
   options.connect_timeout = std::chrono::seconds(30);
-  options.total_timeout = std::chrono::milliseconds(2500);
+  options.total_timeout = settings.answer_timeout;
   options.max_redirects = 5;
   options.fail_on_error_status = true;
 

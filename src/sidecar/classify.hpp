@@ -8,7 +8,7 @@
 
 namespace orv {
 
-// One blocking request of at most 2.5 s to the service at `settings.baseUrl`.
+// One blocking request of at most `settings.answer_timeout` to the service at `settings.baseUrl`.
 Result<TaskClassification> classify_with_ovix(const OvixSettings& settings, std::string_view task);
 
 // The service's texts where it gave them, the rules' otherwise; the frontier tier and either

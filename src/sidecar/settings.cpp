@@ -28,6 +28,7 @@ OvixSettings& OvixSettings::operator=(OvixSettings&& other) noexcept {
     baseUrl = std::move(other.baseUrl);
     logPath = std::move(other.logPath);
     autostart = other.autostart;
+    answer_timeout = other.answer_timeout;
   }
   return *this;
 }

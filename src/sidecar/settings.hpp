@@ -1,6 +1,7 @@
 #pragma once
 // Where the classifier service is, and the slot for one that the window started itself.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -47,6 +48,8 @@ struct OvixSettings {
   std::string baseUrl;  // without a trailing "/"
   std::filesystem::path logPath;
   bool autostart = true;
+  // How long one classification may take, connecting included, before the client hangs up.
+  std::chrono::milliseconds answer_timeout{2500};
 
   OvixSettings() = default;
   OvixSettings(const OvixSettings&) = delete;

@@ -2,7 +2,6 @@
 orv_test(catalog_tests
   SOURCES
     catalog/catalogue_build_test.cpp
-    catalog/differential_test.cpp
     catalog/image_test.cpp
     catalog/manifest_test.cpp
     catalog/ranking_test.cpp
@@ -16,3 +15,14 @@ target_include_directories(catalog_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 # The image maker that the build runs, for the test that feeds it invalid documents.
 target_compile_definitions(catalog_tests PRIVATE ORV_CATIMAGE="$<TARGET_FILE:catimage>")
 add_dependencies(catalog_tests catimage)
+
+# The fast ranking paths against the reference over the whole embedded catalogue take longer than
+# all the other catalogue tests together: a program of its own under the ctest label
+# `differential`, so `ctest -LE differential` leaves them out while `make test` runs them.
+orv_test(catalog_differential_tests
+  SOURCES
+    catalog/differential_test.cpp
+    ${PROJECT_SOURCE_DIR}/bench/reference_scoring.cpp
+  LIBS orv_catalog
+  LABELS differential)
+target_include_directories(catalog_differential_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)

@@ -3,8 +3,6 @@ saves shows in the window without input to it; and the idea graph of a large bra
 without holding up the window's passes."""
 import json
 import os
-import re
-import signal
 import subprocess
 import sys
 import tempfile
@@ -25,16 +23,9 @@ SCROLLED_TITLE_AT = (1055, 325)
 SCROLLED_WRITE_NOTE_AT = (767, 492)
 
 
-def counters(app, timeout=60.0):
-    """Asks the window for its counters (SIGUSR1) and gives the line it writes, as a dict."""
-    def lines():
-        app.stderr.seek(0)
-        return [l for l in app.stderr.read().decode(errors="replace").splitlines()
-                if l.startswith("orvelant counters: ")]
-    before = len(lines())
-    app.proc.send_signal(signal.SIGUSR1)
-    got = gui.wait_for(lambda: lines()[before:], timeout=timeout, what="the counters line")
-    return {k: int(v) for k, v in re.findall(r"(\w+)=(\d+)", got[-1])}
+def counters(app):
+    """The figures of the latest pass the window published on its test channel."""
+    return app.figures()
 
 
 class Agent:

@@ -49,8 +49,7 @@ class KeptPicture(unittest.TestCase):
                 wait_for(lambda: COMPUTING not in caption(app).text, timeout=120, what="the finished layout")
                 if open_note:
                     app.click_text(open_note)
-                d.run("xdotool", "mousemove", "0", "0")
-                time.sleep(0.5)
+                app.away()
                 return app.screenshot(name)
             finally:
                 app.close()
@@ -83,9 +82,8 @@ class TwentyThousandNotes(unittest.TestCase):
                 menu = app.find("menu", exact=False)
                 box = (int(menu.x0) - 6, int(menu.y0) - 4, int(menu.x1 - menu.x0) + 12, int(menu.y1 - menu.y0) + 8)
                 app.move_to(700, 880)
-                time.sleep(0.5)
                 before = grab(app, box)
-                app.move_to(*menu.center, settle=0)
+                app.move_to(*menu.center, wait=False)
                 t0 = time.monotonic()
                 wait_for(lambda: grab(app, box) != before, timeout=5, step=0.02, what="the menu's hover")
                 answered = time.monotonic() - t0

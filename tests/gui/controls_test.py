@@ -290,8 +290,7 @@ CELLS = spaced(" cells")
 
 
 def away(app):
-    app.display.run("xdotool", "mousemove", "0", "0")
-    time.sleep(0.2)
+    app.away()
 
 
 class Catalogue(unittest.TestCase):
@@ -305,10 +304,7 @@ class Catalogue(unittest.TestCase):
             # J moves the highlight down past the visible rows; the list follows it.
             first = hub_rows(app)
             self.assertGreater(len(first), 20)
-            for _ in range(18):
-                app.display.run("xdotool", "key", "--window", app.window, "j")
-                time.sleep(0.12)
-            app.settle()
+            app.key(*["j"] * 18)
             target = first[18].text
             row = gui.wait_for(lambda: [t for t in app.texts() if t.text == target and t.in_view(w, h)],
                                what="the highlighted row in view")[0]
@@ -355,9 +351,7 @@ class Catalogue(unittest.TestCase):
             app.display.run("xdotool", "key", "--window", app.window, "ctrl+k")
             app.find("Integrations")
             away(app)
-            for _ in range(13):
-                app.display.run("xdotool", "key", "--window", app.window, "Down")
-                time.sleep(0.12)
+            app.key(*["Down"] * 13)
             app.find("Ovix")
             app.screenshot("controls_palette_last_row")
             app.key("Escape")
@@ -399,7 +393,7 @@ class Screens(unittest.TestCase):
             app.click_text("Title")
             app.type("Wrapped idea")
             app.click_text("Write the idea. [[A title]] draws an edge.")
-            app.type(body, settle=0.6, delay=12)
+            app.type(body, delay=12)
             app.click_text("Wrapped idea")
             shown = app.find(body)
             self.assertGreater(shown.y1 - shown.y0, 20, "the body wraps onto further lines (one is 12.5 high)")
@@ -412,7 +406,7 @@ class Screens(unittest.TestCase):
             app.key("g", "w")
             app.click_text("Rust")
             app.click_text("What should this cell reason about?")
-            app.type(prompt, settle=0.6, delay=12)
+            app.type(prompt, delay=12)
             app.click_text("Workbench", nth=0)
             app.find(prompt)
             app.screenshot("controls_workbench_prompt")
@@ -487,7 +481,7 @@ class Ovix(unittest.TestCase):
             with open(serve, "w") as f:
                 f.write("#!/bin/sh\n")
             os.chmod(serve, 0o755)
-            time.sleep(1.0)  # several passes: none of them looks again
+            app.let_pass(8)  # none of them looks again
             self.assertEqual(same_line(app, spaced("executable"))[-1].text, "not found")
             app.key("g", "o")
             app.key("g", "l")

@@ -1,7 +1,10 @@
 """A real window under Xvfb, driven with xdotool and photographed with ImageMagick.
 
 Each test starts its own X server on a free display, runs the program on a data folder of its
-own and saves a screenshot of every step under the build folder's screenshots/.
+own and saves a screenshot of every step under the build folder's screenshots/. What the window
+did is read from its test channel (ORVELANT_TEST_CHANNEL, see the README): after an input the
+harness waits until the window has taken it and drawn a pass after it, and a screenshot waits
+until the window's frames stand still; nothing waits a fixed time.
 """
 import contextlib
 import json
@@ -29,8 +32,31 @@ def wait_for(condition, timeout=20.0, step=0.05, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
+class Pass:
+    """One pass as the window published it on its test channel: its figures and its texts."""
+
+    def __init__(self, content):
+        head, _, self._rest = content.partition("\n")
+        self.figures = {}
+        for item in head.split():
+            name, _, value = item.partition("=")
+            self.figures[name] = value if name == "pointer" else int(value)
+
+    @property
+    def texts(self):
+        return [Text(line.split("\t", 9)) for line in self._rest.splitlines() if line.count("\t") >= 9]
+
+    def __getitem__(self, name):
+        return self.figures[name]
+
+    @property
+    def settled(self):
+        """Idle, with a whole pass drawn after the latest input it took."""
+        return self["idle"] == 1 and self["passes"] > self["input_pass"]
+
+
 class Text:
-    """One text the window drew in its last pass, from the map it writes for tests."""
+    """One text the window drew in a pass, from its test channel."""
 
     def __init__(self, fields):
         self.x0, self.y0, self.x1, self.y1, self.cx0, self.cy0, self.cx1, self.cy1 = (float(v) for v in fields[:8])
@@ -97,10 +123,11 @@ class App:
         self.display = display
         self.home = home or tempfile.mkdtemp(prefix="orv-gui-")
         self.own_home = home is None
-        # Where the window writes the places of its texts, so a test can click a control by its label.
-        self.map_dir = tempfile.mkdtemp(prefix="orv-gui-map-")
-        self.map_path = os.path.join(self.map_dir, "ui-map.tsv")
-        e = dict(display.env, ORVELANT_HOME=self.home, ORVELANT_UI_MAP=self.map_path)
+        # Where the window publishes each pass, so a test can click a control by its label and
+        # wait for what the window did rather than for a time.
+        self.channel_dir = tempfile.mkdtemp(prefix="orv-gui-channel-")
+        self.channel_path = os.path.join(self.channel_dir, "channel.txt")
+        e = dict(display.env, ORVELANT_HOME=self.home, ORVELANT_TEST_CHANNEL=self.channel_path)
         e.pop("WENDIMOOR_HOME", None)
         if env:
             e.update(env)
@@ -121,8 +148,41 @@ class App:
         return subprocess.run(["import", "-window", self.window, path], env=self.display.env,
                               capture_output=True).returncode == 0
 
+    def last_pass(self):
+        """The latest pass the window published, or None before the first."""
+        try:
+            with open(self.channel_path, encoding="utf-8") as f:
+                return Pass(f.read())
+        except FileNotFoundError:
+            return None
+
+    def figures(self):
+        return wait_for(self.last_pass, what="the window's first pass").figures
+
+    def wait_pass(self, condition, timeout=30.0, what="the window"):
+        """Waits for a published pass that meets `condition` and gives it; an input that ended the
+        window (a close) ends the wait too, with the last pass it published."""
+        def look():
+            p = self.last_pass()
+            if p and condition(p):
+                return p
+            return p if self.proc.poll() is not None else None
+        return wait_for(look, timeout=timeout, step=0.01, what=what)
+
+    def after_input(self, before, timeout=30.0, **taken):
+        """Waits until the window took at least `taken` more inputs of each kind than in the
+        figures `before` (keys=, chars=, buttons=, wheels=) and drew a pass after them at rest."""
+        def took(p):
+            return all(p[k] >= before[k] + n for k, n in taken.items())
+        self.wait_pass(took, timeout=timeout, what=f"the window to take {taken}")
+        return self.wait_pass(lambda p: took(p) and p.settled, timeout=timeout, what="the window to rest")
+
     def settle(self, timeout=60.0):
-        """Waits until the window shows a drawn frame that two grabs in a row agree on."""
+        """Waits for a pass after this call that rests on the frame of the pass before, then for two grabs
+        in a row to agree on it (the display may show it a moment after the window presented it)."""
+        since = self.figures()["passes"]
+        self.wait_pass(lambda p: p["passes"] > since and p.settled and p["still"] >= 1, timeout=timeout,
+                       what="a frame that stands still")
         work = tempfile.mkdtemp(prefix="orv-grab-")
         try:
             previous = None
@@ -135,7 +195,8 @@ class App:
                     if previous and same_picture(previous, path):
                         return
                     previous = path
-                time.sleep(0.15)
+                else:
+                    time.sleep(0.05)
             raise AssertionError("the window never showed a settled frame")
         finally:
             shutil.rmtree(work, ignore_errors=True)
@@ -146,34 +207,54 @@ class App:
         values = dict(line.split("=", 1) for line in out.split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
-    def key(self, *keys, settle=0.35):
+    def key(self, *keys):
+        """Presses and releases each key (xdotool names, "ctrl+s" for a chord) in turn."""
         for k in keys:
+            before = self.figures()
             self.display.run("xdotool", "key", "--window", self.window, k)
-            time.sleep(settle)
-        self.settle()
+            self.after_input(before, keys=2 * len(k.split("+")))
 
-    def type(self, text, settle=0.4, delay=40):
+    def type(self, text, delay=40):
+        """Types `text`; line breaks and tabs go as their keys, every other character as itself."""
+        before = self.figures()
         self.display.run("xdotool", "type", "--window", self.window, "--delay", str(delay), text)
-        time.sleep(settle)
+        self.after_input(before, chars=sum(1 for c in text if c not in "\n\t"),
+                         keys=sum(2 for c in text if c in "\n\t"))
 
-    def move_to(self, x, y, settle=0.1):
-        """Moves the pointer to a point of the window."""
-        wx, wy, _, _ = self.geometry()
+    def move_to(self, x, y, wait=True):
+        """Moves the pointer to a point of the window; with `wait`, until the window saw it there."""
+        wx, wy, w, h = self.geometry()
         self.display.run("xdotool", "mousemove", str(wx + x), str(wy + y))
-        time.sleep(settle)
+        if wait and 0 <= x < w and 0 <= y < h:
+            self.wait_pass(lambda p: p["pointer"] == f"{int(x)},{int(y)}" and p.settled,
+                           what=f"the pointer at {x},{y}")
 
-    def click(self, x, y, settle=0.4):
+    def away(self):
+        """Moves the pointer to the display's corner, off the window's controls, and waits until
+        the window saw it go."""
+        wx, wy, w, h = self.geometry()
+        self.display.run("xdotool", "mousemove", "0", "0")
+        inside = 0 <= -wx < w and 0 <= -wy < h
+        self.wait_pass(lambda p: p["pointer"] == (f"{-wx},{-wy}" if inside else "-") and p.settled,
+                       what="the pointer to leave")
+
+    def let_pass(self, n):
+        """Waits until the window has drawn `n` more passes."""
+        since = self.figures()["passes"]
+        self.wait_pass(lambda p: p["passes"] >= since + n, what=f"{n} more passes")
+
+    def click(self, x, y, wait=True):
+        """Clicks at a point of the window; with `wait`, until the window took the click and rests."""
         self.move_to(x, y)
+        before = self.figures()
         self.display.run("xdotool", "click", "1")
-        time.sleep(settle)
+        if wait:
+            self.after_input(before, buttons=2)
 
     def texts(self):
         """The texts of the last pass the window drew."""
-        try:
-            with open(self.map_path, encoding="utf-8") as f:
-                return [Text(line.rstrip("\n").split("\t", 9)) for line in f if line.count("\t") >= 9]
-        except FileNotFoundError:
-            return []
+        p = self.last_pass()
+        return p.texts if p else []
 
     def find(self, text, exact=True, in_view=True, timeout=20.0, nth=0):
         """Waits until the window shows `text` (whole, or as part of a text) and returns it."""
@@ -191,9 +272,9 @@ class App:
     def wait_gone(self, text, exact=True, timeout=20.0):
         wait_for(lambda: not self.shows(text, exact), timeout=timeout, what=f"{text!r} to go")
 
-    def click_text(self, text, exact=True, nth=0, settle=0.4):
+    def click_text(self, text, exact=True, nth=0, wait=True):
         t = self.find(text, exact=exact, nth=nth)
-        self.click(*t.center, settle=settle)
+        self.click(*t.center, wait=wait)
         return t
 
     def reveal(self, text, exact=True, at=(700, 500), tries=20):
@@ -208,12 +289,13 @@ class App:
             self.wheel(at[0], at[1], 3 if down else -3)
         return self.find(text, exact=exact)
 
-    def wheel(self, x, y, clicks, settle=0.3):
+    def wheel(self, x, y, clicks):
         """Turns the wheel over a point of the window: positive clicks scroll down."""
         self.move_to(x, y)
+        before = self.figures()
         button = "5" if clicks > 0 else "4"
         self.display.run("xdotool", "click", "--repeat", str(abs(clicks)), "--delay", "30", button)
-        time.sleep(settle)
+        self.after_input(before, wheels=abs(clicks))
 
     def screenshot(self, name):
         self.settle()
@@ -232,7 +314,7 @@ class App:
             self.proc.wait()
             raise AssertionError("the window did not close on its signal")
         self.stderr.close()
-        shutil.rmtree(self.map_dir, ignore_errors=True)
+        shutil.rmtree(self.channel_dir, ignore_errors=True)
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
         return code
@@ -293,7 +375,7 @@ class HostedStandin:
     def __init__(self, folder):
         self.log_path = os.path.join(folder, "hosted.log")
         self.proc = subprocess.Popen(
-            [HOSTED_STANDIN, "--log", self.log_path, "--token", HOSTED_TOKEN, "--lifetime", "280"],
+            [HOSTED_STANDIN, "--log", self.log_path, "--token", HOSTED_TOKEN, "--lifetime", "900"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.base = self.proc.stdout.readline().strip()
 

@@ -2,7 +2,6 @@
 that equals the one on screen is not presented again, and any change is presented."""
 import os
 import sys
-import tempfile
 import time
 import unittest
 
@@ -16,21 +15,11 @@ RESTING_PASSES_PER_SECOND = 20
 
 
 def counters(app):
-    try:
-        with open(app.stats) as f:
-            return {k: int(v) for k, v in (item.split("=") for item in f.read().split())}
-    except (OSError, ValueError):
-        return None
+    return app.figures()
 
 
 def open_app(d, *args):
-    home = tempfile.mkdtemp(prefix="orv-gui-")
-    stats = os.path.join(home, "pass-stats.txt")
-    app = gui.App(d, *args, home=home, env={"ORVELANT_PASS_STATS": stats})
-    app.own_home = True
-    app.stats = stats
-    gui.wait_for(lambda: counters(app), what="the pass counters")
-    return app
+    return gui.App(d, *args)
 
 
 def passes_over_a_second(app):
@@ -47,8 +36,9 @@ class Rest(unittest.TestCase):
             try:
                 d.run("xdotool", "mousemove", "0", "0")
                 app.key("g", "s", "Return")
-                app.move_to(*INSTALL_BUTTON, settle=0.5)
-                app.move_to(INSTALL_BUTTON[0] + 1, INSTALL_BUTTON[1], settle=0.03)
+                app.move_to(*INSTALL_BUTTON)
+                app.move_to(INSTALL_BUTTON[0] + 1, INSTALL_BUTTON[1], wait=False)
+                time.sleep(0.03)
                 # The screen changes while the fade back is under way.
                 d.run("xdotool", "mousemove", "0", "0", "key", "--window", app.window, "g", "c")
                 app.settle()

@@ -39,8 +39,7 @@ def read_json(home, name):
 
 
 def away(app):
-    app.display.run("xdotool", "mousemove", "0", "0")
-    time.sleep(0.3)
+    app.away()
 
 
 def on_line(app, text, beside, exact=True):
@@ -276,7 +275,6 @@ class Alignment(unittest.TestCase):
             app.click(*box.center)
             _, _, w, h = app.geometry()
             names = [n for _, n in KINDS]
-            time.sleep(0.5)
             app.screenshot("loose_step_kinds")
             # Every kind in view below the box at once: none needs a scroll.
             gui.wait_for(lambda: set(names) <= {t.text for t in app.texts() if t.in_view(w, h)},
@@ -359,7 +357,6 @@ class EveryControlAnswers(unittest.TestCase):
             row = app.reveal("background")
             before = right_of(app, "#", row)
             app.click(int(row.x0) + 118 + 8 + 9, row.center[1])  # the colour button right of the label
-            time.sleep(0.5)
             app.screenshot("loose_picker_open")
             # A click inside the picker's square changes the colour; Esc takes the change back.
             app.click(int(row.x0) + 118 + 8 + 60, row.center[1] + 90)
@@ -390,7 +387,7 @@ class OvixStop(unittest.TestCase):
             app.find("managed \u00b7 running")
             # A pass draws "stopping" only while the child runs its grace period out (half a
             # second): no settling after the click, and the text map is read as fast as it comes.
-            app.click_text("Stop", settle=0)
+            app.click_text("Stop", wait=False)
             gui.wait_for(lambda: any(t.text == "stopping" for t in app.texts()), timeout=5, step=0.005,
                          what="the text 'stopping'")
             app.screenshot("loose_ovix_stopping")

@@ -34,6 +34,9 @@ def paste(app, text):
     p = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=app.display.env)
     p.communicate(text.encode(), timeout=10)
+    # xclip takes the selection from a child it forks: paste only once the clipboard holds the text.
+    gui.wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=app.display.env,
+                                        capture_output=True).stdout == text.encode(), what="the clipboard")
     app.key("ctrl+v")
 
 

@@ -47,7 +47,7 @@ class Shots(unittest.TestCase):
                 ours = gui.wait_for(lambda: set(sidecars()) - before, what="the sidecar to start")
                 gui.wait_for(lambda: "stand-in ready" in open(log).read(), what="the sidecar's line in ovix.log")
                 app.move_to(1100, 790)  # empty space: the menu island opens on hover
-                time.sleep(1.0)  # the tail is read on a pass; let one or two pass
+                app.let_pass(2)  # the tail is read on a pass
                 path = app.screenshot("ovix_sidecar_running")
                 self.assertFalse(gui.uniform(path))
             finally:

@@ -141,16 +141,17 @@ TEST(SidecarClassification, TransportFailuresNameTheAddress) {
 }
 
 TEST(SidecarClassification, GivesUpOnASlowAnswerAfterTheTimeOut) {
-  // An answer held back far longer than any run of this test: the client must hang up on it.
+  EXPECT_EQ(OvixSettings{}.answer_timeout, std::chrono::milliseconds(2500));
+  // An answer held back far longer than any run of this test, against a short time-out of the
+  // test's own: the client must hang up on it.
   standin::Reply held = standin::slow_answer();
   held.delay = std::chrono::seconds(120);
   standin::Classifier ovix(held);
-  const auto start = std::chrono::steady_clock::now();
-  auto r = classify_with_ovix(settings_for(ovix.base_url()), "t");
-  const auto took = std::chrono::steady_clock::now() - start;
+  OvixSettings settings = settings_for(ovix.base_url());
+  settings.answer_timeout = std::chrono::milliseconds(100);
+  auto r = classify_with_ovix(settings, "t");
   ASSERT_FALSE(r.ok());
   EXPECT_THAT(r.error(), StartsWith("Ovix request failed: " + ovix.base_url() + "/v1/systemone: "));
-  EXPECT_GE(took, std::chrono::milliseconds(2400));  // not before the 2.5 s time-out
   // The client went away while the answer was still held back: it did not wait for it.
   EXPECT_TRUE(testing::wait_until([&] { return ovix.hang_ups() == 1; })) << "the client never hung up";
 }

@@ -17,21 +17,26 @@
 namespace orv {
 namespace {
 
-void expect_same(const Workspace& w, const std::string& what) {
-  const std::string fast = write_workspace_json(w);
-  const std::string slow = reference::write_workspace_json(w);
-  ASSERT_EQ(fast.size(), slow.size()) << what;
-  EXPECT_TRUE(fast == slow) << what << ": first difference at byte "
-                            << std::mismatch(fast.begin(), fast.end(), slow.begin()).first - fast.begin();
-  // Written again into the memory of the text before it (longer or shorter, its old bytes left
-  // in place), as a save does.
-  static std::string previous;
-  std::string reused = write_workspace_json(w, std::move(previous));
-  EXPECT_TRUE(reused == slow) << what << ", written into an earlier text";
-  previous = std::move(reused);
-}
+// Checks the writer against the reference, and once more writing into the memory of the text it
+// wrote before (longer or shorter, its old bytes left in place), as a save does. Each test has its
+// own, first holding a long text of stray bytes.
+struct SameBytes {
+  std::string previous = std::string(256 * 1024, '#');
+
+  void operator()(const Workspace& w, const std::string& what) {
+    const std::string fast = write_workspace_json(w);
+    const std::string slow = reference::write_workspace_json(w);
+    ASSERT_EQ(fast.size(), slow.size()) << what;
+    EXPECT_TRUE(fast == slow) << what << ": first difference at byte "
+                              << std::mismatch(fast.begin(), fast.end(), slow.begin()).first - fast.begin();
+    std::string reused = write_workspace_json(w, std::move(previous));
+    EXPECT_TRUE(reused == slow) << what << ", written into an earlier text";
+    previous = std::move(reused);
+  }
+};
 
 TEST(WorkspaceWriterDifferential, GeneratedWorkspacesGiveTheReferenceBytes) {
+  SameBytes expect_same;
   expect_same(Workspace{}, "an empty record");
   expect_same(seed_workspace(1'000'000'000'000), "the seed");
   for (std::uint32_t seed = 1; seed <= 12; ++seed) {
@@ -41,6 +46,7 @@ TEST(WorkspaceWriterDifferential, GeneratedWorkspacesGiveTheReferenceBytes) {
 }
 
 TEST(WorkspaceWriterDifferential, EscapesAtEveryOffsetGiveTheReferenceBytes) {
+  SameBytes expect_same;
   Workspace w = seed_workspace(1'000'000'000'000);
   w.notes.clear();
   auto add = [&](std::string body) { w.notes.push_back(seed_note("n", "t", std::move(body), {}, false, 1)); };

@@ -89,9 +89,9 @@ class WineApp(gui.App):
         self.prefix = prefix
         self.home = prefix.data
         self.own_home = False
-        self.map_dir = tempfile.mkdtemp(prefix="orv-gui-map-")
-        self.map_path = os.path.join(self.map_dir, "ui-map.tsv")
-        env = dict(prefix.env, DISPLAY=display.name, ORVELANT_UI_MAP=windows_path(self.map_path))
+        self.channel_dir = tempfile.mkdtemp(prefix="orv-gui-channel-")
+        self.channel_path = os.path.join(self.channel_dir, "channel.txt")
+        env = dict(prefix.env, DISPLAY=display.name, ORVELANT_TEST_CHANNEL=windows_path(self.channel_path))
         self.stderr = tempfile.TemporaryFile()
         self.started = time.monotonic()
         self.proc = subprocess.Popen([WINE, exe, *args], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
@@ -110,7 +110,7 @@ class WineApp(gui.App):
             self.proc.wait()
             raise AssertionError("the window did not close from its close control")
         self.stderr.close()
-        shutil.rmtree(self.map_dir, ignore_errors=True)
+        shutil.rmtree(self.channel_dir, ignore_errors=True)
         return code
 
 

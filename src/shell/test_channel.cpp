@@ -1,0 +1,55 @@
+#include "shell/test_channel.hpp"
+
+#include <fmt/format.h>
+
+#include "platform/clock.hpp"
+#include "platform/env.hpp"
+#include "platform/files.hpp"
+#include "shell/app_state.hpp"
+#include "shell/frame.hpp"
+
+namespace orv {
+
+std::string channel_figures(const AppState& state, const PassEnd& end, std::uint64_t still, const InputTally& input) {
+  const std::string pointer =
+      input.pointer ? fmt::format("{:.0f},{:.0f}", input.pointer->x, input.pointer->y) : std::string("-");
+  const PassCounters& c = end.counters;
+  return fmt::format(
+      "passes={} presented={} skipped={} still={} idle={} keys={} chars={} buttons={} wheels={} pointer={} "
+      "input_pass={} layout_runs={} layout_pending={} passes_during_layout={} disk_reads={} notes={} "
+      "agent_calls_24h={}",
+      c.passes, c.presented, c.skipped, still, end.idle ? 1 : 0, input.keys, input.chars, input.buttons, input.wheels,
+      pointer, input.pass, state.graph_layout_runs, state.graph_layout_pending ? 1 : 0, state.graph_passes_during_run,
+      state.disk_reads, state.workspace.notes.size(), agent_calls_last_day(state, platform::now_ms()));
+}
+
+std::string channel_texts(const std::vector<Shape>& shapes) {
+  std::string out;
+  for (const Shape& s : shapes) {
+    if (s.kind != ShapeKind::Text || s.text.empty()) continue;
+    const Rect& r = s.rect;
+    const Rect& c = s.clip;
+    out += fmt::format("{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t#{:02x}{:02x}{:02x}{:02x}\t", r.x0, r.y0,
+                       r.x1, r.y1, c.x0, c.y0, c.x1, c.y1, s.color.r, s.color.g, s.color.b, s.color.a);
+    for (char ch : s.text) out += ch == '\n' || ch == '\t' || ch == '\r' ? ' ' : ch;
+    out += '\n';
+  }
+  return out;
+}
+
+std::optional<TestChannel> TestChannel::from_environment() {
+  const auto path = platform::get_env("ORVELANT_TEST_CHANNEL");
+  if (!path || path->empty()) return std::nullopt;
+  return TestChannel(platform::utf8_path(*path));
+}
+
+void TestChannel::publish(const AppState& state, const PassEnd& end, const std::vector<Shape>& shapes) {
+  still_ = end.counters.presented == presented_ ? still_ + 1 : 0;
+  presented_ = end.counters.presented;
+  const std::string text = channel_figures(state, end, still_, input_) + "\n" + channel_texts(shapes);
+  // Nothing is flushed to the disk: a reader wants the newest pass, not one that outlives a power cut.
+  auto staged = platform::StagedFile::write(file_, text, 0644, platform::StagedFile::Flush::none);
+  if (staged) (void)staged->publish_replace();
+}
+
+}  // namespace orv

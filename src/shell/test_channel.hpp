@@ -1,0 +1,70 @@
+#pragma once
+// The one way a test or a bench watches a running window: ORVELANT_TEST_CHANNEL names a file the
+// window replaces (write beside, then rename) after every pass, so a reader always gets one whole
+// pass. Its first line holds the figures as `name=value` pairs; every further line is one text the
+// pass drew with where it lies. Nothing in the program reads it.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/geometry.hpp"
+#include "shell/painter.hpp"
+
+namespace orv {
+
+struct AppState;
+
+// What the window's loop counts of its passes.
+struct PassCounters {
+  std::uint64_t passes = 0;
+  std::uint64_t presented = 0;  // passes that rendered and swapped
+  std::uint64_t skipped = 0;    // passes whose frame equalled the one on screen
+};
+
+// The input the window handed to its passes: key presses and releases, characters, button
+// presses and releases, wheel steps, and where the pointer was last seen (none once it left).
+struct InputTally {
+  std::uint64_t keys = 0;
+  std::uint64_t chars = 0;
+  std::uint64_t buttons = 0;
+  std::uint64_t wheels = 0;
+  std::optional<Vec2> pointer;
+  std::uint64_t pass = 0;  // the pass that took the latest of them
+};
+
+// How the loop left the pass: `idle` when it waits for the next event or its timer (nothing is
+// queued, moving or asked for at once).
+struct PassEnd {
+  PassCounters counters;
+  bool idle = false;
+};
+
+// "passes=N presented=N skipped=N still=N idle=0|1 keys=N chars=N buttons=N wheels=N pointer=X,Y|-
+// input_pass=N layout_runs=N layout_pending=0|1 passes_during_layout=N disk_reads=N notes=N
+// agent_calls_24h=N". `still` counts the passes since the last one that presented a frame.
+std::string channel_figures(const AppState& state, const PassEnd& end, std::uint64_t still, const InputTally& input);
+
+// One line per text shape, "x0 y0 x1 y1 clip-x0 clip-y0 clip-x1 clip-y1 #rrggbbaa" and the text,
+// separated by tabs (tabs and line breaks in a text become spaces).
+std::string channel_texts(const std::vector<Shape>& shapes);
+
+class TestChannel {
+ public:
+  // The channel ORVELANT_TEST_CHANNEL names, if it names one.
+  static std::optional<TestChannel> from_environment();
+  explicit TestChannel(std::filesystem::path file) : file_(std::move(file)) {}
+
+  InputTally& input() { return input_; }
+  // Publishes the pass; a failed write is dropped (the file only serves those who watch).
+  void publish(const AppState& state, const PassEnd& end, const std::vector<Shape>& shapes);
+
+ private:
+  std::filesystem::path file_;
+  InputTally input_;
+  std::uint64_t presented_ = 0;
+  std::uint64_t still_ = 0;
+};
+
+}  // namespace orv
