@@ -415,7 +415,10 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<F
   plan->assign(points);
   auto building = std::make_unique<ImFontAtlas>();
   ImFontAtlas& atlas = *building;
-  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  // The toolkit's getter fills a shared table on every call; read once, the table is filled once
+  // for all threads (a start-up bake and a rebuild may run at the same time).
+  static const ImFontBuilderIO* const builder = ImGuiFreeType::GetBuilderForFreeType();
+  atlas.FontBuilderIO = builder;
   // Light hinting snaps only vertically, so text keeps the spacing its designer gave it.
   atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
 

@@ -19,7 +19,7 @@ std::string channel_figures(const AppState& state, const PassEnd& end, std::uint
       "input_pass={} layout_runs={} layout_pending={} passes_during_layout={} disk_reads={} notes={} "
       "agent_calls_24h={}",
       c.passes, c.presented, c.skipped, still, end.idle ? 1 : 0, input.keys, input.chars, input.buttons, input.wheels,
-      pointer, input.pass, state.graph_layout_runs, state.graph_layout_pending ? 1 : 0, state.graph_passes_during_run,
+      pointer, input.pass, state.brain.graph_layout_runs, state.brain.graph_layout_pending ? 1 : 0, state.brain.graph_passes_during_run,
       state.disk_reads, state.workspace.notes.size(), agent_calls_last_day(state, platform::now_ms()));
 }
 
