@@ -207,12 +207,15 @@ class App:
         values = dict(line.split("=", 1) for line in out.split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
-    def key(self, *keys):
-        """Presses and releases each key (xdotool names, "ctrl+s" for a chord) in turn."""
+    def key(self, *keys, taken=True):
+        """Presses and releases each key (xdotool names, "ctrl+s" for a chord) in turn. A chord the
+        window manager keeps for itself (alt+F4) never reaches the window: pass `taken=False` and
+        wait for what it brings about instead."""
         for k in keys:
             before = self.figures()
             self.display.run("xdotool", "key", "--window", self.window, k)
-            self.after_input(before, keys=2 * len(k.split("+")))
+            if taken:
+                self.after_input(before, keys=2 * len(k.split("+")))
 
     def type(self, text, delay=40):
         """Types `text`; line breaks and tabs go as their keys, every other character as itself."""

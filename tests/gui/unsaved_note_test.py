@@ -271,7 +271,7 @@ class Ask(unittest.TestCase):
         app = w.app
         app.click(*w.body_at)
         app.type("a body without a title")
-        app.key("alt+F4")
+        app.key("alt+F4", taken=False)
         app.find(AT_CLOSE)
         app.click_text("Save and close")
         app.find("Give the note a title to save it.")
