@@ -29,6 +29,13 @@ bool say(int fd, const std::string& text) { return platform::write_all(fd, text)
 
 }  // namespace
 
+// The crash itself, kept from the undefined-behaviour checker, which would otherwise report
+// the store and end the helper with an exit code instead of the crash the test looks for.
+static __attribute__((no_sanitize("undefined"))) void write_through_null() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
 int main(int argc, char** argv) {
   platform::attach_missing_std_streams();
   const std::vector<std::string> args = platform::program_arguments(argc, argv);
@@ -56,8 +63,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "crash") {
     platform::install_crash_hook();
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    write_through_null();
     return 0;
   }
   if (mode == "keep" && args.size() >= 2) {
