@@ -158,7 +158,7 @@ TEST(ConnectScreen, TestConnectionAgainstThisProgramShowsTheHandshake) {
 TEST(ConnectScreen, ASilentChildTimesOutWhilePassesGoOnAndTheNextTestReplacesIt) {
   UiDriver d(tall());
   open_connect(d);
-  d.state().connect.self_test = SelfTest(300ms, 100ms);
+  d.state().connect.self_test = SelfTest(1500ms, 100ms);
   d.state().connect.self_test_argv = fake("sleeper");
   d.click_text("Test connection");
   ASSERT_TRUE(d.state().connect.self_test.running());
