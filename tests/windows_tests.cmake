@@ -2,7 +2,7 @@
 # tests/CMakeLists.txt. A test program that cannot run here is listed with its reason and
 # reported as skipped.
 function(orv_windows_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;SKIP" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;SKIP;WRAP" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ORV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
@@ -14,8 +14,9 @@ function(orv_windows_test name)
     list(JOIN T_SKIP ":" skipped)
     set(filter "--gtest_filter=-${skipped}")
   endif()
+  # WRAP: a command that runs the test (its arguments follow), such as a stand-in server's.
   add_test(NAME windows.${name}
-    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_captured.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+    COMMAND ${T_WRAP} sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_captured.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
             $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
   set_tests_properties(windows.${name} PROPERTIES TIMEOUT 900)
 endfunction()
@@ -94,6 +95,13 @@ orv_windows_test(platform_tests
   # Under Wine the request times out, but the test server never sees the client hang up.
   SKIP HttpClient.OverallTimeOutCoversASlowAnswer)
 add_dependencies(platform_tests orv_child_helper)
+
+# The TLS server is a Linux program (it makes its certificates with the openssl command), started
+# around the test under Wine.
+orv_windows_test(https_tests
+  SOURCES platform/https_test.cpp
+  LIBS orv_platform
+  WRAP python3 ${CMAKE_CURRENT_SOURCE_DIR}/standin/tls_standin.py)
 
 orv_windows_test(control_tests
   SOURCES

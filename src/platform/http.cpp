@@ -115,6 +115,28 @@ Result<long> ms_left(Clock::time_point deadline, std::chrono::milliseconds total
   return static_cast<long>(left);
 }
 
+// The verdict on a refused certificate, in words shared with the other systems. The TLS
+// library's codes: 2 and 18 to 21, no path to a trusted root; 9 and 10, outside the validity
+// dates. The HTTP library checks the name itself, after the chain and before it records the
+// chain's code, so a refused name leaves the code at its initial 1.
+std::string_view certificate_problem(long verdict) {
+  switch (verdict) {
+    case 1:
+      return rules::kCertificateForAnotherName;
+    case 2:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return rules::kUntrustedCertificate;
+    case 9:
+    case 10:
+      return rules::kCertificateOutOfDate;
+    default:
+      return rules::kCertificateRefused;
+  }
+}
+
 Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock::time_point deadline, Sink& sink) {
   lib().easy_reset(curl);
   auto left = ms_left(deadline, opt.total_timeout);
@@ -157,11 +179,15 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
   set(lib().set_write(curl, CURLOPT_HEADERFUNCTION, &on_header));
   set(lib().set_callback_data(curl, CURLOPT_HEADERDATA, &sink));
   set(lib().set_size(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.max_body)));
-  if (!opt.ca_pem.empty()) {
-    curl_blob blob{const_cast<char*>(opt.ca_pem.data()), opt.ca_pem.size(), CURL_BLOB_COPY};
-    set(lib().set_blob(curl, CURLOPT_CAINFO_BLOB, &blob));
-    set(lib().set_text(curl, CURLOPT_CAPATH, nullptr));
-  }
+  // The server's certificate must chain to the built-in roots (or the caller's own), and to
+  // nothing else: no file or folder of the system's is consulted.
+  const std::string_view roots = opt.ca_pem.empty() ? builtin_roots() : std::string_view(opt.ca_pem);
+  curl_blob blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
+  set(lib().set_blob(curl, CURLOPT_CAINFO_BLOB, &blob));
+  set(lib().set_text(curl, CURLOPT_CAINFO, nullptr));
+  set(lib().set_text(curl, CURLOPT_CAPATH, nullptr));
+  set(lib().set_long(curl, CURLOPT_SSL_VERIFYPEER, 1L));
+  set(lib().set_long(curl, CURLOPT_SSL_VERIFYHOST, 2L));
 
   if (hop.method == "GET" && !hop.body) {
     set(lib().set_long(curl, CURLOPT_HTTPGET, 1L));
@@ -189,7 +215,13 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
     sink.too_long = true;
     sink.body.clear();
   } else if (rc != CURLE_OK) {
-    return fail(errbuf[0] ? std::string(errbuf) : std::string(lib().easy_strerror(rc)));
+    std::string said = errbuf[0] ? std::string(errbuf) : std::string(lib().easy_strerror(rc));
+    if (rc == CURLE_PEER_FAILED_VERIFICATION) {
+      long verdict = 0;
+      lib().get_long(curl, CURLINFO_SSL_VERIFYRESULT, &verdict);
+      return fail(fmt::format("{} ({})", certificate_problem(verdict), said));
+    }
+    return fail(std::move(said));
   }
 
   if (rules::is_redirect(out.status)) {

@@ -56,7 +56,9 @@ struct Options {
   std::function<Status(std::string_view from, std::string_view to)> allow_redirect;
   // Statuses of 400 and above fail the request (the body is dropped) instead of being answered.
   bool fail_on_error_status = false;
-  // Trusted roots as PEM text, replacing the system's store. Empty: the system's store.
+  // The roots a server's certificate must chain to, as PEM text, in place of the built-in list
+  // (for a caller with roots of its own, such as a test). Empty: the built-in list. The system's
+  // certificate store is never what decides.
   std::string ca_pem;
 };
 
@@ -72,6 +74,10 @@ struct Response {
   // The first header of that name (any letter case), or null.
   const std::string* header(std::string_view name) const;
 };
+
+// The built-in list of trusted roots as PEM text: the public root authorities the program was
+// built with, the same on every system.
+std::string_view builtin_roots();
 
 // Sends the request and waits for the final answer within the options' time-outs.
 Result<Response> send(const Request& request, const Options& options = {});

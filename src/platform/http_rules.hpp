@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.hpp"
@@ -15,6 +16,12 @@ namespace orv::http::rules {
 // A method or a header name that is not an HTTP token, and a URL or header value that could
 // start another header or end the head, are refused before anything is sent.
 Status check_request(const Request& r);
+
+// How a refused server certificate is described, on every system.
+inline constexpr std::string_view kUntrustedCertificate = "the server's certificate does not chain to a trusted root";
+inline constexpr std::string_view kCertificateForAnotherName = "the server's certificate is for another name";
+inline constexpr std::string_view kCertificateOutOfDate = "the server's certificate has expired or is not yet valid";
+inline constexpr std::string_view kCertificateRefused = "the server's certificate was refused";
 
 bool has_header(const std::vector<Header>& hs, std::string_view name);
 

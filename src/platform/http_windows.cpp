@@ -1,7 +1,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -10,11 +14,14 @@
 #include "platform/http_rules.hpp"
 #include "platform/windows_common.hpp"
 
+#include <wincrypt.h>
 #include <winhttp.h>
 
-// The system's own HTTP client: its certificate checks stay as they are (the system's roots,
-// the server's name, the validity dates, revocation where the system checks it); no proxy, no
-// cookies, no automatic sign-in, no redirect that we have not looked at first.
+// The system's own HTTP client, with no proxy, no cookies, no automatic sign-in and no redirect
+// that we have not looked at first. Its certificate checks stay on (the server's name, the
+// validity dates, a chain to a root of the system's store) and one of ours comes after them: once
+// the handshake is done and before a byte of the request is written, the server's chain must also
+// end in one of the built-in roots (or the caller's own, `ca_pem`), or the request is cancelled.
 namespace orv::http {
 
 namespace {
@@ -32,6 +39,7 @@ class Internet {
   }
   HINTERNET get() const { return h_; }
   explicit operator bool() const { return h_ != nullptr; }
+  void forget() { h_ = nullptr; }
 
  private:
   HINTERNET h_;
@@ -169,7 +177,159 @@ std::vector<Header> parse_headers(std::wstring_view raw) {
   return out;
 }
 
-Result<HopAnswer> perform(const Hop& hop, const Options& opt, rules::Deadline deadline) {
+
+// Roots a chain may end in: a store the chain builder searches, and their encoded bytes, which
+// the chain's last certificate must equal.
+class Roots {
+ public:
+  Roots() : store_(::CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr)) {}
+  Roots(const Roots&) = delete;
+  Roots& operator=(const Roots&) = delete;
+  ~Roots() {
+    if (store_) ::CertCloseStore(store_, 0);
+  }
+
+  // Every certificate of the PEM text; text outside its blocks is ignored.
+  Status add_pem(std::string_view pem) {
+    if (!store_) return fail(fmt::format("the certificate store could not be made: {}", describe(::GetLastError())));
+    static constexpr std::string_view begin = "-----BEGIN CERTIFICATE-----", end = "-----END CERTIFICATE-----";
+    for (std::size_t at = pem.find(begin); at != std::string_view::npos; at = pem.find(begin, at)) {
+      const std::size_t stop = pem.find(end, at);
+      if (stop == std::string_view::npos) return fail("a root certificate is cut short");
+      const std::string_view block = pem.substr(at, stop + end.size() - at);
+      at = stop + end.size();
+      DWORD size = 0;
+      if (!::CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, nullptr,
+                                  &size, nullptr, nullptr))
+        return fail("a root certificate is not valid base64");
+      std::string der(size, '\0');
+      if (!::CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER,
+                                  reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr))
+        return fail("a root certificate is not valid base64");
+      der.resize(size);
+      if (!::CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                              size, CERT_STORE_ADD_USE_EXISTING, nullptr))
+        return fail(fmt::format("a root certificate could not be read: {}", describe(::GetLastError())));
+      encoded_.push_back(std::move(der));
+    }
+    if (encoded_.empty()) return fail("the list of trusted roots holds no certificate");
+    return {};
+  }
+
+  HCERTSTORE store() const { return store_; }
+  bool holds(const CERT_CONTEXT& cert) const {
+    return std::any_of(encoded_.begin(), encoded_.end(), [&](const std::string& der) {
+      return der.size() == cert.cbCertEncoded && std::memcmp(der.data(), cert.pbCertEncoded, der.size()) == 0;
+    });
+  }
+
+ private:
+  HCERTSTORE store_;
+  std::vector<std::string> encoded_;
+};
+
+// The built-in list, read once.
+Result<const Roots*> builtin() {
+  static std::once_flag once;
+  static std::unique_ptr<Roots> roots;
+  static Status made;
+  std::call_once(once, [] {
+    roots = std::make_unique<Roots>();
+    made = roots->add_pem(builtin_roots());
+  });
+  if (!made) return fail(made.error());
+  return roots.get();
+}
+
+struct CertDeleter {
+  void operator()(const CERT_CONTEXT* c) const { ::CertFreeCertificateContext(c); }
+};
+struct ChainDeleter {
+  void operator()(const CERT_CHAIN_CONTEXT* c) const { ::CertFreeCertificateChain(c); }
+};
+
+// Our verdict on the server's certificate: a chain to one of `roots`, for `host`, within its
+// dates. Empty when it passes.
+std::string refusal(const CERT_CONTEXT& server, const Roots& roots, const std::wstring& host) {
+  CERT_CHAIN_PARA para{};
+  para.cbSize = sizeof para;
+  // The server's own intermediates come in its certificate's store; ours add the roots.
+  HCERTSTORE extra = ::CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr);
+  if (!extra) return std::string(rules::kCertificateRefused);
+  if (server.hCertStore) ::CertAddStoreToCollection(extra, server.hCertStore, 0, 0);
+  ::CertAddStoreToCollection(extra, roots.store(), 0, 0);
+  const CERT_CHAIN_CONTEXT* built = nullptr;
+  const BOOL ok = ::CertGetCertificateChain(nullptr, &server, nullptr, extra, &para, CERT_CHAIN_CACHE_END_CERT, nullptr,
+                                            &built);
+  ::CertCloseStore(extra, 0);
+  std::unique_ptr<const CERT_CHAIN_CONTEXT, ChainDeleter> chain(built);
+  if (!ok || !chain || chain->cChain == 0 || chain->rgpChain[0]->cElement == 0)
+    return std::string(rules::kUntrustedCertificate);
+  const CERT_SIMPLE_CHAIN& simple = *chain->rgpChain[0];
+  const CERT_CONTEXT* top = simple.rgpElement[simple.cElement - 1]->pCertContext;
+  if ((chain->TrustStatus.dwErrorStatus & CERT_TRUST_IS_PARTIAL_CHAIN) || !top || !roots.holds(*top))
+    return std::string(rules::kUntrustedCertificate);
+
+  // The root is ours, whether or not the system's store knows it; everything else of the usual
+  // server checks applies: the name, the dates, the uses, the signatures.
+  std::wstring name = host;
+  SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
+  ssl.cbSize = sizeof ssl;
+  ssl.dwAuthType = AUTHTYPE_SERVER;
+  ssl.pwszServerName = name.data();
+  CERT_CHAIN_POLICY_PARA policy{};
+  policy.cbSize = sizeof policy;
+  policy.dwFlags = CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG;
+  policy.pvExtraPolicyPara = &ssl;
+  CERT_CHAIN_POLICY_STATUS status{};
+  status.cbSize = sizeof status;
+  if (!::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.get(), &policy, &status))
+    return std::string(rules::kCertificateRefused);
+  switch (static_cast<DWORD>(status.dwError)) {
+    case 0:
+      return {};
+    case static_cast<DWORD>(CERT_E_CN_NO_MATCH):
+      return std::string(rules::kCertificateForAnotherName);
+    case static_cast<DWORD>(CERT_E_EXPIRED):
+      return std::string(rules::kCertificateOutOfDate);
+    case static_cast<DWORD>(CERT_E_UNTRUSTEDROOT):
+    case static_cast<DWORD>(CERT_E_CHAINING):
+      return std::string(rules::kUntrustedCertificate);
+    default:
+      return std::string(rules::kCertificateRefused);
+  }
+}
+
+// What the status callback of one request reads and leaves.
+struct Gate {
+  const Roots* roots = nullptr;
+  std::wstring host;
+  HINTERNET request = nullptr;
+  bool checked = false;
+  std::string refused;  // set when the request was cancelled
+};
+
+void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
+  if (status != WINHTTP_CALLBACK_STATUS_SENDING_REQUEST || context == 0) return;
+  auto* gate = reinterpret_cast<Gate*>(context);
+  if (gate->checked) return;
+  gate->checked = true;
+  const CERT_CONTEXT* cert = nullptr;
+  DWORD size = sizeof cert;
+  if (!::WinHttpQueryOption(handle, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &cert, &size) || !cert) {
+    gate->refused = std::string(rules::kCertificateRefused);
+  } else {
+    std::unique_ptr<const CERT_CONTEXT, CertDeleter> owned(cert);
+    gate->refused = refusal(*cert, *gate->roots, gate->host);
+  }
+  if (!gate->refused.empty()) {
+    // Closing the request from here cancels the send before its first byte is written.
+    ::WinHttpCloseHandle(gate->request);
+    gate->request = nullptr;
+  }
+}
+
+Result<HopAnswer> perform(const Hop& hop, const Options& opt, const Roots& roots, rules::Deadline deadline) {
   const auto timed_out = [&] { return fail(fmt::format("the request timed out after {} milliseconds", opt.total_timeout.count())); };
   const auto failed = [&](DWORD err) -> Error {
     if (err == ERROR_WINHTTP_TIMEOUT) return timed_out();
@@ -204,11 +364,22 @@ Result<HopAnswer> perform(const Hop& hop, const Options& opt, rules::Deadline de
   Internet connection(::WinHttpConnect(session.get(), url->host.c_str(), url->port, 0));
   if (!connection) return failed(::GetLastError());
   const std::wstring method = byte_units(hop.method);
+  Gate gate;
   Internet request(::WinHttpOpenRequest(connection.get(), method.c_str(), url->target.c_str(), nullptr,
                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                         (url->secure ? WINHTTP_FLAG_SECURE : 0) | WINHTTP_FLAG_ESCAPE_DISABLE |
                                             WINHTTP_FLAG_ESCAPE_DISABLE_QUERY));
   if (!request) return failed(::GetLastError());
+  if (url->secure) {
+    gate.roots = &roots;
+    gate.host = url->host;
+    gate.request = request.get();
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&gate);
+    if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context) ||
+        ::WinHttpSetStatusCallback(request.get(), &on_status, WINHTTP_CALLBACK_FLAG_SEND_REQUEST, 0) ==
+            WINHTTP_INVALID_STATUS_CALLBACK)
+      return failed(::GetLastError());
+  }
   // No connection outlives its request (as with the one-handle-per-request client elsewhere): one
   // that timed out is closed, not kept for a next request that will never come.
   DWORD off = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_AUTHENTICATION |
@@ -224,10 +395,19 @@ Result<HopAnswer> perform(const Hop& hop, const Options& opt, rules::Deadline de
   const std::string& body = hop.body ? *hop.body : empty;
   if (body.size() > 0xffffffffu) return fail("the request body is too long to send");
   const DWORD size = static_cast<DWORD>(body.size());
-  if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                            size ? const_cast<char*>(body.data()) : WINHTTP_NO_REQUEST_DATA, size, size, 0) ||
-      !::WinHttpReceiveResponse(request.get(), nullptr))
-    return failed(::GetLastError());
+  const BOOL sent = ::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                        size ? const_cast<char*>(body.data()) : WINHTTP_NO_REQUEST_DATA, size, size, 0);
+  const DWORD send_error = sent ? 0 : ::GetLastError();
+  if (!gate.refused.empty()) {
+    request.forget();  // closed by the callback
+    return fail(fmt::format("could not reach {}: {}", hop.url, gate.refused));
+  }
+  if (url->secure && sent && !gate.checked) {
+    // Sent without our check having run: not an answer to trust.
+    return fail(fmt::format("could not reach {}: {}", hop.url, rules::kCertificateRefused));
+  }
+  if (!sent) return failed(send_error);
+  if (!::WinHttpReceiveResponse(request.get(), nullptr)) return failed(::GetLastError());
 
   HopAnswer out;
   DWORD status = 0, status_size = sizeof status;
@@ -284,13 +464,21 @@ Result<HopAnswer> perform(const Hop& hop, const Options& opt, rules::Deadline de
 }  // namespace
 
 Result<Response> send(const Request& request, const Options& options) {
-  if (!options.ca_pem.empty()) {
-    // The system's client checks against the system's roots and cannot be given others in
-    // their place; accepting the request anyway would trust more than the caller asked for.
-    return fail("could not reach " + request.url + ": roots of the caller's own cannot replace the system's here");
+  ORV_TRY(rules::check_request(request));
+  const Roots* roots = nullptr;
+  Roots own;
+  if (options.ca_pem.empty()) {
+    auto list = builtin();
+    if (!list) return fail(fmt::format("could not reach {}: {}", request.url, list.error()));
+    roots = *list;
+  } else {
+    if (auto read = own.add_pem(options.ca_pem); !read) {
+      return fail(fmt::format("could not reach {}: {}", request.url, read.error()));
+    }
+    roots = &own;
   }
   return rules::send_following(
-      request, options, [&](const Hop& hop, rules::Deadline deadline) { return perform(hop, options, deadline); },
+      request, options, [&](const Hop& hop, rules::Deadline deadline) { return perform(hop, options, *roots, deadline); },
       origin_of);
 }
 

@@ -17,3 +17,10 @@ target_compile_definitions(platform_tests PRIVATE
   ORV_OVIX_SERVE_STANDIN="$<TARGET_FILE:ovix-serve>"
   ORV_CHILD_KEEPER="$<TARGET_FILE:orv_child_keeper>")
 add_dependencies(platform_tests ovix-serve orv_child_keeper orv_child_helper)
+
+# Over TLS: the program runs beside a throwaway HTTPS server that names its ports to it.
+add_executable(https_tests platform/https_test.cpp)
+target_link_libraries(https_tests PRIVATE orv_platform GTest::gtest GTest::gmock GTest::gtest_main)
+target_include_directories(https_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_test(NAME platform.https
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/standin/tls_standin.py $<TARGET_FILE:https_tests> --gtest_brief=1)
