@@ -58,7 +58,8 @@ struct Options {
   bool fail_on_error_status = false;
   // The roots a server's certificate must chain to, as PEM text, in place of the built-in list
   // (for a caller with roots of its own, such as a test). Empty: the built-in list. The system's
-  // certificate store is never what decides.
+  // certificate store never widens it: on Linux it is not read; on Windows the system's client
+  // keeps its own checks, so a root must be in both the system's store and this list.
   std::string ca_pem;
 };
 

@@ -18,10 +18,15 @@
 #include <winhttp.h>
 
 // The system's own HTTP client, with no proxy, no cookies, no automatic sign-in and no redirect
-// that we have not looked at first. Its certificate checks stay on (the server's name, the
-// validity dates, a chain to a root of the system's store) and one of ours comes after them: once
-// the handshake is done and before a byte of the request is written, the server's chain must also
-// end in one of the built-in roots (or the caller's own, `ca_pem`), or the request is cancelled.
+// that we have not looked at first. Its certificate checks stay on in full (the server's name,
+// the validity dates, a chain to a root of the system's store): they run inside the handshake,
+// so a server they refuse never sees a byte of the request. Ours comes after them, from the
+// status callback that announces the sending of the request: the chain must also end in one of
+// the built-in roots (or the caller's own, `ca_pem`), or the request is cancelled there and fails
+// as refused. A server is trusted only when both agree. The client gives a callback no way to
+// hold the request back, so ours is the second gate, never the only one: where the client writes
+// the request before it looks at the cancel (Wine does), a server whose root only the system's
+// store holds has read the request by the time its answer is thrown away.
 namespace orv::http {
 
 namespace {
@@ -307,12 +312,31 @@ struct Gate {
   HINTERNET request = nullptr;
   bool checked = false;
   std::string refused;  // set when the request was cancelled
+  DWORD system_refusal = 0;  // what the system's own checks found wrong, if they said
 };
 
-void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
-  if (status != WINHTTP_CALLBACK_STATUS_SENDING_REQUEST || context == 0) return;
+// The system's own refusal of a certificate in the words of our check, or empty when the
+// failure was something else.
+std::string_view system_refusal(DWORD err, DWORD flags) {
+  if (err == ERROR_WINHTTP_SECURE_INVALID_CA || (flags & WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA))
+    return rules::kUntrustedCertificate;
+  if (err == ERROR_WINHTTP_SECURE_CERT_CN_INVALID || (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID))
+    return rules::kCertificateForAnotherName;
+  if (err == ERROR_WINHTTP_SECURE_CERT_DATE_INVALID || (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID))
+    return rules::kCertificateOutOfDate;
+  if (flags != 0) return rules::kCertificateRefused;
+  return {};
+}
+
+void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info, DWORD info_size) {
+  if (context == 0) return;
   auto* gate = reinterpret_cast<Gate*>(context);
-  if (gate->checked) return;
+  if (status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE) {
+    if (info && info_size >= sizeof(DWORD)) gate->system_refusal = *static_cast<const DWORD*>(info);
+    return;
+  }
+  if (status != WINHTTP_CALLBACK_STATUS_SENDING_REQUEST) return;
+  // Every time, should the client send the request again over a new connection.
   gate->checked = true;
   const CERT_CONTEXT* cert = nullptr;
   DWORD size = sizeof cert;
@@ -323,7 +347,8 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOI
     gate->refused = refusal(*cert, *gate->roots, gate->host);
   }
   if (!gate->refused.empty()) {
-    // Closing the request from here cancels the send before its first byte is written.
+    // Closing the request from here asks the client to drop the send; whether it was written or
+    // not, the request fails as refused and its answer is never read.
     ::WinHttpCloseHandle(gate->request);
     gate->request = nullptr;
   }
@@ -376,7 +401,8 @@ Result<HopAnswer> perform(const Hop& hop, const Options& opt, const Roots& roots
     gate.request = request.get();
     DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&gate);
     if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context) ||
-        ::WinHttpSetStatusCallback(request.get(), &on_status, WINHTTP_CALLBACK_FLAG_SEND_REQUEST, 0) ==
+        ::WinHttpSetStatusCallback(request.get(), &on_status,
+                                   WINHTTP_CALLBACK_FLAG_SEND_REQUEST | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0) ==
             WINHTTP_INVALID_STATUS_CALLBACK)
       return failed(::GetLastError());
   }
@@ -406,7 +432,11 @@ Result<HopAnswer> perform(const Hop& hop, const Options& opt, const Roots& roots
     // Sent without our check having run: not an answer to trust.
     return fail(fmt::format("could not reach {}: {}", hop.url, rules::kCertificateRefused));
   }
-  if (!sent) return failed(send_error);
+  if (!sent) {
+    if (const std::string_view why = system_refusal(send_error, gate.system_refusal); !why.empty())
+      return fail(fmt::format("could not reach {}: {}", hop.url, why));
+    return failed(send_error);
+  }
   if (!::WinHttpReceiveResponse(request.get(), nullptr)) return failed(::GetLastError());
 
   HopAnswer out;

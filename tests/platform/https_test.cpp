@@ -46,6 +46,18 @@ class Https : public ::testing::Test {
     root = standin.control("/root");
     ASSERT_THAT(root, StartsWith("-----BEGIN CERTIFICATE-----"));
   }
+  Result<http::Response> send(const std::string& path, const std::string& port, const std::string& roots) {
+    http::Request req;
+    req.url = "https://localhost:" + port + path;
+    req.headers = {{"authorization", "Bearer not-for-strangers"}};
+    http::Options options;
+    options.ca_pem = roots;
+    return http::send(req, options);
+  }
+  bool seen(const std::string& path) const {
+    return standin.control("/requests").find("GET " + path + " ") != std::string::npos;
+  }
+
   Standin standin;
   std::string root;
 };
@@ -60,40 +72,32 @@ TEST(BuiltInRoots, HoldThePublicAuthorities) {
   EXPECT_EQ(pem.find("-----BEGIN", pem.rfind("-----END CERTIFICATE-----")), std::string_view::npos);
 }
 
-// Each case sends a bearer token to a path of its own; a refused server must not have seen it.
-TEST_F(Https, TheServerCertificateMustChainToTheRootsInUse) {
-  struct Case {
-    const char* what;
-    bool other_name;     // the server's certificate names another host
-    bool callers_roots;  // the test's root in place of the built-in list
-    const char* path;
-    const char* refusal;  // empty: the answer arrives
-  } cases[] = {
-      {"the caller's root", false, true, "/callers-root", ""},
-      {"the built-in list, which lacks a self-made root", false, false, "/built-in",
-       "the server's certificate does not chain to a trusted root"},
-      {"a certificate for another name", true, true, "/other-name", "the server's certificate is for another name"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    http::Request req;
-    req.url = "https://localhost:" + (c.other_name ? standin.other_port : standin.port) + c.path;
-    req.headers = {{"authorization", "Bearer not-for-strangers"}};
-    http::Options options;
-    if (c.callers_roots) options.ca_pem = root;
-    auto r = http::send(req, options);
-    const bool seen = standin.control("/requests").find(std::string("GET ") + c.path + " ") != std::string::npos;
-    if (*c.refusal == '\0') {
-      ASSERT_TRUE(r.ok()) << r.error();
-      EXPECT_EQ(r->status, 200);
-      EXPECT_EQ(r->body, "hello over tls");
-      EXPECT_TRUE(seen);
-    } else {
-      ASSERT_FALSE(r.ok());
-      EXPECT_THAT(r.error(), HasSubstr(c.refusal));
-      EXPECT_FALSE(seen) << "the server read the request";
-    }
-  }
+// Every request carries a bearer token to a path of its own, so the server's record shows
+// whether it read that request.
+TEST_F(Https, AServerWithTheCallersRootAnswers) {
+  auto r = send("/callers-root", standin.port, root);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "hello over tls");
+  EXPECT_TRUE(seen("/callers-root"));
+}
+
+TEST_F(Https, TheBuiltInListDoesNotTrustASelfMadeRoot) {
+  auto r = send("/built-in-text", standin.port, "");
+  ASSERT_FALSE(r.ok());
+  EXPECT_THAT(r.error(), HasSubstr("the server's certificate does not chain to a trusted root"));
+}
+
+TEST_F(Https, ARefusedServerReadsNoRequest) {
+  ASSERT_FALSE(send("/built-in", standin.port, "").ok());
+  EXPECT_FALSE(seen("/built-in"));
+}
+
+TEST_F(Https, ACertificateForAnotherNameIsRefusedUnread) {
+  auto r = send("/other-name", standin.other_port, root);
+  ASSERT_FALSE(r.ok());
+  EXPECT_THAT(r.error(), HasSubstr("the server's certificate is for another name"));
+  EXPECT_FALSE(seen("/other-name"));
 }
 
 TEST_F(Https, RootsThatAreNotCertificatesAreRefused) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a test program beside a throwaway HTTPS server on the loopback address.
 
-    tls_standin.py PROGRAM [ARGS...]
+    tls_standin.py [--wine-prefix] PROGRAM [ARGS...]
 
 It makes a root certificate of its own and two server certificates signed by it (one for
 "localhost", one for another name), serves HTTPS with each on a port of 127.0.0.1, and a plain
@@ -14,9 +14,16 @@ HTTP port that tells the test what it needs:
 The program learns the ports from ORV_TLS_PORT (the certificate for localhost),
 ORV_TLS_OTHER_PORT (the certificate for another name) and ORV_TLS_CONTROL_PORT, and its exit
 status is this script's. The certificates are made with the `openssl` command.
+
+With --wine-prefix the program runs in a Wine prefix of its own for this run: a copy of the
+tests' prefix (its system folder linked, not copied) whose current user's root store holds the
+throwaway root, so that the system's own checks of a Windows program accept it too. The prefix
+and its Wine server go when the program ends.
 """
+import hashlib
 import http.server
 import os
+import shutil
 import socketserver
 import ssl
 import subprocess
@@ -113,8 +120,54 @@ def control_server(root_pem, log):
     return server
 
 
+def wine_prefix_with_root(folder, root_pem):
+    cache = os.environ.get("ORVELANT_DEPS_CACHE") or os.path.join(
+        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "orvelant")
+    template = os.environ.get("WINEPREFIX") or os.path.join(cache, "wine-prefix")
+    if not os.path.exists(os.path.join(template, ".ready")):
+        sys.exit(f"tls_standin: no ready Wine prefix at {template} (run a Windows test first)")
+    prefix = os.path.join(folder, "wine-prefix")
+    os.mkdir(prefix)
+    for name in os.listdir(template):
+        src, dst = os.path.join(template, name), os.path.join(prefix, name)
+        if name == "drive_c":
+            os.mkdir(dst)
+            for part in os.listdir(src):
+                s, d = os.path.join(src, part), os.path.join(dst, part)
+                if part == "windows":
+                    subprocess.run(["cp", "-al", s, d], check=True)
+                elif os.path.isdir(s):
+                    shutil.copytree(s, d, symlinks=True)
+                else:
+                    shutil.copy2(s, d)
+        elif os.path.islink(src) or os.path.isfile(src):
+            shutil.copy2(src, dst, follow_symlinks=False)
+        else:
+            shutil.copytree(src, dst, symlinks=True)
+    # The root store keeps each certificate under the hex of its SHA-1, as a serialized element:
+    # property 32 (the encoded certificate), a reserved 1, the length, the bytes.
+    der = ssl.PEM_cert_to_DER_cert(root_pem.decode())
+    blob = (32).to_bytes(4, "little") + (1).to_bytes(4, "little") + len(der).to_bytes(4, "little") + der
+    key = hashlib.sha1(der).hexdigest().upper()
+    with open(os.path.join(prefix, "user.reg"), "a", encoding="utf-8") as f:
+        f.write(f"\n[Software\\\\Microsoft\\\\SystemCertificates\\\\Root\\\\Certificates\\\\{key}] 1797454635\n")
+        f.write('"Blob"=hex:' + ",".join(f"{b:02x}" for b in blob) + "\n")
+    return prefix
+
+
+def stop_wine(prefix):
+    server = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else shutil.which("wineserver")
+    env = dict(os.environ, WINEPREFIX=prefix)
+    subprocess.run([server, "-k"], env=env, capture_output=True)
+    subprocess.run([server, "-w"], env=env, capture_output=True, timeout=60)
+
+
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    wine = bool(args) and args[0] == "--wine-prefix"
+    if wine:
+        args = args[1:]
+    if not args:
         sys.exit(__doc__)
     with tempfile.TemporaryDirectory(prefix="orv-tls-") as folder:
         make_certificates(folder)
@@ -132,9 +185,16 @@ def main():
         env["ORV_TLS_PORT"] = str(servers["local"].server_address[1])
         env["ORV_TLS_OTHER_PORT"] = str(servers["other"].server_address[1])
         env["ORV_TLS_CONTROL_PORT"] = str(servers["control"].server_address[1])
+        prefix = None
         try:
-            rc = subprocess.call(sys.argv[1:], env=env)
+            if wine:
+                with open(os.path.join(folder, "root.pem"), "rb") as f:
+                    prefix = wine_prefix_with_root(folder, f.read())
+                env["WINEPREFIX"] = prefix
+            rc = subprocess.call(args, env=env)
         finally:
+            if prefix:
+                stop_wine(prefix)
             for server in servers.values():
                 server.shutdown()
                 server.server_close()
