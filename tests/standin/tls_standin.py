@@ -125,7 +125,12 @@ def wine_prefix_with_root(folder, root_pem):
         os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "orvelant")
     template = os.environ.get("WINEPREFIX") or os.path.join(cache, "wine-prefix")
     if not os.path.exists(os.path.join(template, ".ready")):
-        sys.exit(f"tls_standin: no ready Wine prefix at {template} (run a Windows test first)")
+        # The runner makes the tests' prefix once, under its lock.
+        runner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "windows-run")
+        subprocess.run([runner, "cmd", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=600)
+    if not os.path.exists(os.path.join(template, ".ready")):
+        sys.exit(f"tls_standin: no Wine prefix could be made at {template}")
     prefix = os.path.join(folder, "wine-prefix")
     os.mkdir(prefix)
     for name in os.listdir(template):
