@@ -520,8 +520,9 @@ Result<Presenter> make_presenter(const GlfwApi& api, PictureRenderer& pictures) 
 }
 
 // The software renderer compiles a shader's machine code at its first draw, not when it is
-// built: one frame of a single glyph-textured quad, rendered the way every frame is and never
-// shown, does that while the worker still builds the state.
+// built, and once for each kind of pixels it draws into: one frame of a single glyph-textured
+// quad, rendered the way every frame is (into the pictures' target, then copied to the window)
+// and never shown, does that while the worker still builds the state.
 void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int height) {
   if (width <= 0 || height <= 0) return;
   ImDrawList list(ImGui::GetDrawListSharedData());
@@ -539,6 +540,9 @@ void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int 
   data.DisplayPos = ImVec2(0, 0);
   data.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   data.FramebufferScale = ImVec2(1, 1);
+  // The frame's target is made as the first pass would make it, so that pass draws into pixels
+  // of the kind the warm frame drew into.
+  presenter.pictures->prepare(data, width, height, presenter.background);
   presenter.render(data, width, height);
 }
 
