@@ -35,7 +35,7 @@ int print_lines(const std::vector<std::string>& lines) {
 #if ORV_HAS_WINDOW
 int run_window_mode(orv::Screen start) {
   orv::install_crash_log_hook(orv::resolve_data_dir() / "crash.log");
-  auto result = orv::run_window(start, orv::draw_screen);
+  auto result = orv::run_window(start, orv::draw_screen, orv::prepare_screen);
   if (result) return 0;
   const auto crash_log = orv::resolve_data_dir() / "crash.log";
   if (const auto log = orv::platform::open_for_appending(crash_log)) orv::write_window_failure(log.get(), result.error());

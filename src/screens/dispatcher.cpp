@@ -12,6 +12,7 @@
 #include "screens/hub/skill_hub.hpp"
 #include "screens/integrations/integrations.hpp"
 #include "screens/overview/overview.hpp"
+#include "screens/overview/overview_cards.hpp"
 #include "screens/ovix/ovix.hpp"
 #include "screens/pipelines/pipelines_screen.hpp"
 #include "screens/runs/runs.hpp"
@@ -21,6 +22,10 @@
 #include "shell/app_state.hpp"
 
 namespace orv {
+
+void prepare_screen(AppState& state) {
+  if (state.screen == Screen::Overview) count_family_cells(state);
+}
 
 void draw_screen(AppState& state, Ui& ui) {
   switch (state.screen) {

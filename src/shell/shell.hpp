@@ -25,6 +25,9 @@ class Ui;
 
 // The screen dispatcher, handed to the frame pass: the shell includes no screen.
 using ScreenDrawer = std::function<void(AppState&, Ui&)>;
+// Work a screen does once before its first pass that needs nothing of the window (counts over
+// the catalogue): the window's start runs it away from the thread that draws.
+using ScreenPreparer = std::function<void(AppState&)>;
 
 class Shell {
  public:

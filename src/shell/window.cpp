@@ -520,8 +520,9 @@ Result<Presenter> make_presenter(const GlfwApi& api, PictureRenderer& pictures) 
 }
 
 // The software renderer compiles a shader's machine code at its first draw, not when it is
-// built: one frame of a single glyph-textured quad, rendered the way every frame is and never
-// shown, does that while the worker still builds the state.
+// built, and once for each kind of pixels it draws into: one frame of a single glyph-textured
+// quad, rendered the way every frame is (into the pictures' target, then copied to the window)
+// and never shown, does that while the worker still builds the state.
 void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int height) {
   if (width <= 0 || height <= 0) return;
   ImDrawList list(ImGui::GetDrawListSharedData());
@@ -539,6 +540,9 @@ void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int 
   data.DisplayPos = ImVec2(0, 0);
   data.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   data.FramebufferScale = ImVec2(1, 1);
+  // The frame's target is made as the first pass would make it, so that pass draws into pixels
+  // of the kind the warm frame drew into.
+  presenter.pictures->prepare(data, width, height, presenter.background);
   presenter.render(data, width, height);
 }
 
@@ -570,15 +574,25 @@ void present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
 
 }  // namespace
 
-AppStart create_app(const FontRegistry& fonts, Screen start) {
+AppStart create_app(const FontRegistry& fonts, Screen start, const ScreenPreparer& prepare) {
   AppStart made;
   made.state = load_app_state(WorkspaceStore{resolve_data_dir(), {}}, build_catalogue());
   apply_start_screen(made.state, start);
-  made.fonts = fonts.bake_first(first_code_points(made.state));
+  std::vector<char32_t> points = first_code_points(made.state);
+  if (!prepare) {
+    made.fonts = fonts.bake_first(std::move(points));
+    return made;
+  }
+  // The bake reads only its code points, so the screen readies its part of the state beside it.
+  std::future<FirstFonts> baking = std::async(std::launch::async, [&fonts, points = std::move(points)]() mutable {
+    return fonts.bake_first(std::move(points));
+  });
+  prepare(made.state);
+  made.fonts = baking.get();
   return made;
 }
 
-Status run_window(Screen start, const ScreenDrawer& draw_screen) {
+Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPreparer& prepare) {
   auto loaded = platform::load_glfw();
   if (!loaded) return fail(loaded.error());
   const GlfwApi* api = *loaded;
@@ -598,8 +612,9 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen) {
   // The shapes are kept only for a test that asks where the texts were drawn.
   std::optional<TestChannel> channel = TestChannel::from_environment();
   shell.set_recording(channel.has_value());
-  std::future<AppStart> building =
-      std::async(std::launch::async, [&fonts = std::as_const(shell.fonts()), start] { return create_app(fonts, start); });
+  std::future<AppStart> building = std::async(std::launch::async, [&fonts = std::as_const(shell.fonts()), start, &prepare] {
+    return create_app(fonts, start, prepare);
+  });
 
   auto made = make_window(*api);
   if (!made) return fail(made.error());

@@ -15,11 +15,12 @@ struct AppStart {
   AppState state;
   FirstFonts fonts;
 };
-AppStart create_app(const FontRegistry& fonts, Screen start);
+// `prepare`, when given, readies the start screen meanwhile.
+AppStart create_app(const FontRegistry& fonts, Screen start, const ScreenPreparer& prepare = {});
 
 // Opens the window on `start` (or its default screen for Screen::None) and returns when it
 // closes, or with the reason it could not run.
-Status run_window(Screen start, const ScreenDrawer& draw_screen);
+Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPreparer& prepare = {});
 
 // One headless pass of the window's interface at 1440 x 900 on a throw-away data folder under
 // the temporary folder; prints the painted shapes to standard output.

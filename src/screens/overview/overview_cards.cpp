@@ -20,14 +20,20 @@ namespace {
 
 Rgba pc(Slot s) { return palette_color(s); }
 
-// Cells per family are counted once per catalogue; the catalogue never changes.
 const std::vector<std::uint32_t>& family_totals(AppState& state) {
-  if (!state.overview.family_totals_ready) {
-    state.overview.family_totals = screens::family_totals(state.catalogue);
-    state.overview.family_totals_ready = true;
-  }
+  count_family_cells(state);
   return state.overview.family_totals;
 }
+
+}  // namespace
+
+void count_family_cells(AppState& state) {
+  if (state.overview.family_totals_ready) return;
+  state.overview.family_totals = screens::family_totals(state.catalogue);
+  state.overview.family_totals_ready = true;
+}
+
+namespace {
 
 void quick_links(AppState& state, Ui& row) {
   if (action_button(row, state.theme_state, "Skill Hub", false).clicked) navigate(state, Screen::SkillHub);

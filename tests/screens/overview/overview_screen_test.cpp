@@ -5,7 +5,9 @@
 
 #include "../screen_driver.hpp"
 #include "control/control_file.hpp"
+#include "screens/dispatcher.hpp"
 #include "screens/overview/overview.hpp"
+#include "screens/overview/overview_model.hpp"
 #include "shell/app_state.hpp"
 
 namespace orv::testing {
@@ -61,6 +63,29 @@ TEST(Overview, PulseBucketsForARecentADayOldAndAFutureCall) {
   ASSERT_EQ(figures.size(), 4u);
   EXPECT_EQ(figures[2], "3") << "all three count in the tile";
   EXPECT_TRUE(d.font_misses().empty());
+}
+
+// The window's start counts the Overview's cells on its worker; any other screen counts nothing
+// there, and the coverage card reads what was counted.
+TEST(Overview, CellsAreCountedBeforeTheFirstPassOnlyForTheOverview) {
+  UiDriver d(overview_options());
+  d.start();
+  const std::vector<std::uint32_t> expected = screens::family_totals(d.state().catalogue);
+  ASSERT_FALSE(expected.empty());
+  for (const Screen screen : {Screen::Brain, Screen::Overview}) {
+    AppState& s = d.state();
+    s.overview = {};
+    s.screen = screen;
+    prepare_screen(s);
+    EXPECT_EQ(s.overview.family_totals_ready, screen == Screen::Overview);
+    EXPECT_EQ(s.overview.family_totals, screen == Screen::Overview ? expected : std::vector<std::uint32_t>{});
+  }
+  d.state().overview.family_totals.assign(expected.size(), 98765);
+  d.pass(1);
+  const auto shown = std::count_if(d.shapes().begin(), d.shapes().end(), [](const Shape& sh) {
+    return sh.text.ends_with(" / 98765");
+  });
+  EXPECT_EQ(static_cast<std::size_t>(shown), expected.size()) << "the card shows the counts made before its pass";
 }
 
 TEST(Overview, NoCallsInTheLastDay) {
