@@ -423,6 +423,8 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       const std::pair<std::uint64_t, std::uint32_t> now{pic.picture.version(), pic.picture.parts()};
       if (now != before && kept_pictures_presented() && cache.pending()) cache.pause();
       p.show(pic.picture);
+      state.brain.graph_picture_parts = pic.picture.parts();
+      state.brain.graph_picture_shown = pic.picture.finished() && pic.picture.shown_version() == pic.picture.version();
     }
     std::optional<std::size_t> hit;
     if (const std::optional<Vec2> pointer = c.shell().input().pointer; area.hovered && pointer) {
