@@ -219,14 +219,14 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
         it = targets_.end() - 1;
       }
       it->fresh = true;
-      if (!it->framebuffer && !make_target(fw, fh, it->framebuffer, it->pixels)) {
-        it->framebuffer = it->pixels = 0;
-        continue;
-      }
       KeptPicture* owned = const_cast<KeptPicture*>(picture);
       // A picture painted in parts over several passes keeps its passes coming until it is in.
       if (!picture->finished()) wants_pass_ = true;
       if (it->shown_version == picture->version() && picture->finished()) continue;
+      if (!it->framebuffer && !make_target(fw, fh, it->framebuffer, it->pixels)) {
+        it->framebuffer = it->pixels = 0;
+        continue;
+      }
       const bool same_version = it->version == picture->version() && it->version != 0;
       if (same_version && it->parts == picture->parts()) continue;
       // The first part goes over the frame beneath it; every later part over the parts before,
