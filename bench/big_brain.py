@@ -8,7 +8,9 @@ Each note is about 1.3 KB of prose with three links to other notes (and now and 
 title no note has), so 5,000, 20,000 and 50,000 notes make files of about 8, 32 and 79 MB. For
 every size, one measurement at a time, on a 1920 x 1080 display with the window at 1440 x 900:
 
-  first     the first frame that shows the Brain screen's own content (bench/first_frame.py's rule)
+  first     first_s: the first frame that shows the Brain screen's own content (bench/first_frame.py's
+            rule: its header, note list, the graph's frame and caption), median of 3; graph_s: the
+            first frame that shows the idea graph's complete picture, median of 3
   hover     the pointer onto a window control (the title bar's menu) until its pixels answer (median of 5), beside the
             same at 500 notes
   write     a click on "Write note" until the editor shows the written note
@@ -32,7 +34,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from first_frame import find_window, grab_region, start_xvfb, time_first_frame, x11  # noqa: E402
+from first_frame import find_window, grab_region, start_xvfb, time_first_frame, time_graph_complete, x11  # noqa: E402
 
 PROSE = ("An idea keeps its place in the brain because another one leans on it; this paragraph is the "
          "ordinary prose around the links, written the way notes are written: a claim, a reason, an "
@@ -200,6 +202,7 @@ def window_figures(binary, display, n, places, only):
         out["file_mb"] = write_workspace(home, n) / 1e6
         if "first" in only:
             out["first_s"] = statistics.median(time_first_frame(binary, home, display, ("--screen", "brain"), runs=3))
+            out["graph_s"] = statistics.median(time_graph_complete(binary, home, display, ("--screen", "brain"), runs=3))
         w = Window(binary, home, display)
         try:
             # The window is black until its state is built; at 50,000 notes on a busy machine that

@@ -196,6 +196,73 @@ def time_first_frame(binary, home, display, args=(), runs=7):
     return times
 
 
+def graph_row(map_path):
+    """A row through the middle of the Brain's idea graph, from its caption in the window's text
+    map: (x, y, width) of the inside of the graph's area, or None before the caption is drawn."""
+    try:
+        with open(map_path, encoding="utf-8") as f:
+            for line in f:
+                parts = line.rstrip("\n").split("\t", 9)
+                if len(parts) == 10 and " nodes \u00b7 " in parts[9]:
+                    x0, _, _, y1 = (float(v) for v in parts[:4])
+                    # The caption sits 10 points inside the area's bottom-left corner; the area
+                    # is 360 high.
+                    return int(x0) + 10, int(y1 + 10 - 180), 360
+    except FileNotFoundError:
+        pass
+    return None
+
+
+def time_graph_complete(binary, home, display, args=("--screen", "brain"), runs=3, timeout=300.0):
+    """Seconds from process start until the idea graph's picture shows, for each timed run.
+
+    The graph's area shows one colour until its picture is in; the picture appears whole (it is
+    never shown half drawn), so the first grab of a row through its middle with more than one
+    colour is the complete graph."""
+    env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
+    env.pop("WENDIMOOR_HOME", None)
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open the display")
+    map_dir = tempfile.mkdtemp(prefix="orv-bench-map-")
+    where = None
+    try:
+        cal = dict(env, ORVELANT_TEST_CHANNEL=os.path.join(map_dir, "ui-map.tsv"))
+        proc = subprocess.Popen([binary, *args], env=cal, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + timeout
+            while where is None and time.monotonic() < deadline:
+                where = graph_row(cal["ORVELANT_TEST_CHANNEL"])
+                time.sleep(0.05)
+        finally:
+            proc.terminate()
+            proc.wait(timeout=30)
+    finally:
+        shutil.rmtree(map_dir, ignore_errors=True)
+    if where is None:
+        raise RuntimeError("the graph's caption never showed")
+    x, y, w = where
+    times = []
+    for _ in range(runs):
+        start = time.monotonic()
+        proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window, seen = None, float("nan")
+            while time.monotonic() - start < timeout:
+                if window is None:
+                    window = find_window(dpy)
+                row = grab_region(dpy, window, x, y, w, 1) if window else None
+                if row is not None and len(set(row[i:i + 3] for i in range(0, w * 4, 4))) > 1:
+                    seen = time.monotonic() - start
+                    break
+                time.sleep(0.005)
+            times.append(seen)
+        finally:
+            proc.terminate()
+            proc.wait(timeout=30)
+    return times
+
+
 def start_xvfb(width=1920, height=1080):
     """An X server on a display it picks itself: (process, display name)."""
     read_fd, write_fd = os.pipe()

@@ -252,17 +252,26 @@ void present_kept_picture(const ImDrawList*, const ImDrawCmd* command) {
 KeptPicture::KeptPicture() = default;
 KeptPicture::~KeptPicture() = default;
 
-Painter KeptPicture::repaint(const Painter& like, Rect clip) {
-  if (!list_) list_ = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
-  list_->_ResetForNewFrame();
-  list_->PushTextureID(ImGui::GetIO().Fonts->TexID);
-  list_->PushClipRect(ImVec2(clip.x0, clip.y0), ImVec2(clip.x1, clip.y1));
+Painter KeptPicture::repaint(const Painter& like, Rect clip, bool last) {
   shapes_.clear();
   clip_ = clip;
   ++version_;
-  dropped_ = repaint_asked_ = false;
-  // Shapes are kept only for a pass that records them (tests, the text map).
-  return Painter(list_.get(), clip, like.recorder() ? &shapes_ : nullptr, like.fonts());
+  parts_ = 0;
+  repaint_asked_ = false;
+  return paint_more(like, last);
+}
+
+Painter KeptPicture::paint_more(const Painter& like, bool last) {
+  if (!list_) list_ = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+  list_->_ResetForNewFrame();
+  list_->PushTextureID(ImGui::GetIO().Fonts->TexID);
+  list_->PushClipRect(ImVec2(clip_.x0, clip_.y0), ImVec2(clip_.x1, clip_.y1));
+  ++parts_;
+  finished_ = last;
+  dropped_ = false;
+  // Shapes are kept only for a pass that records them (tests, the text map); those of every
+  // part stay, so that they are the whole picture's once it is finished.
+  return Painter(list_.get(), clip_, like.recorder() ? &shapes_ : nullptr, like.fonts());
 }
 
 void KeptPicture::drop_commands() {

@@ -136,12 +136,28 @@ class KeptPicture {
 
   // Empties the picture and gives a painter that paints into it with `like`'s fonts, clipped to
   // `clip`; the version changes. What is painted must not depend on what lies beneath the
-  // picture, and must stay within `clip`.
-  Painter repaint(const Painter& like, Rect clip);
+  // picture, and must stay within `clip`. Unless `last` is false the picture is finished with
+  // this part; otherwise `paint_more` adds the next parts on later passes.
+  Painter repaint(const Painter& like, Rect clip, bool last = true);
+  // The next part of an unfinished picture, painted over the parts before it; the commands of
+  // the part before must have been taken (`part_taken`). The version stays.
+  Painter paint_more(const Painter& like, bool last);
+  // The part painted last turned out to be the last one (before the window takes it).
+  void finish() { finished_ = true; }
   std::uint64_t version() const { return version_; }
   const Rect& clip() const { return clip_; }
-  // The commands, until the window has rendered them (null after): at tens of thousands of nodes
-  // they are hundreds of megabytes, which the window's pixels of the picture replace.
+  // Parts painted into this version so far, and whether the last of them is in. The window shows
+  // the picture only once it holds every part, and until then what lies beneath it.
+  std::uint32_t parts() const { return parts_; }
+  bool finished() const { return finished_; }
+  // The window has rendered the latest part's commands (only a window ever takes them).
+  bool part_taken() const { return dropped_; }
+  // The version whose pixels the window shows (0: none yet); an older one while a newer is
+  // still coming in parts.
+  std::uint64_t shown_version() const { return shown_version_; }
+  void mark_shown(std::uint64_t version) { shown_version_ = version; }
+  // The latest part's commands, until the window has rendered them (null after): a whole graph
+  // at tens of thousands of nodes is hundreds of megabytes, which the window's pixels replace.
   const ImDrawList* commands() const { return dropped_ ? nullptr : list_.get(); }
   const std::vector<Shape>& shapes() const { return shapes_.shapes(); }
 
@@ -157,6 +173,9 @@ class KeptPicture {
   ShapeRecorder shapes_;
   Rect clip_;
   std::uint64_t version_ = 0;
+  std::uint32_t parts_ = 0;
+  std::uint64_t shown_version_ = 0;
+  bool finished_ = false;
   bool dropped_ = false;
   bool repaint_asked_ = false;
 };

@@ -93,12 +93,17 @@ struct PictureRenderer::Gl {
   }
 };
 
-// One picture's pixels: a framebuffer as large as the window's, holding the whole frame as it
-// stood once the picture was drawn (only the picture's clip of it is ever copied out).
+// One picture's pixels: framebuffers as large as the window's, each holding the whole frame as
+// it stood once the picture was drawn (only the picture's clip of it is ever copied out). The
+// one being drawn takes a version's parts as they come; the shown one holds the last version
+// whose parts were all in, and stays on screen until the next is.
 struct PictureRenderer::Target {
   const KeptPicture* picture = nullptr;
-  std::uint64_t version = 0;
+  std::uint64_t version = 0;  // being drawn (0: nothing usable)
+  std::uint32_t parts = 0;    // of that version, rendered in order
   unsigned framebuffer = 0, pixels = 0;
+  std::uint64_t shown_version = 0;
+  unsigned shown_framebuffer = 0, shown_pixels = 0;
   bool fresh = false;  // seen in the frame being prepared
 };
 
@@ -128,9 +133,15 @@ PictureRenderer::~PictureRenderer() {
     gl_->DeleteFramebuffers(1, &frame_buffer_);
     gl_->DeleteRenderbuffers(1, &frame_pixels_);
   }
-  for (const Target& t : targets_) {
-    gl_->DeleteFramebuffers(1, &t.framebuffer);
-    gl_->DeleteRenderbuffers(1, &t.pixels);
+  for (const Target& t : targets_) drop_target(t);
+}
+
+void PictureRenderer::drop_target(const Target& t) {
+  for (const unsigned* fb : {&t.framebuffer, &t.shown_framebuffer}) {
+    if (*fb) gl_->DeleteFramebuffers(1, fb);
+  }
+  for (const unsigned* px : {&t.pixels, &t.shown_pixels}) {
+    if (*px) gl_->DeleteRenderbuffers(1, px);
   }
 }
 
@@ -168,6 +179,8 @@ void PictureRenderer::end_frame() {
 }
 
 void PictureRenderer::forget() {
+  // A version half drawn with the old atlas cannot be finished with the new one; pixels already
+  // complete stay right as they are.
   for (Target& t : targets_) t.version = 0;
 }
 
@@ -175,10 +188,7 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
   if (!ready()) return false;
   if (fw != width_ || fh != height_) {
     // Pixels of another size: every picture is rendered again at the new one.
-    for (const Target& t : targets_) {
-      gl_->DeleteFramebuffers(1, &t.framebuffer);
-      gl_->DeleteRenderbuffers(1, &t.pixels);
-    }
+    for (const Target& t : targets_) drop_target(t);
     targets_.clear();
     if (frame_buffer_) {
       gl_->DeleteFramebuffers(1, &frame_buffer_);
@@ -193,7 +203,7 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
   }
   for (Target& t : targets_) t.fresh = false;
   wants_pass_ = false;
-  bool rendered = false;
+  bool finished = false;
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList* list = data.CmdLists[l];
     for (int c = 0; c < list->CmdBuffer.Size; ++c) {
@@ -204,15 +214,28 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       if (it == targets_.end()) {
         Target t;
         t.picture = picture;
-        if (!make_target(fw, fh, t.framebuffer, t.pixels)) continue;
         targets_.push_back(t);
+        const_cast<KeptPicture*>(picture)->mark_shown(0);
         it = targets_.end() - 1;
       }
       it->fresh = true;
-      if (it->version == picture->version() && it->version != 0) continue;
       KeptPicture* owned = const_cast<KeptPicture*>(picture);
-      if (!picture->commands()) {
+      // A picture painted in parts over several passes keeps its passes coming until it is in.
+      if (!picture->finished()) wants_pass_ = true;
+      if (it->shown_version == picture->version() && picture->finished()) continue;
+      if (!it->framebuffer && !make_target(fw, fh, it->framebuffer, it->pixels)) {
+        it->framebuffer = it->pixels = 0;
+        continue;
+      }
+      const bool same_version = it->version == picture->version() && it->version != 0;
+      if (same_version && it->parts == picture->parts()) continue;
+      // The first part goes over the frame beneath it; every later part over the parts before,
+      // into the same pixels: the same commands in the same order as one whole picture.
+      const bool first = picture->parts() == 1;
+      if (!picture->commands() || (!first && (!same_version || it->parts + 1 != picture->parts()))) {
+        // Pixels lost, or a part missed: only a fresh painting can give them back.
         owned->ask_repaint();
+        it->version = 0;
         wants_pass_ = true;
         continue;
       }
@@ -220,11 +243,14 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       // The frame as the renderer would draw it up to the picture, and the picture: the same
       // commands in the same order, so the picture's pixels are the frame's own.
       BorrowingList before;
-      before.borrow(list->VtxBuffer.Data, list->VtxBuffer.Size, list->IdxBuffer.Data, list->IdxBuffer.Size);
-      before.list().CmdBuffer.resize(c);
-      std::copy(list->CmdBuffer.begin(), list->CmdBuffer.begin() + c, before.list().CmdBuffer.begin());
-      std::vector<ImDrawList*> lists(data.CmdLists, data.CmdLists + l);
-      lists.push_back(&before.list());
+      std::vector<ImDrawList*> lists;
+      if (first) {
+        before.borrow(list->VtxBuffer.Data, list->VtxBuffer.Size, list->IdxBuffer.Data, list->IdxBuffer.Size);
+        before.list().CmdBuffer.resize(c);
+        std::copy(list->CmdBuffer.begin(), list->CmdBuffer.begin() + c, before.list().CmdBuffer.begin());
+        lists.assign(data.CmdLists, data.CmdLists + l);
+        lists.push_back(&before.list());
+      }
       const std::vector<std::unique_ptr<BorrowingList>> pieces = in_pieces(*picture->commands());
       for (const auto& piece : pieces) lists.push_back(&piece->list());
       ImDrawData d = data;
@@ -237,34 +263,53 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       }
       gl_->BindFramebuffer(kFramebuffer, it->framebuffer);
       gl_->Viewport(0, 0, fw, fh);
-      gl_->ClearColor(clear[0], clear[1], clear[2], clear[3]);
-      gl_->Clear(kColorBufferBit);
+      if (first) {
+        gl_->ClearColor(clear[0], clear[1], clear[2], clear[3]);
+        gl_->Clear(kColorBufferBit);
+      }
       ImGui_ImplOpenGL3_RenderDrawData(&d);
       gl_->BindFramebuffer(kFramebuffer, 0);
       it->version = picture->version();
+      it->parts = picture->parts();
       owned->drop_commands();
-      rendered = true;
+      if (picture->finished()) {
+        // Every part is in: these pixels are shown from now on. The ones shown until now go (a
+        // whole window's worth, in memory), and the next version gets its own when it comes.
+        std::swap(it->framebuffer, it->shown_framebuffer);
+        std::swap(it->pixels, it->shown_pixels);
+        if (it->framebuffer) {
+          gl_->DeleteFramebuffers(1, &it->framebuffer);
+          gl_->DeleteRenderbuffers(1, &it->pixels);
+          it->framebuffer = it->pixels = 0;
+        }
+        it->shown_version = it->version;
+        it->version = 0;
+        it->parts = 0;
+        owned->mark_shown(it->shown_version);
+        finished = true;
+      }
     }
   }
   // A large picture's commands were hundreds of MB in many blocks, which the allocator would
   // otherwise keep for ever.
-  if (rendered) platform::return_freed_memory();
+  if (finished) platform::return_freed_memory();
   // Pictures no longer shown let their pixels go.
   for (auto it = targets_.begin(); it != targets_.end();) {
     if (it->fresh) {
       ++it;
       continue;
     }
-    gl_->DeleteFramebuffers(1, &it->framebuffer);
-    gl_->DeleteRenderbuffers(1, &it->pixels);
+    drop_target(*it);
     it = targets_.erase(it);
   }
-  return rendered;
+  return finished;
 }
 
 void PictureRenderer::present(const KeptPicture& picture) {
   const auto it = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) { return t.picture == &picture; });
-  if (it == targets_.end() || it->version == 0 || !frame_buffer_) return;
+  // Until a version has all its parts in, the frame shows the one before (or, before the first,
+  // what lies beneath the picture).
+  if (it == targets_.end() || it->shown_version == 0 || !frame_buffer_) return;
   const ImGuiIO& io = ImGui::GetIO();
   const ImVec2 scale = io.DisplayFramebufferScale;
   const Rect& r = picture.clip();
@@ -276,7 +321,7 @@ void PictureRenderer::present(const KeptPicture& picture) {
   // Rows count from the bottom in the renderer's pixels, in both framebuffers alike.
   const bool scissor = gl_->IsEnabled(kScissorTest) != 0;
   if (scissor) gl_->Disable(kScissorTest);
-  gl_->BindFramebuffer(kReadFramebuffer, it->framebuffer);
+  gl_->BindFramebuffer(kReadFramebuffer, it->shown_framebuffer);
   gl_->BindFramebuffer(kDrawFramebuffer, frame_buffer_);
   gl_->BlitFramebuffer(x0, height_ - y1, x1, height_ - y0, x0, height_ - y1, x1, height_ - y0, kColorBufferBit, kNearest);
   gl_->BindFramebuffer(kFramebuffer, frame_buffer_);

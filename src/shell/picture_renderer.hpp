@@ -25,10 +25,11 @@ class PictureRenderer {
   // Whether the renderer has what pictures need (framebuffer objects and their copy).
   bool ready() const;
   // Renders every picture `data` shows whose pixels are out of date: the frame's commands up to
-  // the picture, then the picture, over the window's clear colour. True when one was rendered;
-  // the frame then differs from the one on screen even if its commands do not.
+  // the picture, then the picture's parts as they come, over the window's clear colour. True
+  // when a picture got its last part; the frame then differs from the one on screen even if its
+  // commands do not.
   bool prepare(const ImDrawData& data, int framebuffer_width, int framebuffer_height, const float clear[4]);
-  // The font atlas's pixels changed: every picture is rendered again.
+  // The font atlas's pixels changed: a picture half drawn is drawn again from its first part.
   void forget();
   // A picture must be painted anew before it can show: run the next pass at once.
   bool wants_pass() const { return wants_pass_; }
@@ -43,6 +44,7 @@ class PictureRenderer {
   struct Gl;
   struct Target;
   bool make_target(int width, int height, unsigned& framebuffer, unsigned& pixels);
+  void drop_target(const Target& target);
   std::unique_ptr<Gl> gl_;
   std::vector<Target> targets_;
   unsigned frame_buffer_ = 0, frame_pixels_ = 0;

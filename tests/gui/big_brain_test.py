@@ -42,6 +42,7 @@ def grab(app, box):
 
 class KeptPicture(unittest.TestCase):
     def shot(self, home, name, env, open_note=None):
+        """A screenshot of the settled Brain, and the parts its graph's picture came in."""
         d = Display()
         try:
             app = App(d, "--screen", "brain", home=home, env=env)
@@ -50,23 +51,29 @@ class KeptPicture(unittest.TestCase):
                 if open_note:
                     app.click_text(open_note)
                 app.away()
-                return app.screenshot(name)
+                parts = 0
+                if not env:
+                    parts = app.wait_pass(lambda p: p["graph_shown"] == 1, timeout=120, what="the whole picture")["graph_parts"]
+                return app.screenshot(name), parts
             finally:
                 app.close()
         finally:
             d.close()
 
     def test_the_picture_is_the_graph_painted_afresh(self):
-        base = tempfile.mkdtemp(prefix="orv-gui-picture-")
-        try:
-            # Enough notes that discs, rings and labels overlap, and stubs among them.
-            write_brain(base, 400)
-            for open_note, tag in ((None, "rest"), ("Idea 3", "open")):
-                picture = self.shot(base, f"brain-picture-{tag}", {}, open_note)
-                painted = self.shot(base, f"brain-painted-{tag}", {"ORVELANT_GRAPH_PICTURE": "0"}, open_note)
+        # Enough notes that discs, rings and labels overlap, and stubs among them; and a graph
+        # large enough that its picture comes in several parts.
+        for n, open_note, tag in ((400, None, "rest"), (400, "Idea 3", "open"), (3000, None, "parts")):
+            base = tempfile.mkdtemp(prefix="orv-gui-picture-")
+            try:
+                write_brain(base, n)
+                picture, parts = self.shot(base, f"brain-picture-{tag}", {}, open_note)
+                painted, _ = self.shot(base, f"brain-painted-{tag}", {"ORVELANT_GRAPH_PICTURE": "0"}, open_note)
                 self.assertTrue(same_picture(picture, painted), f"{picture} differs from {painted}")
-        finally:
-            shutil.rmtree(base, ignore_errors=True)
+                if n > 400:
+                    self.assertGreater(parts, 1, "the large graph's picture came in one part")
+            finally:
+                shutil.rmtree(base, ignore_errors=True)
 
 
 class TwentyThousandNotes(unittest.TestCase):

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/find_by_id.hpp"
@@ -320,6 +321,30 @@ void paint_graph(const Painter& p, const GraphLayout& g, const std::vector<Note>
   }
 }
 
+// What one part of a picture painted in parts may hold, in indices: about 100,000 triangles,
+// which the software renderer takes some tens of milliseconds over, so passes keep answering
+// while a graph of tens of thousands of nodes comes in.
+constexpr std::size_t kPartIndices = 300000;
+
+// Paints the graph's items from `next` on (every edge, then every node in note order, as
+// `paint_graph` does) until the part holds `kPartIndices`; gives where the next part starts.
+std::size_t paint_graph_part(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
+                             const GraphColours& c, const std::optional<std::string>& selected, std::size_t next) {
+  const std::size_t edges = g.edges.size(), items = edges + notes.size();
+  const Painter::DrawnCount start = p.drawn();
+  for (; next < items && p.drawn().indices - start.indices < kPartIndices; ++next) {
+    if (next < edges) {
+      const GraphEdge& e = g.edges[next];
+      const bool faint = notes[e.from].stub || notes[e.to].stub;
+      p.line({a.x0 + g.positions[e.from].x, a.y0 + g.positions[e.from].y},
+             {a.x0 + g.positions[e.to].x, a.y0 + g.positions[e.to].y}, 1, with_alpha(c.accent, faint ? 40 : 80));
+    } else {
+      paint_node(p, g, notes, next - edges, a, c, selected);
+    }
+  }
+  return next;
+}
+
 }  // namespace
 
 // The idea graph as last painted, and what it was painted from: the layout's version, where
@@ -333,6 +358,7 @@ struct GraphPicture {
   std::uint64_t fonts = 0;
   const GraphLayoutCache* cache = nullptr;
   bool painted = false;
+  std::size_t next = 0;  // the next item of the graph to paint, while the picture comes in parts
 };
 
 void brain_graph_view(float column_width, AppState& state, Ui& ui) {
@@ -362,6 +388,7 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
     } else {
       if (!state.brain.graph_picture) state.brain.graph_picture = std::make_shared<GraphPicture>();
       GraphPicture& pic = *state.brain.graph_picture;
+      const std::pair<std::uint64_t, std::uint32_t> before{pic.picture.version(), pic.picture.parts()};
       const std::uint64_t fonts = p.fonts() ? p.fonts()->generation() : 0;
       if (!pic.painted || pic.picture.repaint_asked() || pic.cache != &cache ||
           pic.layout_version != cache.shown_version() || pic.area != a || pic.clip != p.clip() ||
@@ -374,21 +401,49 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
         pic.selected = state.brain.selected_note;
         pic.fonts = fonts;
         pic.painted = true;
-        // Painting a new picture and rendering it before this frame shows take the window
-        // seconds at tens of thousands of nodes: the run under way waits for the next pass
-        // instead of taking a core from them.
-        if (cache.pending() && kept_pictures_presented()) cache.pause();
-        paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.brain.selected_note);
+        if (kept_pictures_presented()) {
+          // A window renders the picture a part a pass: at tens of thousands of nodes the whole
+          // takes the software renderer seconds, and the screen shows (and answers) meanwhile.
+          pic.next = paint_graph_part(pic.picture.repaint(p, p.clip(), false), g, notes, a, colours,
+                                      state.brain.selected_note, 0);
+        } else {
+          paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.brain.selected_note);
+          pic.next = g.edges.size() + notes.size();
+        }
+      } else if (!pic.picture.finished() && pic.picture.part_taken()) {
+        pic.next = paint_graph_part(pic.picture.paint_more(p, false), g, notes, a, colours, state.brain.selected_note,
+                                    pic.next);
       }
+      // The part painted last may have reached the end: nothing more follows it.
+      if (!pic.picture.finished() && pic.next >= g.edges.size() + notes.size() && !pic.picture.part_taken()) {
+        pic.picture.finish();
+      }
+      // A part just painted is rendered before this frame shows: the run under way waits for the
+      // next pass instead of taking a core from the renderer.
+      const std::pair<std::uint64_t, std::uint32_t> now{pic.picture.version(), pic.picture.parts()};
+      if (now != before && kept_pictures_presented() && cache.pending()) cache.pause();
       p.show(pic.picture);
+      state.brain.graph_picture_parts = pic.picture.parts();
+      state.brain.graph_picture_shown = pic.picture.finished() && pic.picture.shown_version() == pic.picture.version();
     }
     std::optional<std::size_t> hit;
     if (const std::optional<Vec2> pointer = c.shell().input().pointer; area.hovered && pointer) {
       hit = node_at(g, notes, {pointer->x - a.x0, pointer->y - a.y0});
       if (hit) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
-    // The pointer's node comes to the front, over the neighbours that hid it.
-    if (hit && !graph_painted_every_pass()) paint_node(p, g, notes, *hit, a, colours, state.brain.selected_note);
+    if (!graph_painted_every_pass()) {
+      // The open note's node shows at once, over the picture shown while its new one comes in.
+      const GraphPicture& pic = *state.brain.graph_picture;
+      if (state.brain.selected_note && kept_pictures_presented() &&
+          pic.picture.shown_version() != pic.picture.version()) {
+        if (const Note* open = find_by_id(notes, *state.brain.selected_note)) {
+          const auto i = static_cast<std::size_t>(open - notes.data());
+          if (i < g.positions.size() && hit != i) paint_node(p, g, notes, i, a, colours, state.brain.selected_note);
+        }
+      }
+      // The pointer's node comes to the front, over the neighbours that hid it.
+      if (hit) paint_node(p, g, notes, *hit, a, colours, state.brain.selected_note);
+    }
     std::string caption = graph_stats_line(g);
     if (cache.pending()) caption += kStillComputing;
     p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, caption, FontId::mono(9), pc(Slot::Faint));

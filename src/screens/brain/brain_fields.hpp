@@ -43,6 +43,9 @@ struct BrainFields {
   std::uint64_t graph_layout_runs = 0;
   std::uint64_t graph_passes_during_run = 0;
   bool graph_layout_pending = false;
+  // Parts painted into the graph's latest picture, and whether the window shows that picture.
+  std::uint32_t graph_picture_parts = 0;
+  bool graph_picture_shown = false;
 };
 
 }  // namespace orv
