@@ -30,6 +30,8 @@ struct McpServer {
   // The copy a call works on. Kept between calls, so that copying the workspace into it reuses
   // the room of the last copy instead of allocating a large brain anew.
   Workspace scratch;
+  // Writes each tool answer's line, in the memory of the last one.
+  json::RecordWriter answer_line{std::string(), 0, json::RecordWriter::InsideString{}};
 };
 
 // The workspace as workspace.json holds it now, read only when the file is not the one the

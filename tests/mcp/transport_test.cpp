@@ -4,7 +4,9 @@
 
 #include <thread>
 
+#include "mcp/brain_tools.hpp"
 #include "mcp_fixture.hpp"
+#include "store/brain.hpp"
 
 namespace orv {
 namespace {
@@ -71,6 +73,27 @@ TEST_F(TransportTest, AnswersOneLinePerRequest) {
   EXPECT_NE(lines[3].find(R"("id":null)"), std::string::npos);
   EXPECT_NE(lines[4].find("trailing characters"), std::string::npos);
   EXPECT_EQ(lines[5], R"({"id":4,"jsonrpc":"2.0","result":{}})");
+}
+
+TEST_F(TransportTest, ToolAnswersAreTheCompactLinesOfTheirValues) {
+  // Notes whose texts need escapes at both steps: inside the tool's text and inside the line.
+  call("brain_write", {{"title", "Quote \" and \\ back"}, {"body", "Line\none\ttab [[Quote \" and \\ back]] [[\x01 ctl]]"},
+                       {"tags", {"t\"ag", "\xC3\xA9t\xC3\xA9"}}});
+  call("brain_write", {{"title", "\xF0\x9F\x98\x80 smile"}, {"body", "[[quote \" AND \\ BACK]] and [[\xF0\x9F\x98\x80 smile]]"}});
+  const auto notes = current_workspace(server).notes;
+  const std::string graph = brain_json_text(notes);
+  const std::string tags = to_pretty_json(tag_counts_json(notes));
+  const auto [out, st] = serve(
+      "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":\"s\\\"q\",\"method\":\"tools/call\",\"params\":{\"name\":\"brain_tags\",\"arguments\":{}}}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":{\"b\":1,\"a\":[2]},\"method\":\"tools/call\",\"params\":{\"name\":\"no_such\"}}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":8,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n");
+  ASSERT_TRUE(st) << st.error();
+  const std::string expected = json::compact(tool_result(7, graph, false)) + "\n" +
+                               json::compact(tool_result("s\"q", tags, false)) + "\n" +
+                               json::compact(tool_result(json::Value{{"a", {2}}, {"b", 1}}, "Unknown tool: no_such", true)) +
+                               "\n" + json::compact(tool_result(8, graph, false)) + "\n";
+  EXPECT_EQ(out, expected);
 }
 
 TEST_F(TransportTest, InvalidUtf8EndsTheLoop) {
