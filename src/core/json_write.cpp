@@ -289,6 +289,16 @@ void RecordWriter::put_escaped_text(std::string_view s) {
   len_ += static_cast<std::size_t>(put_escaped(start, s) - start);
 }
 
+void RecordWriter::keep_between(std::string_view head, std::size_t begin, std::size_t end) {
+  const std::size_t kept = end - begin;
+  if (head.size() + kept > out_.size()) out_.resize(head.size() + kept);
+  std::memmove(out_.data() + head.size(), out_.data() + begin, kept);
+  std::memcpy(out_.data(), head.data(), head.size());
+  len_ = head.size() + kept;
+  members_.clear();
+  after_key_ = false;
+}
+
 void RecordWriter::reserve(std::size_t bytes) {
   if (inside_string_) bytes += bytes / 4;
   if (len_ + bytes > out_.size()) out_.resize(len_ + bytes);

@@ -87,6 +87,10 @@ class RecordWriter {
     after_key_ = false;
   }
 
+  // Keeps bytes [begin, end) of the text, moved to follow `head`, and drops the rest: a text
+  // that stands again in another frame is moved rather than written anew.
+  void keep_between(std::string_view head, std::size_t begin, std::size_t end);
+
   std::string_view text() const { return std::string_view(out_.data(), len_); }
   std::size_t size() const { return len_; }
   std::string take() {

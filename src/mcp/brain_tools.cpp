@@ -188,6 +188,7 @@ std::optional<ToolOutcome> brain_tool(const std::string& name, const json::Value
     // The notes as they stand now, shared, not copied: the answer is written after the save.
     ToolOutcome graph = tool_ok("");
     graph.write_text = [notes = workspace.notes](json::RecordWriter& w) { write_brain_json(w, notes); };
+    graph.graph_of = workspace.notes;
     return graph;
   }
   if (name == "brain_tags") return tool_ok(to_pretty_json(tag_counts_json(workspace.notes)));

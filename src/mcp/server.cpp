@@ -165,7 +165,7 @@ Status serve_fds(McpServer& server, int in_fd, int out_fd) {
       // memory of the last one.
       const auto [name, arguments] = tool_call_of(params_of(*parsed));
       ToolOutcome outcome = run_tool_call(server, name, arguments);
-      ORV_TRY(platform::write_all(out_fd, write_tool_result_line(server.answer_line, parsed->at("id"), outcome)));
+      ORV_TRY(platform::write_all(out_fd, write_tool_result_line(server.answer_line, parsed->at("id"), outcome, &server.last_graph)));
       continue;
     }
     if (parsed) {

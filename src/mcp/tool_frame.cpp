@@ -95,17 +95,27 @@ std::string outcome_text(ToolOutcome& outcome) {
   return w.take();
 }
 
-std::string_view write_tool_result_line(json::RecordWriter& line, const json::Value& id, ToolOutcome& outcome) {
+std::string_view write_tool_result_line(json::RecordWriter& line, const json::Value& id, ToolOutcome& outcome,
+                                        std::optional<LastGraph>* last) {
   // The keys in the order compact() sorts them: id, jsonrpc, result; content, isError; text, type.
   const std::string head = "{\"id\":" + json::compact(id) + ",\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"";
   const std::string_view tail = outcome.isError ? "\",\"type\":\"text\"}],\"isError\":true}}\n"
                                                 : "\",\"type\":\"text\"}],\"isError\":false}}\n";
-  line.restart();
-  line.raw(head);
-  if (outcome.write_text) {
-    outcome.write_text(line);
+  const bool again = last && *last && outcome.graph_of && outcome.graph_of->shares_with((*last)->notes);
+  if (again) {
+    line.keep_between(head, (*last)->begin, (*last)->end);
   } else {
-    line.written_value(outcome.text);
+    line.restart();
+    line.raw(head);
+    if (outcome.write_text) {
+      outcome.write_text(line);
+    } else {
+      line.written_value(outcome.text);
+    }
+  }
+  if (last) {
+    if (outcome.graph_of) *last = LastGraph{*outcome.graph_of, head.size(), line.size()};
+    else last->reset();
   }
   line.raw(tail);
   return line.text();

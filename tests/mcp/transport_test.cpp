@@ -94,6 +94,19 @@ TEST_F(TransportTest, ToolAnswersAreTheCompactLinesOfTheirValues) {
                                json::compact(tool_result(json::Value{{"a", {2}}, {"b", 1}}, "Unknown tool: no_such", true)) +
                                "\n" + json::compact(tool_result(8, graph, false)) + "\n";
   EXPECT_EQ(out, expected);
+
+  // The same graph again is moved into a frame of another length; a written note gives a new one.
+  const auto [again, st2] = serve("{\"jsonrpc\":\"2.0\",\"id\":123456789,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n"
+                                  "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n");
+  ASSERT_TRUE(st2) << st2.error();
+  EXPECT_EQ(again, json::compact(tool_result(123456789, graph, false)) + "\n" + json::compact(tool_result(1, graph, false)) + "\n");
+  const auto [written, st3] = serve(
+      "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_write\",\"arguments\":{\"title\":\"New\",\"body\":\"[[Quote \\\" and \\\\ back]]\"}}}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n");
+  ASSERT_TRUE(st3) << st3.error();
+  const std::string changed = brain_json_text(current_workspace(server).notes);
+  EXPECT_NE(changed, graph);
+  EXPECT_TRUE(written.ends_with("\n" + json::compact(tool_result(3, changed, false)) + "\n")) << written.substr(0, 300);
 }
 
 TEST_F(TransportTest, InvalidUtf8EndsTheLoop) {
