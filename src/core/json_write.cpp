@@ -86,6 +86,54 @@ char* put_escaped(char* to, std::string_view s) {
   return to;
 }
 
+// Room that put_escaped_twice may use for `n` bytes: a control byte becomes \\u00xx.
+constexpr std::size_t twice_escaped_bound(std::size_t n) { return 7 * n + 16; }
+
+// Writes at `to` the escape of the escape of `s`: a JSON string's content as it stands inside
+// another JSON string. The bytes that need it are the same at both steps (controls, the quote,
+// the reverse solidus): besides the bytes it keeps, the first step writes only reverse solidi,
+// letters and hex digits. So plain runs are copied once and only the rare hit is escaped twice.
+char* put_escaped_twice(char* to, std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const auto hit = [&to](unsigned char c) {
+    char once[8];
+    const char* const once_end = put_escape(once, c);
+    for (const char* q = once; q < once_end; ++q) {
+      if (*q == '\\' || *q == '"') *to++ = '\\';
+      *to++ = *q;
+    }
+  };
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), last_control = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, last_control), last_control);
+    const __m128i found = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    const int mask = _mm_movemask_epi8(found);
+    if (mask == 0) {
+      p += 16;
+      to += 16;
+      continue;
+    }
+    const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+    p += plain;
+    to += plain;
+    hit(static_cast<unsigned char>(*p++));
+  }
+#endif
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (needs_escape(c)) {
+      hit(c);
+    } else {
+      *to++ = static_cast<char>(c);
+    }
+  }
+  return to;
+}
+
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view s) {
@@ -217,6 +265,17 @@ void RecordWriter::put(char c) {
 }
 
 void RecordWriter::put_quoted(std::string_view s) {
+  if (inside_string_) {
+    char* const start = room(twice_escaped_bound(s.size()) + 4);
+    char* to = start;
+    *to++ = '\\';
+    *to++ = '"';
+    to = put_escaped_twice(to, s);
+    *to++ = '\\';
+    *to++ = '"';
+    len_ += static_cast<std::size_t>(to - start);
+    return;
+  }
   char* const start = room(escaped_bound(s.size()) + 2);
   char* to = start;
   *to++ = '"';
@@ -225,11 +284,37 @@ void RecordWriter::put_quoted(std::string_view s) {
   len_ += static_cast<std::size_t>(to - start);
 }
 
+void RecordWriter::put_escaped_text(std::string_view s) {
+  char* const start = room(escaped_bound(s.size()));
+  len_ += static_cast<std::size_t>(put_escaped(start, s) - start);
+}
+
+void RecordWriter::keep_between(std::string_view head, std::size_t begin, std::size_t end) {
+  const std::size_t kept = end - begin;
+  if (head.size() + kept > out_.size()) out_.resize(head.size() + kept);
+  std::memmove(out_.data() + head.size(), out_.data() + begin, kept);
+  std::memcpy(out_.data(), head.data(), head.size());
+  len_ = head.size() + kept;
+  members_.clear();
+  after_key_ = false;
+}
+
+void RecordWriter::reserve(std::size_t bytes) {
+  if (inside_string_) bytes += bytes / 4;
+  if (len_ + bytes > out_.size()) out_.resize(len_ + bytes);
+}
+
 void RecordWriter::newline_indent(std::size_t depth) {
-  char* const to = room(1 + depth * 2);
-  to[0] = '\n';
-  std::memset(to + 1, ' ', depth * 2);
-  len_ += 1 + depth * 2;
+  const std::size_t feed = inside_string_ ? 2 : 1;
+  char* const to = room(feed + depth * 2);
+  if (inside_string_) {
+    to[0] = '\\';
+    to[1] = 'n';
+  } else {
+    to[0] = '\n';
+  }
+  std::memset(to + feed, ' ', depth * 2);
+  len_ += feed + depth * 2;
 }
 
 void RecordWriter::before_value() {

@@ -45,6 +45,13 @@ class RecordWriter {
     }
     out_.resize(std::max(out_.size(), bytes));
   }
+  // The same over `buffer`, writing the text as it stands inside a JSON string (the quotes
+  // around it aside): for an answer that carries a large text as a string member, which is then
+  // written once rather than written and escaped into a copy.
+  struct InsideString {};
+  RecordWriter(std::string buffer, std::size_t bytes, InsideString) : RecordWriter(std::move(buffer), bytes) {
+    inside_string_ = true;
+  }
 
   void begin_object() { open('{'); }
   void end_object() { close('}'); }
@@ -63,8 +70,26 @@ class RecordWriter {
   // A value written earlier by a writer at this same depth, copied as it stands.
   void written_value(std::string_view text) {
     before_value();
-    put(text);
+    if (inside_string_) put_escaped_text(text);
+    else put(text);
   }
+  // Bytes around the text, put as they stand (never escaped, outside its layout).
+  void raw(std::string_view bytes) { put(bytes); }
+  // Room for `bytes` more of text before the buffer grows (more inside a string, where escapes
+  // lengthen it).
+  void reserve(std::size_t bytes);
+
+  // Starts a new text in the memory of the last one, which is neither cleared nor given back:
+  // a writer kept for texts of tens of MB writes each of them without touching fresh memory.
+  void restart() {
+    len_ = 0;
+    members_.clear();
+    after_key_ = false;
+  }
+
+  // Keeps bytes [begin, end) of the text, moved to follow `head`, and drops the rest: a text
+  // that stands again in another frame is moved rather than written anew.
+  void keep_between(std::string_view head, std::size_t begin, std::size_t end);
 
   std::string_view text() const { return std::string_view(out_.data(), len_); }
   std::size_t size() const { return len_; }
@@ -81,6 +106,7 @@ class RecordWriter {
   void put(std::string_view s);
   void put(char c);
   void put_quoted(std::string_view s);
+  void put_escaped_text(std::string_view s);
   void open(char bracket);
   void close(char bracket);
   void before_value();
@@ -91,6 +117,7 @@ class RecordWriter {
   // One entry per open container: whether it has a member yet.
   std::string members_;
   bool after_key_ = false;
+  bool inside_string_ = false;
 };
 
 }  // namespace orv::json

@@ -184,7 +184,13 @@ std::optional<ToolOutcome> brain_tool(const std::string& name, const json::Value
   if (name == "brain_search") return brain_search(args, workspace);
   if (name == "brain_read") return brain_read(args, workspace);
   if (name == "brain_write") return brain_write(args, workspace, now);
-  if (name == "brain_graph") return tool_ok(brain_json_text(workspace.notes));
+  if (name == "brain_graph") {
+    // The notes as they stand now, shared, not copied: the answer is written after the save.
+    ToolOutcome graph = tool_ok("");
+    graph.write_text = [notes = workspace.notes](json::RecordWriter& w) { write_brain_json(w, notes); };
+    graph.graph_of = workspace.notes;
+    return graph;
+  }
   if (name == "brain_tags") return tool_ok(to_pretty_json(tag_counts_json(workspace.notes)));
   return std::nullopt;
 }

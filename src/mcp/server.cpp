@@ -23,7 +23,9 @@ void McpServerDeleter::operator()(McpServer* server) const { delete server; }
 McpServerPtr new_mcp_server(const std::filesystem::path& data_dir) {
   auto server = McpServerPtr(new McpServer{});
   server->store = WorkspaceStore{data_dir, {}};
-  server->workspace = load_workspace(server->store);
+  // A workspace that is there waits for the first call that needs it, so that the answer to
+  // `initialize` does not wait for a large brain to be read. A missing one is seeded now.
+  if (platform::file_absent(server->store.workspace_path())) server->workspace = load_workspace(server->store);
   server->catalogue = build_catalogue();
   server->sidecar = read_ovix_settings();
   server->instructions = server_instructions(server->catalogue);
@@ -69,29 +71,48 @@ json::Value tool_list() {
 
 }  // namespace
 
+namespace {
+
+std::string method_of(const json::Value& message) {
+  auto m = message.find("method");
+  return m != message.end() && m->is_string() ? m->get<std::string>() : "";
+}
+
+// The tool's name and arguments of a tools/call's params.
+std::pair<std::string, json::Value> tool_call_of(const json::Value& params) {
+  std::string name;
+  json::Value arguments = json::Value::object();
+  if (params.is_object()) {
+    auto n = params.find("name");
+    if (n != params.end() && n->is_string()) name = n->get<std::string>();
+    auto a = params.find("arguments");
+    if (a != params.end()) arguments = *a;
+  }
+  return {std::move(name), std::move(arguments)};
+}
+
+const json::Value& params_of(const json::Value& message) {
+  static const json::Value none(nullptr);
+  auto p = message.find("params");
+  return p != message.end() ? *p : none;
+}
+
+}  // namespace
+
 std::optional<json::Value> handle_message(McpServer& server, const json::Value& message) {
   if (!message.is_object()) return std::nullopt;
-  auto m = message.find("method");
-  const std::string method = m != message.end() && m->is_string() ? m->get<std::string>() : "";
+  const std::string method = method_of(message);
   if (method.rfind("notifications/", 0) == 0) return std::nullopt;
   auto id_it = message.find("id");
   if (id_it == message.end()) return std::nullopt;
   const json::Value& id = *id_it;
-  auto p = message.find("params");
-  const json::Value params = p != message.end() ? *p : json::Value(nullptr);
+  const json::Value& params = params_of(message);
 
   if (method == "initialize") return rpc_result(id, initialize_result(server));
   if (method == "ping") return rpc_result(id, json::Value::object());
   if (method == "tools/list") return rpc_result(id, tool_list());
   if (method == "tools/call") {
-    std::string name;
-    json::Value arguments = json::Value::object();
-    if (params.is_object()) {
-      auto n = params.find("name");
-      if (n != params.end() && n->is_string()) name = n->get<std::string>();
-      auto a = params.find("arguments");
-      if (a != params.end()) arguments = *a;
-    }
+    const auto [name, arguments] = tool_call_of(params);
     return call_tool(server, id, name, arguments);
   }
   if (method == "prompts/list") return rpc_result(id, json::Value{{"prompts", json::Value::array()}});
@@ -138,14 +159,23 @@ Status serve_fds(McpServer& server, int in_fd, int out_fd) {
 
     std::optional<json::Value> response;
     // The whole line is one value, with the depth limit of stored files.
-    if (auto parsed = json::parse_value(line)) {
+    auto parsed = json::parse_value(line);
+    if (parsed && parsed->is_object() && parsed->contains("id") && method_of(*parsed) == "tools/call") {
+      // A tool's answer, tens of MB for a large brain, is written straight into its line, in the
+      // memory of the last one.
+      const auto [name, arguments] = tool_call_of(params_of(*parsed));
+      ToolOutcome outcome = run_tool_call(server, name, arguments);
+      ORV_TRY(platform::write_all(out_fd, write_tool_result_line(server.answer_line, parsed->at("id"), outcome, &server.last_graph)));
+      continue;
+    }
+    if (parsed) {
       response = handle_message(server, *parsed);
     } else {
       response = rpc_error(nullptr, -32700, "parse error: " + parsed.error());
     }
     if (!response) continue;
     std::string out = json::compact(*response);
-    response.reset();  // an answer of tens of MB need not be held twice while it is written
+    response.reset();
     out.push_back('\n');
     ORV_TRY(platform::write_all(out_fd, out));
   }

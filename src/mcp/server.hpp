@@ -11,6 +11,7 @@
 #include "control/control_file.hpp"
 #include "core/json_write.hpp"
 #include "core/result.hpp"
+#include "mcp/tool_frame.hpp"
 #include "sidecar/settings.hpp"
 #include "store/data_dir.hpp"
 #include "store/records.hpp"
@@ -30,6 +31,9 @@ struct McpServer {
   // The copy a call works on. Kept between calls, so that copying the workspace into it reuses
   // the room of the last copy instead of allocating a large brain anew.
   Workspace scratch;
+  // Writes each tool answer's line, in the memory of the last one.
+  json::RecordWriter answer_line{std::string(), 0, json::RecordWriter::InsideString{}};
+  std::optional<LastGraph> last_graph;
 };
 
 // The workspace as workspace.json holds it now, read only when the file is not the one the

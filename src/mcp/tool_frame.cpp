@@ -88,8 +88,47 @@ bool changed_beyond_count(const Workspace& after, const Workspace& before) {
 
 }  // namespace
 
+std::string outcome_text(ToolOutcome& outcome) {
+  if (!outcome.write_text) return std::move(outcome.text);
+  json::RecordWriter w(0);
+  outcome.write_text(w);
+  return w.take();
+}
+
+std::string_view write_tool_result_line(json::RecordWriter& line, const json::Value& id, ToolOutcome& outcome,
+                                        std::optional<LastGraph>* last) {
+  // The keys in the order compact() sorts them: id, jsonrpc, result; content, isError; text, type.
+  const std::string head = "{\"id\":" + json::compact(id) + ",\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"";
+  const std::string_view tail = outcome.isError ? "\",\"type\":\"text\"}],\"isError\":true}}\n"
+                                                : "\",\"type\":\"text\"}],\"isError\":false}}\n";
+  const bool again = last && *last && outcome.graph_of && outcome.graph_of->shares_with((*last)->notes);
+  if (again) {
+    line.keep_between(head, (*last)->begin, (*last)->end);
+  } else {
+    line.restart();
+    line.raw(head);
+    if (outcome.write_text) {
+      outcome.write_text(line);
+    } else {
+      line.written_value(outcome.text);
+    }
+  }
+  if (last) {
+    if (outcome.graph_of) *last = LastGraph{*outcome.graph_of, head.size(), line.size()};
+    else last->reset();
+  }
+  line.raw(tail);
+  return line.text();
+}
+
 json::Value call_tool(McpServer& server, const json::Value& id, const std::string& name,
                       const json::Value& arguments) {
+  ToolOutcome outcome = run_tool_call(server, name, arguments);
+  const bool is_error = outcome.isError;
+  return tool_result(id, outcome_text(outcome), is_error);
+}
+
+ToolOutcome run_tool_call(McpServer& server, const std::string& name, const json::Value& arguments) {
   // The base is what the file holds; the call works on its own copy (which shares the notes until
   // the tool changes them) and saves against it. The load and the save of one call share one wait
   // for another writer's lock, and one confirmation of what the file holds.
@@ -138,7 +177,7 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
     answer["id"] = saved.saved_id(answer["id"].get<std::string>());
     outcome.text = to_compact_json(answer);
   }
-  return tool_result(id, std::move(outcome.text), outcome.isError);
+  return outcome;
 }
 
 }  // namespace orv

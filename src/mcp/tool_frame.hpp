@@ -2,6 +2,7 @@
 // What every tool call shares: the frame that loads, counts, runs and saves, the outcome, and
 // the lenient argument readers.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,13 +20,39 @@ struct ToolOutcome {
   // An answer that names a note written by this call: the frame sets its "id" to the id under
   // which the save kept the note (the merge may move it) and writes it as the text.
   std::optional<json::Value> note_answer;
+  // A text of tens of MB (the brain's graph) is not built here: this writes it, on demand,
+  // straight into the answer; `text` stays empty.
+  std::function<void(json::RecordWriter&)> write_text;
+  // The notes whose graph `write_text` writes: the same notes give the same text.
+  std::optional<CowVector<Note>> graph_of;
 };
 
-inline ToolOutcome tool_ok(std::string text) { return {false, std::move(text), std::nullopt}; }
-inline ToolOutcome tool_error(std::string text) { return {true, std::move(text), std::nullopt}; }
+// The brain's graph as it stands in the last answer line: the notes it was written from and
+// its place in the line. Kept while the line holds it. Holding the notes keeps them from being
+// changed in place: a change gives other notes, which are written anew.
+struct LastGraph {
+  CowVector<Note> notes;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// The outcome's text, built when it was left to be written.
+std::string outcome_text(ToolOutcome& outcome);
+
+inline ToolOutcome tool_ok(std::string text) { return {false, std::move(text), std::nullopt, {}, std::nullopt}; }
+inline ToolOutcome tool_error(std::string text) { return {true, std::move(text), std::nullopt, {}, std::nullopt}; }
 
 json::Value call_tool(McpServer& server, const json::Value& id, const std::string& name,
                       const json::Value& arguments);
+// The same call, its outcome as it stands (the text maybe left to be written).
+ToolOutcome run_tool_call(McpServer& server, const std::string& name, const json::Value& arguments);
+// Writes with `line` (a writer that writes inside a string) the answer
+// json::compact(tool_result(id, text, isError)) followed by a line feed, byte for byte, with the
+// text written in place inside it, in the memory of the writer's last text; gives the line.
+// With `last`, a graph of the very notes the line already holds the graph of is moved, not
+// written again, and `last` follows the line.
+std::string_view write_tool_result_line(json::RecordWriter& line, const json::Value& id, ToolOutcome& outcome,
+                                        std::optional<LastGraph>* last = nullptr);
 ToolOutcome dispatch_tool(McpServer& server, const std::string& name, const json::Value& arguments,
                           Workspace& workspace, std::int64_t now);
 json::Value tool_result(const json::Value& id, std::string text, bool is_error);

@@ -32,6 +32,8 @@ std::string join_tags(const std::vector<std::string>& tags);
 json::Value brain_json(const std::vector<Note>& notes);
 // json::pretty(brain_json(notes)), byte for byte, written without building the value.
 std::string brain_json_text(const std::vector<Note>& notes);
+// The same text through `w` (which may write it inside a string).
+void write_brain_json(json::RecordWriter& w, const std::vector<Note>& notes);
 
 // Every note's links, read once, with the notes indexed by their titles in ASCII lower case:
 // for callers that ask about many notes at a time (the brain JSON, the Brain screen). The notes

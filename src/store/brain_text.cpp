@@ -1,5 +1,6 @@
 // The brain JSON written straight as pretty text: the same bytes as json::pretty(brain_json(notes)),
-// without building the value. At tens of thousands of notes the value's allocations (a map per
+// without building the value (and, for an answer that carries it as a string, straight in its
+// escaped form). At tens of thousands of notes the value's allocations (a map per
 // node, a string per link, per backlink and per id) cost more than the writing itself.
 #include <cstdint>
 #include <string_view>
@@ -75,13 +76,23 @@ Links read_links(const std::vector<Note>& notes) {
 }  // namespace
 
 std::string brain_json_text(const std::vector<Note>& notes) {
+  json::RecordWriter w(0);
+  write_brain_json(w, notes);
+  return w.take();
+}
+
+void write_brain_json(json::RecordWriter& w, const std::vector<Note>& notes) {
   const std::size_t n = notes.size();
   const Links l = read_links(notes);
 
-  // Every link's target: the first note whose title it names.
+  // Every link's target: the first note whose title it names; every note's group: the first
+  // note of its own title.
   std::unordered_map<std::string_view, std::uint32_t, FoldedHash, FoldedEqual> first_titled;
   first_titled.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) first_titled.try_emplace(notes[i].title, static_cast<std::uint32_t>(i));
+  std::vector<std::uint32_t> group_of(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    group_of[i] = first_titled.try_emplace(notes[i].title, static_cast<std::uint32_t>(i)).first->second;
+  }
   std::vector<std::uint32_t> target(l.links.size(), kNone);
   for (std::size_t k = 0; k < l.links.size(); ++k) {
     const auto it = first_titled.find(l.links[k]);
@@ -126,10 +137,10 @@ std::string brain_json_text(const std::vector<Note>& notes) {
       if (target[k] != kNone) bytes += 64 + note.id.size() + notes[target[k]].id.size();
     }
     for (const std::string& tag : note.tags) bytes += tag.size() + 12;
-    const std::uint32_t g = first_titled.find(note.title)->second;
+    const std::uint32_t g = group_of[i];
     for (std::uint32_t s = group_size[g]; s < group_size[g + 1]; ++s) bytes += notes[sources[s]].title.size() + 12;
   }
-  json::RecordWriter w(bytes);
+  w.reserve(bytes);
   w.begin_object();
   w.key("edges");
   w.begin_array();
@@ -152,8 +163,7 @@ std::string brain_json_text(const std::vector<Note>& notes) {
     w.begin_object();
     w.key("backlinks");
     w.begin_array();
-    const auto group = first_titled.find(note.title);  // always found: the note itself has it
-    const std::uint32_t g = group->second;
+    const std::uint32_t g = group_of[i];
     for (std::uint32_t s = group_size[g]; s < group_size[g + 1]; ++s) {
       const Note& source = notes[sources[s]];
       if (!title_matches(source.title, note.title)) w.string(source.title);
@@ -177,7 +187,6 @@ std::string brain_json_text(const std::vector<Note>& notes) {
   }
   w.end_array();
   w.end_object();
-  return w.take();
 }
 
 }  // namespace orv

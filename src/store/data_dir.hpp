@@ -86,6 +86,9 @@ struct WorkspaceStore {
                      std::string text = {}) {
     identity = version.identity;
     known = KnownFile{known_version(std::move(version), seen_at_ms * 1'000'000), revision, std::move(text), call};
+    // A version settled from the start needs no bytes to confirm it: a large file is not held
+    // twice (as text and as records) while the call that read it runs.
+    if (known->version.settled) std::string().swap(known->text);
     save_text_revision = 0;
   }
   // Whether workspace.json is still the file this process last read or wrote, holding

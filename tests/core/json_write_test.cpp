@@ -77,5 +77,30 @@ TEST(JsonWrite, RecordWriterKeepsWrittenOrder) {
             "    \"b\": 1\n  }\n}");
 }
 
+TEST(JsonWrite, RecordWriterInsideAStringWritesTheTextEscaped) {
+  // Every byte that needs an escape, alone, in runs, at each place of a block and past it.
+  const std::string awkward = "q\" b\\ \b\f\n\r\t \x01\x1F / \x7F \xC3\xA9 \xF0\x9F\x98\x80";
+  const Value cases[] = {
+      Value::object(),
+      Value::array(),
+      Value("plain"),
+      Value(awkward),
+      Value(std::string(15, 'a') + "\"" + std::string(17, 'b') + "\\\n" + std::string(16, 'c') + "\x02"),
+      Value{{"k\"ey", {1, -2.5, nullptr, true, awkward}}, {"nested", {{"x", Value::array()}, {"y", {{"z", "\\\\"}}}}}},
+  };
+  for (const Value& v : cases) {
+    RecordWriter inside(std::string("stale bytes"), 0, RecordWriter::InsideString{});
+    inside.raw("<");
+    inside.value(v);
+    inside.raw(">");
+    const std::string quoted = compact(Value(pretty(v)));
+    EXPECT_EQ(inside.text(), "<" + quoted.substr(1, quoted.size() - 2) + ">") << pretty(v);
+    // A second text in the same memory, and a text written earlier copied in.
+    inside.restart();
+    inside.written_value(pretty(v));
+    EXPECT_EQ(inside.text(), quoted.substr(1, quoted.size() - 2));
+  }
+}
+
 }  // namespace
 }  // namespace orv::json

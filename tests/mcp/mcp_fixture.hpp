@@ -46,7 +46,7 @@ class McpTest : public ::testing::Test {
     const json::Value response = call_tool(server, 1, name, args);
     const auto& result = response.at("result");
     return ToolOutcome{result.at("isError").get<bool>(), result.at("content").at(0).at("text").get<std::string>(),
-                       std::nullopt};
+                       std::nullopt, {}, std::nullopt};
   }
   json::Value call_json(const std::string& name, const json::Value& args = json::Value::object()) {
     const ToolOutcome o = call(name, args);

@@ -4,7 +4,9 @@
 
 #include <thread>
 
+#include "mcp/brain_tools.hpp"
 #include "mcp_fixture.hpp"
+#include "store/brain.hpp"
 
 namespace orv {
 namespace {
@@ -71,6 +73,40 @@ TEST_F(TransportTest, AnswersOneLinePerRequest) {
   EXPECT_NE(lines[3].find(R"("id":null)"), std::string::npos);
   EXPECT_NE(lines[4].find("trailing characters"), std::string::npos);
   EXPECT_EQ(lines[5], R"({"id":4,"jsonrpc":"2.0","result":{}})");
+}
+
+TEST_F(TransportTest, ToolAnswersAreTheCompactLinesOfTheirValues) {
+  // Notes whose texts need escapes at both steps: inside the tool's text and inside the line.
+  call("brain_write", {{"title", "Quote \" and \\ back"}, {"body", "Line\none\ttab [[Quote \" and \\ back]] [[\x01 ctl]]"},
+                       {"tags", {"t\"ag", "\xC3\xA9t\xC3\xA9"}}});
+  call("brain_write", {{"title", "\xF0\x9F\x98\x80 smile"}, {"body", "[[quote \" AND \\ BACK]] and [[\xF0\x9F\x98\x80 smile]]"}});
+  const auto notes = current_workspace(server).notes;
+  const std::string graph = brain_json_text(notes);
+  const std::string tags = to_pretty_json(tag_counts_json(notes));
+  const auto [out, st] = serve(
+      "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":\"s\\\"q\",\"method\":\"tools/call\",\"params\":{\"name\":\"brain_tags\",\"arguments\":{}}}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":{\"b\":1,\"a\":[2]},\"method\":\"tools/call\",\"params\":{\"name\":\"no_such\"}}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":8,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n");
+  ASSERT_TRUE(st) << st.error();
+  const std::string expected = json::compact(tool_result(7, graph, false)) + "\n" +
+                               json::compact(tool_result("s\"q", tags, false)) + "\n" +
+                               json::compact(tool_result(json::Value{{"a", {2}}, {"b", 1}}, "Unknown tool: no_such", true)) +
+                               "\n" + json::compact(tool_result(8, graph, false)) + "\n";
+  EXPECT_EQ(out, expected);
+
+  // The same graph again is moved into a frame of another length; a written note gives a new one.
+  const auto [again, st2] = serve("{\"jsonrpc\":\"2.0\",\"id\":123456789,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n"
+                                  "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n");
+  ASSERT_TRUE(st2) << st2.error();
+  EXPECT_EQ(again, json::compact(tool_result(123456789, graph, false)) + "\n" + json::compact(tool_result(1, graph, false)) + "\n");
+  const auto [written, st3] = serve(
+      "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_write\",\"arguments\":{\"title\":\"New\",\"body\":\"[[Quote \\\" and \\\\ back]]\"}}}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n");
+  ASSERT_TRUE(st3) << st3.error();
+  const std::string changed = brain_json_text(current_workspace(server).notes);
+  EXPECT_NE(changed, graph);
+  EXPECT_TRUE(written.ends_with("\n" + json::compact(tool_result(3, changed, false)) + "\n")) << written.substr(0, 300);
 }
 
 TEST_F(TransportTest, InvalidUtf8EndsTheLoop) {
