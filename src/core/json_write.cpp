@@ -49,15 +49,15 @@ char* put_escape(char* to, unsigned char c) {
 // scan past the end.
 constexpr std::size_t escaped_bound(std::size_t n) { return 6 * n + 16; }
 
-// Writes `s` escaped (without the quotes) at `to`, which has escaped_bound(s.size()) bytes of
-// room; gives the end.
-char* put_escaped(char* to, std::string_view s) {
+// Copies `s` to `to`, handing each byte that needs an escape (a control character, at most 0x1F,
+// a quote or a reverse solidus) to `escape(to, c)`, which writes it and gives the new end.
+template <class Escape>
+char* copy_escaping(char* to, std::string_view s, Escape escape) {
   const char* p = s.data();
   const char* const end = p + s.size();
 #if defined(__SSE2__)
-  // Sixteen bytes at a time, stored whole before they are looked at: a block without a control
-  // character (at most 0x1F, unsigned), a quote or a reverse solidus is done; otherwise the
-  // bytes up to the first such one stand, and its escape follows.
+  // Sixteen bytes at a time, stored whole before they are looked at: a block without a byte to
+  // escape is done; otherwise the bytes up to the first such one stand, and its escape follows.
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), last_control = _mm_set1_epi8(0x1F);
   while (end - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -72,19 +72,23 @@ char* put_escaped(char* to, std::string_view s) {
     }
     const int plain = __builtin_ctz(static_cast<unsigned>(mask));
     p += plain;
-    to = put_escape(to + plain, static_cast<unsigned char>(*p++));
+    to = escape(to + plain, static_cast<unsigned char>(*p++));
   }
 #endif
   for (; p < end; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     if (needs_escape(c)) {
-      to = put_escape(to, c);
+      to = escape(to, c);
     } else {
       *to++ = static_cast<char>(c);
     }
   }
   return to;
 }
+
+// Writes `s` escaped (without the quotes) at `to`, which has escaped_bound(s.size()) bytes of
+// room; gives the end.
+char* put_escaped(char* to, std::string_view s) { return copy_escaping(to, s, put_escape); }
 
 // Room that put_escaped_twice may use for `n` bytes: a control byte becomes \\u00xx.
 constexpr std::size_t twice_escaped_bound(std::size_t n) { return 7 * n + 16; }
@@ -94,44 +98,15 @@ constexpr std::size_t twice_escaped_bound(std::size_t n) { return 7 * n + 16; }
 // the reverse solidus): besides the bytes it keeps, the first step writes only reverse solidi,
 // letters and hex digits. So plain runs are copied once and only the rare hit is escaped twice.
 char* put_escaped_twice(char* to, std::string_view s) {
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  const auto hit = [&to](unsigned char c) {
+  return copy_escaping(to, s, [](char* at, unsigned char c) {
     char once[8];
     const char* const once_end = put_escape(once, c);
     for (const char* q = once; q < once_end; ++q) {
-      if (*q == '\\' || *q == '"') *to++ = '\\';
-      *to++ = *q;
+      if (*q == '\\' || *q == '"') *at++ = '\\';
+      *at++ = *q;
     }
-  };
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), last_control = _mm_set1_epi8(0x1F);
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, last_control), last_control);
-    const __m128i found = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-    const int mask = _mm_movemask_epi8(found);
-    if (mask == 0) {
-      p += 16;
-      to += 16;
-      continue;
-    }
-    const int plain = __builtin_ctz(static_cast<unsigned>(mask));
-    p += plain;
-    to += plain;
-    hit(static_cast<unsigned char>(*p++));
-  }
-#endif
-  for (; p < end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (needs_escape(c)) {
-      hit(c);
-    } else {
-      *to++ = static_cast<char>(c);
-    }
-  }
-  return to;
+    return at;
+  });
 }
 
 }  // namespace

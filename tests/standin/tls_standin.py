@@ -31,6 +31,9 @@ import sys
 import tempfile
 import threading
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "windows"))
+import wine_prefix  # noqa: E402
+
 BODY = b"hello over tls"
 
 
@@ -132,23 +135,7 @@ def wine_prefix_with_root(folder, root_pem):
     if not os.path.exists(os.path.join(template, ".ready")):
         sys.exit(f"tls_standin: no Wine prefix could be made at {template}")
     prefix = os.path.join(folder, "wine-prefix")
-    os.mkdir(prefix)
-    for name in os.listdir(template):
-        src, dst = os.path.join(template, name), os.path.join(prefix, name)
-        if name == "drive_c":
-            os.mkdir(dst)
-            for part in os.listdir(src):
-                s, d = os.path.join(src, part), os.path.join(dst, part)
-                if part == "windows":
-                    subprocess.run(["cp", "-al", s, d], check=True)
-                elif os.path.isdir(s):
-                    shutil.copytree(s, d, symlinks=True)
-                else:
-                    shutil.copy2(s, d)
-        elif os.path.islink(src) or os.path.isfile(src):
-            shutil.copy2(src, dst, follow_symlinks=False)
-        else:
-            shutil.copytree(src, dst, symlinks=True)
+    wine_prefix.copy_prefix(template, prefix)
     # The root store keeps each certificate under the hex of its SHA-1, as a serialized element:
     # property 32 (the encoded certificate), a reserved 1, the length, the bytes.
     der = ssl.PEM_cert_to_DER_cert(root_pem.decode())

@@ -19,6 +19,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "gui"))
 import gui  # noqa: E402
+import wine_prefix  # noqa: E402
 
 EXE = os.environ["ORVELANT_EXE"]
 WINE_RUN = os.environ["ORVELANT_WINE_RUN"]
@@ -45,22 +46,7 @@ class Prefix:
     def __init__(self):
         subprocess.run([WINE_RUN, EXE, "--version"], check=True, capture_output=True, timeout=600)
         self.path = tempfile.mkdtemp(prefix="orv-wine-")
-        for name in os.listdir(TEMPLATE):
-            src, dst = os.path.join(TEMPLATE, name), os.path.join(self.path, name)
-            if name == "drive_c":
-                os.mkdir(dst)
-                for part in os.listdir(src):
-                    s, d = os.path.join(src, part), os.path.join(dst, part)
-                    if part == "windows":
-                        subprocess.run(["cp", "-al", s, d], check=True)
-                    elif os.path.isdir(s):
-                        shutil.copytree(s, d, symlinks=True)
-                    else:
-                        shutil.copy2(s, d)
-            elif os.path.islink(src) or os.path.isfile(src):
-                shutil.copy2(src, dst, follow_symlinks=False)
-            else:
-                shutil.copytree(src, dst, symlinks=True)
+        wine_prefix.copy_prefix(TEMPLATE, self.path)
         self.data = os.path.join(self.path, "drive_c", "users", getpass.getuser(), "AppData", "Roaming", "Orvelant")
         shutil.rmtree(self.data, ignore_errors=True)
         self.env = dict(os.environ, WINEPREFIX=self.path, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
