@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -45,6 +46,21 @@ fs::path with_suffix(const fs::path& path, std::string_view suffix) {
 }
 
 namespace {
+
+// Makes `out` hold `bytes` of room. A large text gets its memory in huge pages where the
+// system offers them (the hint is ignored elsewhere): its first touch then costs one fault per
+// two megabytes rather than one per page, which on a large file costs more than reading it.
+void make_room(std::string& out, std::size_t bytes) {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (out.empty() && bytes >= 2 * kHuge) {
+    out.reserve(bytes);
+    const auto start = reinterpret_cast<std::uintptr_t>(out.data());
+    const std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t to = (start + out.capacity()) & ~(kHuge - 1);
+    if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+  out.resize(bytes);
+}
 
 // Reads from the descriptor's current offset into `buffer` from `got` on, until the buffer is
 // full or the file ends; `got` counts what the buffer holds.
@@ -97,7 +113,7 @@ Result<IdentifiedBytes> read_file_identified(const fs::path& path) {
   }
   std::size_t got = 0;
   do {
-    out.resize(got + (got == 0 ? want : std::max<std::size_t>(got / 2, 65536)));
+    make_room(out, got + (got == 0 ? want : std::max<std::size_t>(got / 2, 65536)));
     if (Status read = fill(fd, out, got); !read) {
       ::close(fd);
       return std::move(read).take_error();

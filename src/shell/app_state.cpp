@@ -74,7 +74,7 @@ std::vector<char32_t> first_code_points(const AppState& state) {
   // Every glyph the catalogue's texts use and what the loaded data holds, so that the first
   // pass draws the user's own words.
   std::vector<char32_t> points = glyph_code_points(&state.catalogue);
-  const std::vector<char32_t> texts = text_code_points(stored_texts(state));
+  const std::vector<char32_t> texts = stored_code_points(state);
   points.insert(points.end(), texts.begin(), texts.end());
   return points;
 }

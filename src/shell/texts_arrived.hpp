@@ -1,6 +1,6 @@
 #pragma once
 // The one place where the texts of loaded or merged data reach the font atlas.
-#include <string>
+#include <vector>
 
 namespace orv {
 
@@ -11,7 +11,8 @@ class FontRegistry;
 // which bakes the code points it lacks in its next rebuild. Call after loading and after
 // anything merged from disk; the frame pass calls it when `AppState::disk_merges` moves.
 void texts_arrived(const AppState& state, FontRegistry& fonts);
-// Those texts as one UTF-8 text, for a bake made away from the registry.
-std::string stored_texts(const AppState& state);
+// The code points outside ASCII of those texts, each once, in the order the stored forms
+// (workspace.json, control.json) first hold them, for a bake made away from the registry.
+std::vector<char32_t> stored_code_points(const AppState& state);
 
 }  // namespace orv

@@ -29,6 +29,7 @@ orv_ui_test(shell_tests
     ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_drag_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_start_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texts_arrived_test.cpp
   LIBS orv_standin_hosted
 )
 
