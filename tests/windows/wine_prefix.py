@@ -4,10 +4,23 @@ import shutil
 import subprocess
 
 
+def _skip_temp(folder, names):
+    # The shared prefix's temporary folders belong to the programs running in it now: their files
+    # come and go while the copy is made, and a new prefix needs none of them, only the folder.
+    return names if os.path.basename(folder).lower() == "temp" else []
+
+
+def _copy_if_there(src, dst):
+    try:
+        return shutil.copy2(src, dst)
+    except FileNotFoundError:
+        return dst  # gone between the listing and the copy: a file of a running program
+
+
 def copy_prefix(template, prefix):
-    """Makes `prefix` (a new or empty folder) a copy of `template`: the system folder hard-linked, since
-    no test writes there, and everything else copied, so the copy's registry and user files are
-    its own."""
+    """Makes `prefix` (a new or empty folder) a copy of `template`: the system folder
+    hard-linked, since no test writes there, and everything else copied, so the copy's registry
+    and user files are its own."""
     os.makedirs(prefix, exist_ok=True)
     for name in os.listdir(template):
         src, dst = os.path.join(template, name), os.path.join(prefix, name)
@@ -18,7 +31,7 @@ def copy_prefix(template, prefix):
                 if part == "windows":
                     subprocess.run(["cp", "-al", s, d], check=True)
                 elif os.path.isdir(s):
-                    shutil.copytree(s, d, symlinks=True)
+                    shutil.copytree(s, d, symlinks=True, ignore=_skip_temp, copy_function=_copy_if_there)
                 else:
                     shutil.copy2(s, d)
         elif os.path.islink(src) or os.path.isfile(src):
