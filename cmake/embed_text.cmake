@@ -9,3 +9,19 @@ function(orv_embed_text target symbol file)
     VERBATIM)
   target_sources(${target} PRIVATE "${out}")
 endfunction()
+
+# The assembler lines an embedding object needs for a read-only section named after `name`:
+# sets <prefix>_RODATA (the section and its flags), <prefix>_HIDE (what goes before a symbol to
+# keep it inside the program) and <prefix>_STACK_NOTE in the caller's scope. PE objects have their
+# own section flags, no symbol visibility and no stack note.
+function(orv_embed_directives prefix name)
+  if(WIN32)
+    set(${prefix}_RODATA ".rdata$orv_${name},\"dr\"" PARENT_SCOPE)
+    set(${prefix}_HIDE "  # " PARENT_SCOPE)
+    set(${prefix}_STACK_NOTE "" PARENT_SCOPE)
+  else()
+    set(${prefix}_RODATA ".rodata.orv_${name},\"a\"" PARENT_SCOPE)
+    set(${prefix}_HIDE "  .hidden " PARENT_SCOPE)
+    set(${prefix}_STACK_NOTE "  .section .note.GNU-stack,\"\",@progbits" PARENT_SCOPE)
+  endif()
+endfunction()
