@@ -563,9 +563,7 @@ FirstFonts::FirstFonts(FirstFonts&&) noexcept = default;
 FirstFonts& FirstFonts::operator=(FirstFonts&&) noexcept = default;
 FirstFonts::~FirstFonts() = default;
 
-std::vector<char32_t> text_code_points(std::string_view utf8) {
-  std::vector<char32_t> out;
-  std::unordered_set<char32_t> seen;
+void add_code_points(std::string_view utf8, std::unordered_set<char32_t>& seen, std::vector<char32_t>& out) {
   for (std::size_t i = 0; i < utf8.size();) {
     if (static_cast<unsigned char>(utf8[i]) < 0x80) {
       ++i;
@@ -574,6 +572,12 @@ std::vector<char32_t> text_code_points(std::string_view utf8) {
     const char32_t c = unicode::next_code_point(utf8, i);
     if (seen.insert(c).second) out.push_back(c);
   }
+}
+
+std::vector<char32_t> text_code_points(std::string_view utf8) {
+  std::vector<char32_t> out;
+  std::unordered_set<char32_t> seen;
+  add_code_points(utf8, seen, out);
   return out;
 }
 

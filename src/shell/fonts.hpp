@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 struct ImFont;
@@ -92,6 +93,8 @@ struct FirstFonts {
   ~FirstFonts();
 };
 
+// Appends to `out` each code point above ASCII of `utf8` that `seen` does not hold yet, in order.
+void add_code_points(std::string_view utf8, std::unordered_set<char32_t>& seen, std::vector<char32_t>& out);
 // The code points above ASCII of a UTF-8 text, in order of first appearance, once each.
 std::vector<char32_t> text_code_points(std::string_view utf8);
 

@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "control/records.hpp"
-#include "core/unicode.hpp"
 #include "shell/app_state.hpp"
 #include "shell/fonts.hpp"
 #include "store/records.hpp"
@@ -76,16 +75,7 @@ std::size_t ascii_prefix(std::string_view s) {
 std::vector<char32_t> stored_code_points(const AppState& state) {
   std::vector<char32_t> out;
   std::unordered_set<char32_t> seen;
-  each_stored_text(state, [&](std::string_view s) {
-    for (std::size_t i = ascii_prefix(s); i < s.size();) {
-      if (static_cast<unsigned char>(s[i]) < 0x80) {
-        ++i;
-        continue;
-      }
-      const char32_t c = unicode::next_code_point(s, i);
-      if (seen.insert(c).second) out.push_back(c);
-    }
-  });
+  each_stored_text(state, [&](std::string_view s) { add_code_points(s.substr(ascii_prefix(s)), seen, out); });
   return out;
 }
 
