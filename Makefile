@@ -21,11 +21,13 @@ build: deps
 run: build
 	@$(BUILD)/src/orvelant-native $(ARGS)
 
-# The Windows program's tests run under Wine after the Linux ones; the Wine server is stopped at
-# the end either way.
+# The Windows program's tests run under Wine after the Linux ones, with the tests' Wine prefix and
+# server up before the first of them, so programs started at once do not race to start them; the
+# Wine server is stopped at the end either way.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) windows
+	@scripts/windows-run cmd /c exit </dev/null >/dev/null 2>&1 || true
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS); rc=$$?; $(CURDIR)/scripts/windows-run --stop; exit $$rc
 
 debug: deps
