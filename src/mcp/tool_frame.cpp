@@ -1,6 +1,7 @@
 #include "mcp/tool_frame.hpp"
 
 #include <chrono>
+#include <limits>
 #include <tuple>
 
 #include "mcp/server.hpp"
@@ -145,7 +146,8 @@ ToolOutcome run_tool_call(McpServer& server, const std::string& name, const json
   Workspace& workspace = server.scratch;
   workspace = base;
   const std::int64_t now = server.store.now();
-  workspace.mcpCalls += 1;
+  // The count stops at its largest value rather than wrap to a small one.
+  if (workspace.mcpCalls != std::numeric_limits<std::uint64_t>::max()) workspace.mcpCalls += 1;
   workspace.mcpCallTimes.push_back(now);
   if (workspace.mcpCallTimes.size() > 512) {
     workspace.mcpCallTimes.erase(workspace.mcpCallTimes.begin(),

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -39,7 +40,8 @@ Holder parse_record(std::string_view text) {
   if (words.empty()) return h;
   const auto pid_ok = std::from_chars(words[0].data(), words[0].data() + words[0].size(), h.pid);
   if (pid_ok.ec != std::errc() || pid_ok.ptr != words[0].data() + words[0].size()) h.pid = 0;
-  if (words.size() == 4 && h.pid > 0) {
+  // Four words, or five with the time the lock was published.
+  if ((words.size() == 4 || words.size() == 5) && h.pid > 0) {
     const auto start_ok = std::from_chars(words[1].data(), words[1].data() + words[1].size(), h.start);
     h.boot = std::string(words[2]);
     h.full = start_ok.ec == std::errc() && !h.boot.empty() && !words[3].empty();
@@ -95,13 +97,38 @@ void forget_sighting(const fs::path& lock) {
   sightings.erase(lock.string());
 }
 
-bool abandoned(const fs::path& lock, std::string_view text, const FileIdentity& id, const LockOptions& options) {
+// Records of locks this process let go of but could not remove: while one stands it is this
+// process's own, and the next look of this process breaks it.
+std::mutex leftovers_mutex;
+std::vector<std::string> leftovers;
+
+bool own_leftover(std::string_view text) {
+  std::lock_guard<std::mutex> hold(leftovers_mutex);
+  return std::find(leftovers.begin(), leftovers.end(), text) != leftovers.end();
+}
+
+void set_leftover(const std::string& record, bool standing) {
+  std::lock_guard<std::mutex> hold(leftovers_mutex);
+  const auto it = std::find(leftovers.begin(), leftovers.end(), record);
+  if (standing && it == leftovers.end()) leftovers.push_back(record);
+  if (!standing && it != leftovers.end()) leftovers.erase(it);
+}
+
+// `fs_now_ns` is the file system's own idea of now (the time it stamped on this waiter's staged
+// record), for a lock whose holder cannot be asked: only times taken on one clock are compared.
+bool abandoned(const fs::path& lock, std::string_view text, const FileIdentity& id, const LockOptions& options,
+               std::int64_t fs_now_ns) {
+  if (!text.empty() && own_leftover(text)) return true;
   const Holder h = parse_record(text);
   if (h.full && !boot_id().empty() && h.boot == boot_id()) return !process_running(h.pid, h.start);
-  const std::int64_t modified = id.mtime_ns;
-  const std::int64_t now = wall_ns();
-  const std::int64_t limit = std::chrono::duration_cast<std::chrono::nanoseconds>(options.stale_after).count();
-  if (modified <= now && now - modified > limit) return true;
+  // A lock of another machine is judged by what this process saw of it, never by its date: the
+  // two machines' clocks need not agree, and a folder kept in step between them may carry the
+  // other machine's times.
+  if (!h.full) {
+    const std::int64_t modified = id.mtime_ns;
+    const std::int64_t limit = std::chrono::duration_cast<std::chrono::nanoseconds>(options.stale_after).count();
+    if (fs_now_ns > 0 && modified <= fs_now_ns && fs_now_ns - modified > limit) return true;
+  }
   return unchanged_for(lock, text, id) > options.stale_after;
 }
 
@@ -116,7 +143,7 @@ std::string held_text(const fs::path& lock, std::string_view text, const FileIde
   }
   if (h.full) {
     return fmt::format("{} is held by process {} of another machine or an earlier start of this one, and is taken "
-                       "over once it has stood for {} s",
+                       "over once it has stood unchanged for {} s",
                        name, h.pid, stale);
   }
   const std::int64_t ahead_s = (id.mtime_ns - wall_ns() + 500'000'000) / 1'000'000'000;
@@ -130,19 +157,26 @@ std::string held_text(const fs::path& lock, std::string_view text, const FileIde
                      name, stale);
 }
 
-// Only the holder of the guard "{lock}.guard" removes the lock.
+fs::path guard_path(const fs::path& lock) { return with_suffix(lock, ".guard"); }
+
+// Only the holder of the guard "{lock}.guard" removes the lock. It is held for a moment only, so
+// a wait for it is short; one that does not end (a holder stopped inside it) ends the wait.
 class Guard {
  public:
-  explicit Guard(const fs::path& lock) : held_(with_suffix(lock, ".guard")) {}
+  Guard(const fs::path& lock, std::chrono::milliseconds max_wait) : held_(guard_path(lock), max_wait) {}
   bool ok() const { return held_.ok(); }
 
  private:
   ExclusiveFileLock held_;
 };
 
+constexpr std::chrono::milliseconds kReleaseGuardWait{2'000};
+
 struct Seen {
   bool exists = false;
   bool judged = true;
+  // Something other than a regular file stands at the lock's name (a folder, say).
+  bool special = false;
   std::string text;
   FileIdentity identity;
 };
@@ -158,6 +192,7 @@ Seen look(const fs::path& lock) {
     auto id = file_identity(lock);
     s.exists = id.has_value() || !file_absent(lock);
     s.judged = id.has_value();
+    s.special = id.has_value() && is_special_file(lock);
     if (id) s.identity = *id;
     return s;
   }
@@ -176,28 +211,49 @@ Result<bool> remove_lock(const fs::path& lock) {
   return removed;
 }
 
-enum class Outcome { gone, held, broken };
+// `refused`: the lock can never be taken as things stand (its name or its guard's is not a
+// regular file), so waiting is no use.
+enum class Outcome { gone, held, broken, refused };
+
+std::string not_regular_text(const fs::path& file) {
+  return fmt::format("{} is not a regular file (a folder or another special file stands at its name), so the lock "
+                     "cannot be taken until it is removed",
+                     file.filename().string());
+}
 
 // Under the guard: reads the lock again and removes it when it is abandoned. `why` says what
 // holds it when it stays.
-Outcome break_if_abandoned(const fs::path& lock, const LockOptions& options, std::string& why) {
-  Guard guard(lock);
+Outcome break_if_abandoned(const fs::path& lock, const LockOptions& options, std::int64_t fs_now_ns,
+                           std::chrono::milliseconds guard_wait, std::string& why) {
+  Guard guard(lock, guard_wait);
   if (!guard.ok()) {  // without the guard no lock is ever removed
+    if (is_special_file(guard_path(lock))) {
+      why = not_regular_text(guard_path(lock));
+      return Outcome::refused;
+    }
     why = fmt::format("{} could not be judged: its guard file could not be taken", lock.filename().string());
     return Outcome::held;
   }
   const Seen seen = look(lock);
   if (!seen.exists) return Outcome::gone;
+  if (seen.special) {
+    why = not_regular_text(lock);
+    return Outcome::refused;
+  }
   if (!seen.judged) {
     why = fmt::format("{} could not be judged: it can be neither read nor looked at", lock.filename().string());
     return Outcome::held;
   }
-  if (!abandoned(lock, seen.text, seen.identity, options)) {
+  if (!abandoned(lock, seen.text, seen.identity, options, fs_now_ns)) {
     why = held_text(lock, seen.text, seen.identity, options);
     return Outcome::held;
   }
   const auto removed = remove_lock(lock);
-  if (!removed) return Outcome::held;
+  if (!removed) {
+    why = fmt::format("{} is abandoned but could not be removed: {}", lock.filename().string(), removed.error());
+    return Outcome::held;
+  }
+  set_leftover(seen.text, false);
   if (!*removed) return Outcome::gone;
   forget_sighting(lock);
   return Outcome::broken;
@@ -232,32 +288,43 @@ bool FileLock::still_ours() const { return held() && look(path_).text == record_
 
 bool FileLock::release() {
   if (!held()) return false;
-  bool ours = false;
-  {
-    Guard guard(path_);
-    if (guard.ok() && look(path_).text == record_) {
-      const auto removed = remove_lock(path_);
-      ours = removed && *removed;
-    }
+  bool ours = false, standing = false;
+  // A removal that fails (a busy file on some systems, a passing error) is tried again; a lock
+  // that still stands after that stays known as this process's own, so that its next look
+  // breaks it rather than waiting on itself.
+  for (int attempt = 0; attempt < 3 && !ours; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+    Guard guard(path_, kReleaseGuardWait);
+    const Seen seen = guard.ok() ? look(path_) : Seen{};
+    standing = !guard.ok() || seen.text == record_;
+    if (!guard.ok() || seen.text != record_) continue;
+    const auto removed = remove_lock(path_);
+    ours = removed && *removed;
+    standing = !removed;
   }
+  if (standing && !ours) set_leftover(record_, true);
   path_.clear();
   return ours;
 }
 
 Result<FileLock> acquire_lock(const fs::path& lock, const LockOptions& options) {
   const pid_t self = current_pid();
-  const std::string record = lock_record_for(self, process_start_ticks(self), boot_id(), random_token());
-  // Written once: the lock appears with its whole record, and the staged copy stays beside it
-  // while this process waits.
-  // Nothing is lost with a lock that a power cut empties: such a lock is judged by its age.
-  auto staged = StagedFile::write(lock, record, 0644, StagedFile::Flush::none);
-  if (!staged) return fail(fmt::format("could not create {}: {}", lock.filename().string(), staged.error()));
-
+  const std::string holder = lock_record_for(self, process_start_ticks(self), boot_id(), random_token());
   const auto deadline = std::chrono::steady_clock::now() + options.max_wait;
   std::minstd_rand jitter(static_cast<unsigned>(self));
   FileLock out;
   std::string why;
+  std::optional<StagedFile> staged;
+  std::string record;
   while (true) {
+    // The lock appears whole with its record, which carries the moment it was published: it is
+    // staged afresh for every try, so a lock taken after a long wait is as young as it looks.
+    // Nothing is lost with a lock that a power cut empties: such a lock is judged by its age.
+    record = fmt::format("{} {}", holder, wall_ns() / 1'000'000);
+    staged.reset();
+    auto written = StagedFile::write(lock, record, 0644, StagedFile::Flush::none);
+    if (!written) return fail(fmt::format("could not create {}: {}", lock.filename().string(), written.error()));
+    staged.emplace(std::move(*written));
     auto published = staged->publish_exclusive();
     if (!published) return fail(fmt::format("could not create {}: {}", lock.filename().string(), published.error()));
     if (*published) {
@@ -266,12 +333,17 @@ Result<FileLock> acquire_lock(const fs::path& lock, const LockOptions& options) 
       remove_orphan_temporaries(lock);  // staged records of waiters that were killed
       return out;
     }
-    switch (break_if_abandoned(lock, options, why)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const Outcome seen = break_if_abandoned(lock, options, staged->identity().mtime_ns,
+                                            std::max(left, std::chrono::milliseconds(0)), why);
+    switch (seen) {
       case Outcome::gone:
         continue;
       case Outcome::broken:
         ++out.broken_;
         continue;
+      case Outcome::refused:
+        return fail(why);
       case Outcome::held:
         break;
     }

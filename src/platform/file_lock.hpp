@@ -2,19 +2,26 @@
 // A lock between processes that share a folder: a lock file that exists while its holder works.
 //
 // The lock file appears whole (written under a temporary name, then linked to its name) and
-// records its holder: "{pid} {start} {boot} {token}", the process id, the process's start time,
-// this boot of this machine, and a random token. Whether a lock is abandoned never rests on an
-// inode number, which the file system hands straight to the next file:
+// records its holder: "{pid} {start} {boot} {token} {ms}", the process id, the process's start
+// time, this boot of this machine, a random token and the wall-clock time (Unix ms) at which it
+// was published (written for each try, after any wait). Whether a lock is abandoned never rests
+// on an inode number, which the file system hands straight to the next file, nor on a comparison
+// of this machine's clock with another's:
 // - a record this machine can check (its boot id is ours) is abandoned exactly when the process
 //   it names no longer runs, and is then broken at once; a running holder is never broken;
-// - any other lock (no record, a record from another machine or an earlier boot) is abandoned
-//   once it is older than `stale_after`, or once this process has seen it stand unchanged for
-//   that long (a lock dated in the future, by a clock that is ahead or by hand, ends too).
+// - a record of another machine or an earlier boot is abandoned once this process has seen it
+//   stand unchanged for `stale_after`;
+// - a lock with no record is abandoned once it is older than `stale_after` by the file system's
+//   own clock (the time stamped on this waiter's staged record), or once this process has seen it
+//   stand unchanged for that long (a lock dated in the future, by a clock that is ahead or by
+//   hand, ends too);
+// - a lock this process let go of but could not remove is its own, and is broken by its next try.
 // A lock is removed (broken, or released by its holder) only under an exclusive lock on the
-// companion file "{lock}.guard" (ExclusiveFileLock), after reading it again: of two savers that
-// judged one lock abandoned only one removes it, and nobody removes a lock that a third process
-// has taken meanwhile. The system drops the guard of a process that dies, so the guard itself is
-// never left behind.
+// companion file "{lock}.guard" (ExclusiveFileLock, taken with a bounded wait), after reading it
+// again: of two savers that judged one lock abandoned only one removes it, and nobody removes a
+// lock that a third process has taken meanwhile. The system drops the guard of a process that
+// dies, so the guard itself is never left behind. A lock or guard that is not a regular file (a
+// folder, a FIFO) is an error at once, with that reason.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -64,8 +71,8 @@ class FileLock {
 // for longer than `max_wait`; the error text says which, and what holds the lock.
 Result<FileLock> acquire_lock(const std::filesystem::path& lock, const LockOptions& options = {});
 
-// The record this process writes into a lock it takes (without the token), for tests that
-// leave a lock behind on purpose.
+// A lock record without its publishing time (as the records of earlier versions were), for tests
+// that leave a lock behind on purpose.
 std::string lock_record_for(pid_t pid, std::uint64_t start_ticks, const std::string& boot, const std::string& token);
 
 }  // namespace orv::platform

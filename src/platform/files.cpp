@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -84,6 +85,29 @@ FileIdentity identity_of(const struct stat& st) {
                       static_cast<std::int64_t>(st.st_size), ns_of(st.st_mtim), ns_of(st.st_ctim)};
 }
 
+// Opens a data file so that nothing at its name can block the caller: a FIFO, a device or a socket
+// would hold an open (or the first read) for as long as no other program serves it. The open
+// never waits, and only a regular file is kept; a folder keeps the system's own error.
+Result<UniqueFd> open_checked(const fs::path& path, int flags, unsigned mode = 0644, struct stat* st_out = nullptr) {
+  const auto not_regular = [&] { return fail(fmt::format("{} is not a regular file", path.filename().string())); };
+  UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode));
+  if (!fd) {
+    // A FIFO with no reader, or a socket, refuses a write open at once.
+    const int err = errno;
+    if ((err == ENXIO || err == ENODEV) && is_special_file(path)) return not_regular();
+    return fail(os_error_text(err));
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));
+  if (S_ISDIR(st.st_mode)) return fail(os_error_text(EISDIR));
+  if (!S_ISREG(st.st_mode)) return not_regular();
+  // Reads and writes of a regular file never take the flag into account; dropped all the same.
+  const int fl = ::fcntl(fd.get(), F_GETFL);
+  if (fl >= 0) (void)::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+  if (st_out) *st_out = st;
+  return fd;
+}
+
 }  // namespace
 
 std::optional<FileIdentity> file_identity(const fs::path& path) {
@@ -98,56 +122,40 @@ bool file_absent(const fs::path& path) {
 }
 
 Result<IdentifiedBytes> read_file_identified(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error_text(errno));
+  struct stat st {};
+  auto opened = open_checked(path, O_RDONLY, 0, &st);
+  if (!opened) return std::move(opened).take_error();
+  const int fd = opened->get();
   // Read straight into the text, sized by the file's length (plus room to see its end), so a
   // large file is neither copied twice nor grown step by step; a file that grows meanwhile is
   // read to its new end.
   IdentifiedBytes result;
   std::string& out = result.bytes;
-  struct stat st {};
-  std::size_t want = 65536;
-  if (::fstat(fd, &st) == 0) {
-    result.identity = identity_of(st);
-    if (S_ISREG(st.st_mode) && st.st_size > 0) want = static_cast<std::size_t>(st.st_size) + 1;
-  }
+  result.identity = identity_of(st);
+  const std::size_t want = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
   std::size_t got = 0;
   do {
     make_room(out, got + (got == 0 ? want : std::max<std::size_t>(got / 2, 65536)));
-    if (Status read = fill(fd, out, got); !read) {
-      ::close(fd);
-      return std::move(read).take_error();
-    }
+    ORV_TRY(fill(fd, out, got));
   } while (got == out.size());
-  ::close(fd);
   out.resize(got);
   return result;
 }
 
 Result<Comparison> file_holds(const fs::path& path, std::string_view expected) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error_text(errno));
-  Comparison out;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(os_error_text(err));
-  }
+  auto opened = open_checked(path, O_RDONLY, 0, &st);
+  if (!opened) return std::move(opened).take_error();
+  const int fd = opened->get();
+  Comparison out;
   out.identity = identity_of(st);
-  if (static_cast<std::int64_t>(expected.size()) != out.identity.size) {
-    ::close(fd);
-    return out;
-  }
+  if (static_cast<std::int64_t>(expected.size()) != out.identity.size) return out;
   std::string chunk(std::min<std::size_t>(expected.size() + 1, 1 << 18), '\0');
   std::size_t at = 0;
   out.same = true;
   while (true) {
     std::size_t got = 0;
-    if (Status read = fill(fd, chunk, got); !read) {
-      ::close(fd);
-      return std::move(read).take_error();
-    }
+    ORV_TRY(fill(fd, chunk, got));
     if (got > expected.size() - at || std::memcmp(chunk.data(), expected.data() + at, got) != 0) {
       out.same = false;
       break;
@@ -155,7 +163,6 @@ Result<Comparison> file_holds(const fs::path& path, std::string_view expected) {
     at += got;
     if (got < chunk.size()) break;  // the end of the file
   }
-  ::close(fd);
   out.same = out.same && at == expected.size();
   return out;
 }
@@ -181,19 +188,12 @@ FileVersion version_of(const FileIdentity& identity, std::string_view bytes) {
 }
 
 Result<FileVersion> file_version(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error_text(errno));
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(os_error_text(err));
-  }
+  auto opened = open_checked(path, O_RDONLY, 0, &st);
+  if (!opened) return std::move(opened).take_error();
   FileVersion v{identity_of(st), std::string(kVersionHeadBytes, '\0')};
   std::size_t got = 0;
-  const Status read = fill(fd, v.head, got);
-  ::close(fd);
-  if (!read) return fail(read.error());
+  ORV_TRY(fill(opened->get(), v.head, got));
   v.head.resize(got);
   return v;
 }
@@ -205,17 +205,20 @@ Result<std::string> read_file(const fs::path& path) {
 }
 
 Status write_file(const fs::path& path, std::string_view content, unsigned mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return fail(os_error_text(errno));
-  Status st = write_all(fd, content);
+  // Not truncated before it is known to be a regular file.
+  auto opened = open_checked(path, O_WRONLY | O_CREAT, mode);
+  if (!opened) return std::move(opened).take_error();
+  const int fd = opened->release();
+  Status st = ::ftruncate(fd, 0) == 0 ? write_all(fd, content) : fail(os_error_text(errno));
   if (st && ::fsync(fd) != 0) st = fail(os_error_text(errno));
   if (::close(fd) != 0 && st) st = fail(os_error_text(errno));
   return st;
 }
 
 Status append_file(const fs::path& path, std::string_view content) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(os_error_text(errno));
+  auto opened = open_checked(path, O_WRONLY | O_CREAT | O_APPEND);
+  if (!opened) return std::move(opened).take_error();
+  const int fd = opened->release();
   Status st = write_all(fd, content);
   if (::close(fd) != 0 && st) st = fail(os_error_text(errno));
   return st;
@@ -234,11 +237,20 @@ fs::path folder_of(const fs::path& p) {
 }
 
 // A rename or link is durable only once the folder that holds the name is flushed too.
-void flush_folder(const fs::path& file) {
+Status flush_folder(const fs::path& file) {
   const int fd = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return fail(os_error_text(errno));
+  Status st;
+  if (::fsync(fd) != 0) st = fail(os_error_text(errno));
   ::close(fd);
+  return st;
+}
+
+// The error of a rename that took place but whose folder could not be flushed.
+Status flushed_or_error(const fs::path& file, Status flushed) {
+  if (flushed) return flushed;
+  return fail(fmt::format("{} was replaced, but its folder could not be flushed ({}); the change may not be on disk",
+                          file.filename().string(), flushed.error()));
 }
 
 bool no_replace_rename_unsupported(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
@@ -286,21 +298,41 @@ StagedFile::~StagedFile() {
 Status StagedFile::publish_replace() {
   if (::rename(path_.c_str(), target_.c_str()) != 0) return fail(os_error_text(errno));
   path_.clear();
-  if (flush_ == Flush::durable) flush_folder(target_);
+  if (flush_ == Flush::durable) return flushed_or_error(target_, flush_folder(target_));
   return {};
+}
+
+Result<StagedFile> StagedFile::link_of(const fs::path& existing, const fs::path& target) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    fs::path name = temporary_name(target);
+    // A link of a symbolic link would be a second link, which follows the file it names to its
+    // next version.
+    if (::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return StagedFile(target, std::move(name), 0644, Flush::none);
+    }
+    if (errno == EEXIST) continue;
+    if (!links_unsupported(errno)) return fail(os_error_text(errno));
+    break;
+  }
+  auto bytes = read_file(existing);
+  if (!bytes) return std::move(bytes).take_error();
+  auto copy = write(target, *bytes);
+  if (copy) copy->flush_ = Flush::none;
+  return copy;
 }
 
 Result<bool> StagedFile::publish_exclusive() {
   if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
     path_.clear();
-    if (flush_ == Flush::durable) flush_folder(target_);
+    // The answer says whether the name is now this file's, which a failed flush does not undo.
+    if (flush_ == Flush::durable) (void)flush_folder(target_);
     return true;
   }
   int err = errno;
   if (err == EEXIST) return false;
   if (!no_replace_rename_unsupported(err)) return fail(os_error_text(err));
   if (::link(path_.c_str(), target_.c_str()) == 0) {
-    if (flush_ == Flush::durable) flush_folder(target_);
+    if (flush_ == Flush::durable) (void)flush_folder(target_);
     return true;
   }
   err = errno;
@@ -331,7 +363,8 @@ Status atomic_replace(const fs::path& target, std::string_view content, unsigned
   return staged->publish_replace();
 }
 
-Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_view content) {
+Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_view content,
+                                         const std::function<Status()>& before_publish) {
   auto file = link_target(target);
   if (!file) return std::move(file).take_error();
   std::optional<unsigned> bits;
@@ -340,6 +373,7 @@ Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_vie
   auto staged = StagedFile::write(*file, content, 0644, StagedFile::Flush::durable, bits);
   if (!staged) return std::move(staged).take_error();
   FileIdentity identity = staged->identity();
+  if (before_publish) ORV_TRY(before_publish());
   ORV_TRY(staged->publish_replace());
   // The rename sets the file's change time, so the version is taken once more after it; when
   // another writer replaced the file already, the staged identity stays, which no file matches.
@@ -357,40 +391,20 @@ Result<bool> create_exclusive(const fs::path& path, std::string_view content, un
   return staged->publish_exclusive();
 }
 
-Status link_replace(const fs::path& existing, const fs::path& target) {
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    const fs::path name = temporary_name(target);
-    // A link of a symbolic link would be a second link, which follows the file it names to its
-    // next version.
-    if (::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      if (::rename(name.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(name.c_str());
-        return fail(os_error_text(err));
-      }
-      return {};
-    }
-    if (errno == EEXIST) continue;
-    if (!links_unsupported(errno)) return fail(os_error_text(errno));
-    break;
-  }
-  auto bytes = read_file(existing);
-  if (!bytes) return std::move(bytes).take_error();
-  return atomic_replace(target, *bytes);
-}
-
 Result<fs::path> keep_by_moving(const fs::path& file, const fs::path& folder, std::string_view prefix,
                                 std::string_view suffix, std::int64_t now_ms) {
   const fs::path to = kept_path(folder, prefix, suffix, now_ms);
+  // A kept copy whose move is not yet on the disk costs nothing: the file is still under one of
+  // its two names after a power cut.
   if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    flush_folder(to);
+    (void)flush_folder(to);
     return to;
   }
   if (errno != EINVAL && errno != ENOSYS) return fail(os_error_text(errno));
   // No replace-free rename here: give the file its second name first, then drop the first.
   if (::link(file.c_str(), to.c_str()) != 0) return fail(os_error_text(errno));
   ::unlink(file.c_str());
-  flush_folder(to);
+  (void)flush_folder(to);
   return to;
 }
 
@@ -412,10 +426,14 @@ void remove_orphan_temporaries(const fs::path& target) {
   ::closedir(dir);
 }
 
-UniqueFd open_for_reading(const fs::path& path) { return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+UniqueFd open_for_reading(const fs::path& path) {
+  auto fd = open_checked(path, O_RDONLY);
+  return fd ? std::move(*fd) : UniqueFd();
+}
 
 UniqueFd open_for_appending(const fs::path& path) {
-  return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  auto fd = open_checked(path, O_WRONLY | O_APPEND | O_CREAT);
+  return fd ? std::move(*fd) : UniqueFd();
 }
 
 Result<std::size_t> read_bytes(int fd, char* buffer, std::size_t size) {
@@ -440,19 +458,50 @@ std::optional<FileIdentity> identity_of_open(int fd) {
   return identity_of(st);
 }
 
-ExclusiveFileLock::ExclusiveFileLock(const fs::path& path) {
-  fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (!fd_) return;
-  while (::flock(fd_.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) {
+ExclusiveFileLock::ExclusiveFileLock(const fs::path& path, std::optional<std::chrono::milliseconds> max_wait) {
+  auto opened = open_checked(path, O_RDWR | O_CREAT);
+  if (!opened) return;
+  fd_ = std::move(*opened);
+  if (!max_wait) {
+    while (::flock(fd_.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        fd_.reset();
+        return;
+      }
+    }
+    return;
+  }
+  // A holder stopped while it holds the lock must not hold every other writer for ever.
+  const auto deadline = std::chrono::steady_clock::now() + *max_wait;
+  for (int tries = 1; ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0; ++tries) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
       fd_.reset();
       return;
     }
+    std::this_thread::sleep_for(std::chrono::microseconds(200 * std::min(tries, 25)));
   }
 }
 
 // Closing drops the flock.
 ExclusiveFileLock::~ExclusiveFileLock() = default;
+
+bool is_special_file(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+Result<std::int64_t> file_system_now_ns(const fs::path& beside) {
+  const fs::path probe = temporary_name(beside);
+  UniqueFd fd(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!fd) return fail(os_error_text(errno));
+  struct stat st {};
+  const int got = ::fstat(fd.get(), &st);
+  const int err = errno;
+  fd.reset();
+  ::unlink(probe.c_str());
+  if (got != 0) return fail(os_error_text(err));
+  return std::max(ns_of(st.st_mtim), ns_of(st.st_ctim));
+}
 
 bool is_runnable(const fs::path& path) {
   struct stat st {};
@@ -460,7 +509,9 @@ bool is_runnable(const fs::path& path) {
 }
 
 UniqueFd open_for_rewriting(const fs::path& path) {
-  return UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  auto fd = open_checked(path, O_WRONLY | O_CREAT);
+  if (!fd || ::ftruncate(fd->get(), 0) != 0) return UniqueFd();
+  return std::move(*fd);
 }
 
 Status write_at(int fd, std::string_view content, std::int64_t offset) {

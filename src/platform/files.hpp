@@ -2,6 +2,7 @@
 // Files the program owns. Nothing here ever shows a reader half a file: a replaced file is
 // written whole under a temporary name of this writer's own and renamed over the old one, and a
 // file that must not replace anything is written whole first and then linked to its name.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,9 @@ namespace orv::platform {
 
 namespace fs = std::filesystem;
 
+// Every open of a data file here (the reads, the writes of a whole file, the descriptors below,
+// the exclusive lock) refuses what is not a regular file without waiting on it: a FIFO, a device
+// or a socket at the name gives the error "{name} is not a regular file" at once.
 Result<std::string> read_file(const fs::path& path);
 
 // What tells one version of a file from another without reading it: the file (device and
@@ -88,19 +92,16 @@ Status atomic_replace(const fs::path& target, std::string_view content, unsigned
 // The same for a file whose permission bits are the owner's choice: an existing `target` keeps
 // its own (a read-only file stays read-only); a new one gets 0644 less the umask. Gives the
 // version it published, as the writer saw it, so that no later writer can be mistaken for it.
-Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_view content);
+// `before_publish`, when given, runs once the new file is written and flushed, just before the
+// rename; its error stops the replace, and nothing is replaced. A rename whose folder cannot be
+// flushed afterwards is an error that says the change may not be on disk.
+Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_view content,
+                                         const std::function<Status()>& before_publish = {});
 
 // Publishes `content` as `path` only when no file has that name: the file is whole from the
 // moment it exists, and a file already there always wins. True when this call created it,
 // false when the name was taken.
 Result<bool> create_exclusive(const fs::path& path, std::string_view content, unsigned mode = 0644);
-
-// Makes `target` a second name of the file `existing`, replacing `target` in one step, so that
-// `target` keeps these bytes once `existing` is replaced by a rename. Where links are refused,
-// the bytes of `existing` are copied to `target` atomically instead (also when `existing` is a
-// symbolic link to another file system: the link is followed). The folder is not flushed: the
-// rename that follows does that.
-Status link_replace(const fs::path& existing, const fs::path& target);
 
 // Keeps the bytes of a file that is about to be written over under the name
 // "{prefix}{ms}{suffix}" in `folder` (ms from `now_ms`), never replacing a file. When a file of
@@ -115,11 +116,11 @@ Result<fs::path> keep_by_moving(const fs::path& file, const fs::path& folder, st
 fs::path kept_path(const fs::path& folder, std::string_view prefix, std::string_view suffix, std::int64_t now_ms);
 
 // An exclusive lock between processes on the whole file `path` (created when missing), held
-// while the object lives; taking it waits for another holder. The system drops the lock of a
-// process that ends, however it ends.
+// while the object lives; taking it waits for another holder, for at most `max_wait` when given.
+// The system drops the lock of a process that ends, however it ends.
 class ExclusiveFileLock {
  public:
-  explicit ExclusiveFileLock(const fs::path& path);
+  explicit ExclusiveFileLock(const fs::path& path, std::optional<std::chrono::milliseconds> max_wait = std::nullopt);
   ~ExclusiveFileLock();
   ExclusiveFileLock(const ExclusiveFileLock&) = delete;
   ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
@@ -141,6 +142,12 @@ class StagedFile {
   // `exact_mode`, when given, is set as it stands (no umask) before the file is published.
   static Result<StagedFile> write(const fs::path& target, std::string_view content, unsigned mode = 0644,
                                   Flush flush = Flush::durable, std::optional<unsigned> exact_mode = std::nullopt);
+  // A second name of the file `existing`, waiting to replace `target`: once published, `target`
+  // keeps these bytes however `existing` is replaced or rewritten later. Where links are refused
+  // the bytes are copied instead (also when `existing` is a symbolic link to another file
+  // system: the link is followed). Its publishing does not flush the folder; the next flushed
+  // rename in the folder does.
+  static Result<StagedFile> link_of(const fs::path& existing, const fs::path& target);
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&&) = delete;
   ~StagedFile();
@@ -199,6 +206,13 @@ Status write_at(int fd, std::string_view content, std::int64_t offset);
 // folder of this user (making it private when it is not); any other failure to make it is left
 // to the first use of the folder to report.
 Status make_private_folder(const fs::path& folder);
+// Whether something that is not a regular file (a folder, a FIFO, a device, a socket) stands at
+// `path`, links followed.
+bool is_special_file(const fs::path& path);
+// The file system's own idea of now, as the time it stamps on a file created beside `beside`
+// (which is removed at once): the clock a network share or a shared folder of a virtual machine
+// keeps can differ from this machine's. Unix ns.
+Result<std::int64_t> file_system_now_ns(const fs::path& beside);
 // Whether `path` is a regular file this user may run.
 bool is_runnable(const fs::path& path);
 

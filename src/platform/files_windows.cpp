@@ -49,6 +49,20 @@ Handle open_for_reading_handle(const fs::path& path) {
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
+// Only a file on a disk is a data file: a device or a pipe at the name could hold a read for as
+// long as nobody serves it.
+Status regular(HANDLE h, const fs::path& path) {
+  if (::GetFileType(h) == FILE_TYPE_DISK) return {};
+  return fail(fmt::format("{} is not a regular file", path.filename().string()));
+}
+
+Result<Handle> open_data_file(const fs::path& path) {
+  Handle h = open_for_reading_handle(path);
+  if (!h) return fail(os_error_text(static_cast<int>(::GetLastError())));
+  ORV_TRY(regular(h.get(), path));
+  return h;
+}
+
 std::optional<FileIdentity> identity_of(HANDLE h) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(h, &info)) return std::nullopt;
@@ -144,8 +158,9 @@ bool file_absent(const fs::path& path) {
 }
 
 Result<Comparison> file_holds(const fs::path& path, std::string_view expected) {
-  Handle h = open_for_reading_handle(path);
-  if (!h) return last_error();
+  auto opened = open_data_file(path);
+  if (!opened) return std::move(opened).take_error();
+  Handle& h = *opened;
   Comparison out;
   const auto id = identity_of(h.get());
   if (!id) return last_error();
@@ -181,8 +196,9 @@ Result<fs::path> link_target(const fs::path& path) {
 }
 
 Result<IdentifiedBytes> read_file_identified(const fs::path& path) {
-  Handle h = open_for_reading_handle(path);
-  if (!h) return last_error();
+  auto opened = open_data_file(path);
+  if (!opened) return std::move(opened).take_error();
+  Handle& h = *opened;
   IdentifiedBytes result;
   std::size_t want = 65536;
   if (auto id = identity_of(h.get())) {
@@ -204,8 +220,9 @@ FileVersion version_of(const FileIdentity& identity, std::string_view bytes) {
 }
 
 Result<FileVersion> file_version(const fs::path& path) {
-  Handle h = open_for_reading_handle(path);
-  if (!h) return last_error();
+  auto opened = open_data_file(path);
+  if (!opened) return std::move(opened).take_error();
+  Handle& h = *opened;
   auto id = identity_of(h.get());
   if (!id) return last_error();
   FileVersion v{*id, std::string(kVersionHeadBytes, '\0')};
@@ -224,6 +241,7 @@ Result<std::string> read_file(const fs::path& path) {
 Status write_file(const fs::path& path, std::string_view content, unsigned) {
   Handle h(::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return last_error();
+  ORV_TRY(regular(h.get(), path));
   ORV_TRY(write_handle(h.get(), content));
   if (!::FlushFileBuffers(h.get())) return last_error();
   return {};
@@ -232,6 +250,7 @@ Status write_file(const fs::path& path, std::string_view content, unsigned) {
 Status append_file(const fs::path& path, std::string_view content) {
   Handle h(::CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return last_error();
+  ORV_TRY(regular(h.get(), path));
   return write_handle(h.get(), content);
 }
 
@@ -312,7 +331,8 @@ Status atomic_replace(const fs::path& target, std::string_view content, unsigned
   return staged->publish_replace();
 }
 
-Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_view content) {
+Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_view content,
+                                         const std::function<Status()>& before_publish) {
   std::optional<unsigned> bits;
   const DWORD attrs = ::GetFileAttributesW(target.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0)
@@ -320,6 +340,7 @@ Result<FileVersion> replace_keeping_mode(const fs::path& target, std::string_vie
   auto staged = StagedFile::write(target, content, 0644, StagedFile::Flush::durable, bits);
   if (!staged) return std::move(staged).take_error();
   FileIdentity identity = staged->identity();
+  if (before_publish) ORV_TRY(before_publish());
   // A read-only file cannot be replaced here until it is writable; the new one is read-only again.
   if (bits && *bits == 0444u) ::SetFileAttributesW(target.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
   if (Status published = staged->publish_replace(); !published) {
@@ -340,16 +361,11 @@ Result<bool> create_exclusive(const fs::path& path, std::string_view content, un
   return staged->publish_exclusive();
 }
 
-Status link_replace(const fs::path& existing, const fs::path& target) {
+Result<StagedFile> StagedFile::link_of(const fs::path& existing, const fs::path& target) {
   for (int attempt = 0; attempt < 64; ++attempt) {
-    const fs::path name = temporary_name(target);
+    fs::path name = temporary_name(target);
     if (::CreateHardLinkW(name.c_str(), existing.c_str(), nullptr)) {
-      if (!move_retrying(name.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD err = ::GetLastError();
-        ::DeleteFileW(name.c_str());
-        return fail(os_error_text(static_cast<int>(err)));
-      }
-      return {};
+      return StagedFile(target, std::move(name), 0644, Flush::none);
     }
     const DWORD err = ::GetLastError();
     if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) continue;
@@ -357,7 +373,9 @@ Status link_replace(const fs::path& existing, const fs::path& target) {
   }
   auto bytes = read_file(existing);
   if (!bytes) return std::move(bytes).take_error();
-  return atomic_replace(target, *bytes);
+  auto copy = write(target, *bytes);
+  if (copy) copy->flush_ = Flush::none;
+  return copy;
 }
 
 Result<fs::path> keep_by_moving(const fs::path& file, const fs::path& folder, std::string_view prefix,
@@ -386,13 +404,13 @@ void remove_orphan_temporaries(const fs::path& target) {
 
 UniqueFd open_for_reading(const fs::path& path) {
   Handle h = open_for_reading_handle(path);
-  if (!h) return UniqueFd();
+  if (!h || !regular(h.get(), path)) return UniqueFd();
   return descriptor_of(h, _O_RDONLY);
 }
 
 UniqueFd open_for_appending(const fs::path& path) {
   Handle h(::CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h) return UniqueFd();
+  if (!h || !regular(h.get(), path)) return UniqueFd();
   return descriptor_of(h, _O_WRONLY | _O_APPEND);
 }
 
@@ -432,12 +450,22 @@ std::optional<FileIdentity> identity_of_open(int fd) {
   return identity_of(h);
 }
 
-ExclusiveFileLock::ExclusiveFileLock(const fs::path& path) {
+ExclusiveFileLock::ExclusiveFileLock(const fs::path& path, std::optional<std::chrono::milliseconds> max_wait) {
   Handle h(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h) return;
+  if (!h || !regular(h.get(), path)) return;
   OVERLAPPED at{};
-  if (!::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) return;
+  if (!max_wait) {
+    if (!::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) return;
+  } else {
+    // A holder stopped while it holds the lock must not hold every other writer for ever.
+    const auto deadline = std::chrono::steady_clock::now() + *max_wait;
+    for (int tries = 1; !::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+         ++tries) {
+      if (::GetLastError() != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() >= deadline) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(200 * std::min(tries, 25)));
+    }
+  }
   fd_ = descriptor_of(h, _O_RDWR);
   if (!fd_) ::UnlockFileEx(h.get(), 0, 1, 0, &at);
 }
@@ -448,6 +476,24 @@ ExclusiveFileLock::~ExclusiveFileLock() {
   if (!fd_) return;
   OVERLAPPED at{};
   ::UnlockFileEx(handle_of(fd_.get()), 0, 1, 0, &at);
+}
+
+bool is_special_file(const fs::path& path) {
+  const DWORD attrs = ::GetFileAttributesW(path.c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
+Result<std::int64_t> file_system_now_ns(const fs::path& beside) {
+  const fs::path probe = temporary_name(beside);
+  Handle h(::CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!h) return last_error();
+  // The write stamps the file with the file system's time of the write.
+  DWORD n = 0;
+  if (!::WriteFile(h.get(), "t", 1, &n, nullptr)) return last_error();
+  const auto id = identity_of(h.get());
+  if (!id) return last_error();
+  return std::max(id->mtime_ns, id->ctime_ns);
 }
 
 // Any regular file may be run here; whether it is a program the system decides when starting it.

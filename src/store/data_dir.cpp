@@ -55,7 +55,7 @@ bool WorkspaceStore::file_still_known(Look look) {
   std::string_view text = save_text_revision != 0 && save_text_revision == known->revision
                               ? std::string_view(save_text)
                               : std::string_view(known->text);
-  const bool same = still_known(workspace_path(), known->version, &text, now() * 1'000'000, looks);
+  const bool same = still_known(workspace_path(), known->version, &text, file_system_now(), looks);
   if (same) known->confirmed_in_call = call;
   // Once settled, the bytes are never needed again.
   if (known->version.settled && !known->text.empty()) std::string().swap(known->text);
@@ -64,6 +64,12 @@ bool WorkspaceStore::file_still_known(Look look) {
 
 bool WorkspaceStore::file_unchanged(std::uint64_t revision, Look look) {
   return known && known->revision == revision && file_still_known(look);
+}
+
+std::int64_t WorkspaceStore::file_system_now() const {
+  if (file_clock) return file_clock();
+  auto now = platform::file_system_now_ns(workspace_path());
+  return now ? *now : 0;
 }
 
 std::chrono::milliseconds WorkspaceStore::lock_wait_now() const {

@@ -34,6 +34,9 @@ struct WorkspaceStore {
   std::chrono::milliseconds lock_stale_after{5'000};
   // The wall clock as Unix ms; empty means the system's. Tests set a clock of their own.
   std::function<std::int64_t()> clock;
+  // The file system's clock as Unix ns (see `file_system_now_ns`); empty means the time the file
+  // system stamps on a file made in the data folder now. File times are judged on it alone.
+  std::function<std::int64_t()> file_clock;
   // workspace.json as this process last read it whole or wrote it; empty before the first read
   // and when it could not be seen. A file with another identity was written by someone else.
   std::optional<platform::FileIdentity> identity;
@@ -80,12 +83,13 @@ struct WorkspaceStore {
   void begin_call() { call = ++calls_begun; }
   void end_call() { call = 0; }
 
-  // Notes that workspace.json is now the file of `version`, holding `revision`, seen at `seen_at_ms`
-  // (taken before the file was read or written); `text` is what it holds when it was read.
-  void remember_file(platform::FileVersion version, std::uint64_t revision, std::int64_t seen_at_ms,
+  // Notes that workspace.json is now the file of `version`, holding `revision`, seen at `seen_at_ns`
+  // on the file system's clock (taken before the file was read, or the time it was written);
+  // `text` is what it holds when it was read.
+  void remember_file(platform::FileVersion version, std::uint64_t revision, std::int64_t seen_at_ns,
                      std::string text = {}) {
     identity = version.identity;
-    known = KnownFile{known_version(std::move(version), seen_at_ms * 1'000'000), revision, std::move(text), call};
+    known = KnownFile{known_version(std::move(version), seen_at_ns), revision, std::move(text), call};
     // A version settled from the start needs no bytes to confirm it: a large file is not held
     // twice (as text and as records) while the call that read it runs.
     if (known->version.settled) std::string().swap(known->text);
@@ -104,6 +108,9 @@ struct WorkspaceStore {
 
   std::filesystem::path workspace_path() const { return folder / "workspace.json"; }
   std::int64_t now() const { return clock ? clock() : platform::now_ms(); }
+  // The file system's clock now, in Unix ns; 0 when it cannot be read (a read-only folder, say),
+  // which leaves every version unsettled: confirmed by its content on every look.
+  std::int64_t file_system_now() const;
 };
 
 }  // namespace orv

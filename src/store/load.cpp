@@ -29,7 +29,7 @@ Workspace load_workspace(WorkspaceStore& store) {
   std::error_code ec;
   fs::create_directories(store.folder, ec);
 
-  std::int64_t seen_at = store.now();
+  std::int64_t seen_at = store.file_system_now();
   DiskCopy disk = read_disk_copy(store.folder);
   ++store.file_reads;
   if (disk.kind == DiskCopy::Kind::good) return take_good(store, disk, seen_at);
@@ -39,7 +39,7 @@ Workspace load_workspace(WorkspaceStore& store) {
   // here; the next save writes the workspace.
   auto lock = platform::acquire_lock(workspace_lock_path(store.folder), {.max_wait = store.lock_wait_now(), .stale_after = store.lock_stale_after});
   if (lock) {
-    seen_at = store.now();
+    seen_at = store.file_system_now();
     disk = read_disk_copy(store.folder);
     ++store.file_reads;
     if (disk.kind == DiskCopy::Kind::good) return take_good(store, disk, seen_at);
@@ -71,10 +71,10 @@ Workspace load_workspace(WorkspaceStore& store) {
   }
   if (lock) {
     std::string text = restore ? std::move(backup.text) : write_workspace_json(loaded);
-    seen_at = store.now();
-    if (auto written = write_workspace_over(store.folder, text, disk, store.now())) {
-      store.remember_file(std::move(*written), file_revision, seen_at,
-                          std::move(text));
+    auto written = write_workspace_over(store.folder, text, disk, store.now(), while_holding(*lock));
+    if (written) {
+      const std::int64_t written_at = written->identity.mtime_ns;
+      store.remember_file(std::move(*written), file_revision, written_at, std::move(text));
     }
   }
   return loaded;

@@ -105,13 +105,13 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
   std::vector<Note> all_ids;
   bool all_ids_made = false;
   std::unordered_map<std::string_view, const Note*> base_notes;
-  auto unchanged_by_me = [&](const Note& n) {
+  auto base_note = [&](const std::string& id) -> const Note* {
     if (base_notes.empty()) {
       base_notes.reserve(base.notes.size());
       for (const auto& b : base.notes) base_notes.emplace(b.id, &b);
     }
-    const auto it = base_notes.find(n.id);
-    return it != base_notes.end() && *it->second == n;
+    const auto it = base_notes.find(id);
+    return it == base_notes.end() ? nullptr : it->second;
   };
   for (const auto& n : mine.notes) {
     const Note* theirs = notes.find(n.id);
@@ -130,11 +130,17 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
       out.changed = true;
       continue;
     }
-    // A note I left as the base had it yields to their edit, dated or not (a hand edit keeps
-    // the old time).
-    if (theirs && (theirs->updatedAt > n.updatedAt || (!(*theirs == n) && unchanged_by_me(n)))) {
-      out.changed = true;
-      continue;
+    // Whoever left the note as the base had it did not change it, whatever its time says (a
+    // writer whose clock runs ahead dates its notes ahead; a hand edit keeps the old time): the
+    // other side's change wins. Only a note changed on both sides goes to the later time.
+    if (theirs && !(*theirs == n)) {
+      const Note* b = base_note(n.id);
+      const bool they_changed = !b || !(*theirs == *b);
+      const bool i_changed = !b || !(n == *b);
+      if (they_changed && (!i_changed || theirs->updatedAt > n.updatedAt)) {
+        out.changed = true;
+        continue;
+      }
     }
     notes.put(n);
   }

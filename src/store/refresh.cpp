@@ -14,7 +14,7 @@ std::string RefreshOutcome::saved_id(const std::string& id) const {
 
 RefreshOutcome refresh_workspace(WorkspaceStore& store, Workspace& workspace, Workspace& base) {
   RefreshOutcome out;
-  const std::int64_t seen_at = store.now();
+  const std::int64_t seen_at = store.file_system_now();
   DiskCopy disk = read_disk_copy(store.folder);
   if (disk.kind == DiskCopy::Kind::missing) return out;
   ++store.file_reads;

@@ -1,6 +1,8 @@
 #include "store/save.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <system_error>
 
 #include "core/color.hpp"
@@ -22,11 +24,18 @@ std::string SaveOutcome::saved_id(std::string_view id) const {
   return std::string(id);
 }
 
+namespace {
+
+std::uint64_t next_revision(std::uint64_t r) { return r == std::numeric_limits<std::uint64_t>::max() ? r : r + 1; }
+
+}  // namespace
+
 Status write_workspace_file(const fs::path& folder, const Workspace& workspace) {
   auto lock = platform::acquire_lock(workspace_lock_path(folder));
   if (!lock) return std::move(lock).take_error();
   DiskCopy disk = read_disk_copy(folder);
-  auto written = write_workspace_over(folder, write_workspace_json(workspace), disk, platform::now_ms());
+  auto written = write_workspace_over(folder, write_workspace_json(workspace), disk, platform::now_ms(),
+                                      while_holding(*lock));
   if (!written) return std::move(written).take_error();
   return {};
 }
@@ -78,11 +87,14 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   }
 
   // Never reuse a revision the disk already carries: another writer's merge base may hold it.
+  // At the largest revision the count stops: it never wraps to 0, which no save writes.
   const std::uint64_t r = std::max<std::uint64_t>({workspace.revision, disk_revision, 1});
-  workspace.revision = r + 1;
+  workspace.revision = next_revision(r);
   workspace.schemaVersion = 2;
-  Result<platform::FileVersion> written = fail("the workspace lock was taken over by another process");
-  std::int64_t seen_at = 0;
+  const std::function<Status()> holding = while_holding(*lock);
+  const Status held_now = holding();
+  // Replaced by the write below while the lock is still this save's.
+  Result<platform::FileVersion> written = fail(held_now ? std::string() : held_now.error());
   // When the base is the workspace of this process's last save and the file still holds that
   // text, the notes this workspace leaves as the base had them are copied from it; when it left
   // every note as it was (a tool call that only counts itself), that text is rewritten in place
@@ -90,24 +102,25 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   const bool in_place = base_is_saved_text && workspace.notes.shares_with(base.notes) &&
                         store.save_notes_at.end != 0 && store.save_notes_at.end <= store.save_text.size() &&
                         store.save_spans.size() == base.notes.size();
-  if (lock->still_ours()) {
-    seen_at = store.now();
+  if (held_now) {
     if (in_place) {
       // From here the text describes no file until it is written.
       store.save_text_revision = 0;
       store.save_text = rewrite_around_notes(workspace, std::move(store.save_text), store.save_notes_at, store.save_spans);
       std::string().swap(store.spare_text);
-      written = write_workspace_over(store.folder, store.save_text, disk, store.now());
+      written = write_workspace_over(store.folder, store.save_text, disk, store.now(), holding);
     } else {
       const EarlierText earlier{store.save_text, base.notes, store.save_spans};
       store.spare_text = write_workspace_json(workspace, std::move(store.spare_text),
                                               base_is_saved_text ? &earlier : nullptr, store.spare_spans,
                                               &store.spare_notes_at);
-      written = write_workspace_over(store.folder, store.spare_text, disk, store.now());
+      written = write_workspace_over(store.folder, store.spare_text, disk, store.now(), holding);
     }
   }
   if (written) {
     outcome.written = true;
+    // Known from the moment it was written, on the file system's own clock.
+    const std::int64_t seen_at = written->identity.mtime_ns;
     store.remember_file(std::move(*written), workspace.revision, seen_at);
     if (!in_place) {
       std::swap(store.save_text, store.spare_text);

@@ -62,15 +62,28 @@ Status keep_unusable(const fs::path& folder, DiskCopy& disk, std::int64_t now_ms
   return {};
 }
 
+std::function<Status()> while_holding(const platform::FileLock& lock) {
+  return [&lock]() -> Status {
+    if (lock.still_ours()) return {};
+    return fail("the workspace lock was taken over by another process");
+  };
+}
+
 Result<platform::FileVersion> write_workspace_over(const fs::path& folder, std::string_view text, DiskCopy& disk,
-                                                   std::int64_t now_ms) {
+                                                   std::int64_t now_ms, const std::function<Status()>& before_publish) {
   const fs::path file = folder / "workspace.json";
+  // The file about to be replaced gets a second, temporary name; only once the new file stands
+  // in its place does that name become the backup. Until then the previous backup stays, and the
+  // backup is never a second name of the live file, which another program may rewrite in place.
+  std::optional<platform::StagedFile> backup;
   switch (disk.kind) {
     case DiskCopy::Kind::missing:
       break;
     case DiskCopy::Kind::good:
-      // The backup is a second name for the file about to be replaced; a failure only costs it.
-      if (!disk.seeded) (void)platform::link_replace(file, workspace_backup_path(folder));
+      if (!disk.seeded) {
+        // A failure only costs the backup.
+        if (auto staged = platform::StagedFile::link_of(file, workspace_backup_path(folder))) backup.emplace(std::move(*staged));
+      }
       break;
     case DiskCopy::Kind::unusable:
       // The previous backup stays: it is the last copy that reads.
@@ -81,7 +94,9 @@ Result<platform::FileVersion> write_workspace_over(const fs::path& folder, std::
       }
       break;
   }
-  return platform::replace_keeping_mode(file, text);
+  auto written = platform::replace_keeping_mode(file, text, before_publish);
+  if (written && backup) (void)backup->publish_replace();
+  return written;
 }
 
 }  // namespace orv

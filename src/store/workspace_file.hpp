@@ -3,11 +3,13 @@
 // a copy that does not read before anything writes over it, and the write with its backup.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/result.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "store/records.hpp"
 
@@ -43,10 +45,18 @@ std::filesystem::path workspace_backup_path(const std::filesystem::path& folder)
 // itself moved when they cannot be read); sets `kept`.
 Status keep_unusable(const std::filesystem::path& folder, DiskCopy& disk, std::int64_t now_ms);
 
-// Writes `text` over the file that `disk` describes: a good file that is not a seed becomes
-// workspace.json.bak first; an unusable one must be kept first, or nothing is written. Then the atomic replace,
-// which keeps the permission bits of the file it replaces. Gives the version it wrote.
+// The check a write under `lock` makes just before the new file takes its name: a lock broken
+// meanwhile (judged abandoned by another machine, say) means another writer may be saving now,
+// and nothing is replaced.
+std::function<Status()> while_holding(const platform::FileLock& lock);
+
+// Writes `text` over the file that `disk` describes, by the atomic replace, which keeps the
+// permission bits of the file it replaces; a good file that is not a seed becomes
+// workspace.json.bak once the new file is in place (a failed replace leaves the previous backup);
+// an unusable one must be kept first, or nothing is written. `before_publish` runs just before
+// the new file takes the name (see `replace_keeping_mode`). Gives the version it wrote.
 Result<platform::FileVersion> write_workspace_over(const std::filesystem::path& folder, std::string_view text,
-                                                   DiskCopy& disk, std::int64_t now_ms);
+                                                   DiskCopy& disk, std::int64_t now_ms,
+                                                   const std::function<Status()>& before_publish = {});
 
 }  // namespace orv

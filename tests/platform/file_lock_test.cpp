@@ -81,7 +81,8 @@ TEST_F(FileLockTest, LocksThatCannotBeCheckedAreJudgedByAge) {
   } cases[] = {
       {"empty, old", "", 60s, true},
       {"bare pid, old", "4242", 6s, true},
-      {"another machine, old", lock_record_for(ended, 1, "other-boot", "t"), 60s, true},
+      {"another machine, old (by a clock that need not be this one's)", lock_record_for(ended, 1, "other-boot", "t"),
+       60s, false},
       {"empty, young", "", 0s, false},
       {"bare pid of an ended process, young", std::to_string(ended), 1s, false},
       {"another machine, young", lock_record_for(ended, 1, "other-boot", "t"), 2s, false},
@@ -182,5 +183,61 @@ TEST(ProcessRunning, TellsRunningFromEnded) {
   orv::testing::wait_child(zombie);
 }
 
+}  // namespace
+}  // namespace orv::platform
+
+namespace orv::platform {
+namespace {
+
+// A folder, a FIFO or another special file at the lock's name (or its guard's) can never be taken
+// over: the lock fails at once, and says why.
+TEST_F(FileLockTest, ALockThatIsNotARegularFileFailsAtOnceWithAReason) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* name;
+  } cases[] = {
+      {"a folder with a file in it", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "workspace.json.lock"},
+      {"an empty folder", [](const fs::path& p) { fs::create_directories(p); }, "workspace.json.lock"},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "workspace.json.lock"},
+      {"a FIFO as the guard", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       "workspace.json.lock.guard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path at = dir.path() / c.name;
+    fs::remove_all(at);  // the guard of an earlier case
+    c.make(at);
+    // Someone else holds a plain lock too, when the guard is the odd one: the guard is needed.
+    if (std::string(c.name) != "workspace.json.lock") dir.write("workspace.json.lock", "");
+    const auto started = std::chrono::steady_clock::now();
+    auto taken = acquire_lock(lock, {.max_wait = 30s});
+    ASSERT_FALSE(taken);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(taken.error(), std::string(c.name) +
+                                 " is not a regular file (a folder or another special file stands at its name), so "
+                                 "the lock cannot be taken until it is removed");
+    EXPECT_TRUE(fs::exists(at));
+    fs::remove_all(at);
+    std::error_code ec;
+    fs::remove(lock, ec);
+  }
+}
+
+// The record carries the time it was published, after any wait: a lock taken after a long wait
+// is as young as it is.
+TEST_F(FileLockTest, TheRecordCarriesTheTimeItWasPublished) {
+  leave_lock("", 0s);  // a junk lock that is taken over once it stood unchanged 300 ms
+  const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  auto taken = acquire_lock(lock, {.max_wait = 30s, .stale_after = 300ms});
+  ASSERT_TRUE(taken) << taken.error();
+  const std::string text = lock_text();
+  const std::int64_t published = std::stoll(text.substr(text.rfind(' ') + 1));
+  EXPECT_GE(published, before + 300) << text;
+  // Its modification time is that of the publishing too, not of the wait's start.
+  const auto age = fs::file_time_type::clock::now() - fs::last_write_time(lock);
+  EXPECT_LT(age, 300ms);
+}
 }  // namespace
 }  // namespace orv::platform

@@ -201,3 +201,79 @@ TEST(OrphanTemporaries, OnlyThoseOfEndedProcessesGo) {
 
 }  // namespace
 }  // namespace orv::platform
+
+namespace orv::platform {
+namespace {
+
+// A FIFO (or a device, or a socket) at a data file's name blocks nothing: every open of a data
+// file answers at once with the file's name in the error. Nobody ever opens the FIFO's other end,
+// so an open or a read that waited would hang the test.
+TEST(SpecialFiles, AFifoAtADataFilesNameAnswersAtOnce) {
+  TempFolder dir;
+  const fs::path fifo = dir.path() / "workspace.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string expected = "workspace.json is not a regular file";
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(read_file(fifo).error(), expected);
+  EXPECT_EQ(read_file_identified(fifo).error(), expected);
+  EXPECT_EQ(file_version(fifo).error(), expected);
+  EXPECT_EQ(file_holds(fifo, "x").error(), expected);
+  EXPECT_EQ(write_file(fifo, "x").error(), expected);
+  EXPECT_EQ(append_file(fifo, "x").error(), expected);
+  EXPECT_FALSE(open_for_reading(fifo));
+  EXPECT_FALSE(open_for_appending(fifo));
+  EXPECT_FALSE(open_for_rewriting(fifo));
+  EXPECT_FALSE(ExclusiveFileLock(fifo).ok());
+  EXPECT_TRUE(is_special_file(fifo));
+  EXPECT_FALSE(is_special_file(dir.path() / "missing"));
+  // Generous for a loaded machine; a blocked open would never come back at all.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  // The FIFO is still there, untouched.
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A folder keeps the system's own error text.
+TEST(SpecialFiles, AFolderKeepsTheSystemsError) {
+  TempFolder dir;
+  fs::create_directory(dir.path() / "control.json");
+  EXPECT_EQ(read_file(dir.path() / "control.json").error(), os_error_text(EISDIR));
+}
+
+// The exclusive lock waits for another holder only as long as it was told to.
+TEST(ExclusiveLock, ABoundedWaitEnds) {
+  TempFolder dir;
+  const fs::path guard = dir.path() / "workspace.json.lock.guard";
+  int to_child[2], from_child[2];
+  ASSERT_EQ(::pipe(to_child), 0);
+  ASSERT_EQ(::pipe(from_child), 0);
+  const pid_t holder = orv::testing::spawn([&] {
+    ExclusiveFileLock held(guard);
+    char c = held.ok() ? 'y' : 'n';
+    (void)!::write(from_child[1], &c, 1);
+    (void)!::read(to_child[0], &c, 1);
+    return 0;
+  });
+  char c = 0;
+  ASSERT_EQ(::read(from_child[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_FALSE(ExclusiveFileLock(guard, std::chrono::milliseconds(50)).ok());
+  ASSERT_EQ(::write(to_child[1], &c, 1), 1);
+  EXPECT_EQ(orv::testing::wait_child(holder), 0);
+  EXPECT_TRUE(ExclusiveFileLock(guard, std::chrono::milliseconds(5'000)).ok());
+}
+
+// The file system's clock is read from a file it stamps now, which is gone at once.
+TEST(FileSystemClock, IsTheTimeOfAFreshFileAndLeavesNothing) {
+  TempFolder dir;
+  const auto before = std::chrono::system_clock::now() - std::chrono::seconds(1);
+  auto now = file_system_now_ns(dir.path() / "workspace.json");
+  ASSERT_TRUE(now) << now.error();
+  EXPECT_GT(*now, std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch()).count());
+  EXPECT_TRUE(names_in(dir.path()).empty());
+  EXPECT_FALSE(file_system_now_ns(dir.path() / "missing" / "workspace.json"));
+}
+
+}  // namespace
+}  // namespace orv::platform

@@ -39,8 +39,15 @@ TEST_F(PortableFileLockTest, ALockWithoutACheckableHolderIsJudgedByItsAgeOrByHow
     bool waited;
   } cases[] = {
       {"empty, old", "", 60s, {.max_wait = 150ms, .stale_after = 5s}, true, false},
+      // Another machine's clock need not agree with this one's: a lock of another boot that looks a
+      // minute (or a day) old may have been published a moment ago. It is taken over only once it
+      // has stood unchanged for the stale time.
       {"another machine, old", lock_record_for(4242, 1, "other-boot", "t"), 60s, {.max_wait = 150ms, .stale_after = 5s},
-       true, false},
+       false, true},
+      {"another machine, a day old", lock_record_for(4242, 1, "other-boot", "t"), 86400s,
+       {.max_wait = 150ms, .stale_after = 5s}, false, true},
+      {"another machine, old, standing unchanged", lock_record_for(4242, 1, "other-boot", "t"), 60s,
+       {.max_wait = 20s, .stale_after = 300ms}, true, true},
       {"empty, young", "", 0s, {.max_wait = 150ms, .stale_after = 60s}, false, true},
       // Its date says nothing; having stood unchanged for the stale time says it is abandoned.
       {"dated in the future", "", -3600s, {.max_wait = 20s, .stale_after = 300ms}, true, true},

@@ -9,6 +9,7 @@
 //   burst FOLDER K LOG             two saves, the notes "burst K-0" and "burst K-1"     (gated)
 //   loop FOLDER ROUND LOG          saves the notes "loop ROUND-0", "loop ROUND-1", ... until ended
 //   abandon LOCK                   takes the lock and ends holding it
+//   note FOLDER TITLE LOG          one save adding the note TITLE                      (not gated)
 // Exit code 0 when every save wrote under the lock, 1 when one did not, 2 for a bad call.
 #include <chrono>
 #include <cstdlib>
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
     if (mode == "abandon") {
       auto held = platform::acquire_lock(platform::utf8_path(arg(1)));
       std::_Exit(held ? 0 : 1);  // ends holding it: no destructor runs
+    }
+    if (mode == "note") {
+      const std::string& title = arg(2);
+      if (!save_once(arg(1), add_note("note_" + title, title, 4'000))) return 1;
+      log_line(arg(3), title);
+      return 0;
     }
     if (mode == "loop") {
       for (int i = 0;; ++i) {
