@@ -134,3 +134,41 @@ TEST(Merge, CountersTimesAndPacks) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// A note that one side left as the base had it was changed by the other side only, whatever the
+// times say: a writer whose clock runs an hour ahead dates its notes an hour ahead, and a hand
+// edit keeps the old time. Only a note changed on both sides goes to the later time.
+TEST(Merge, ANoteLeftAsTheBaseHadItYieldsToTheOtherSidesChangeWhateverItsTime) {
+  constexpr std::int64_t kAhead = 3'600'000;  // an hour, in ms
+  const struct {
+    const char* what;
+    Note base, disk, mine;
+    const char* kept;
+  } cases[] = {
+      {"stored by a clock ahead, edited by me", note("n", 1'000 + kAhead, "skewed"), note("n", 1'000 + kAhead, "skewed"),
+       note("n", 2'000, "mine"), "mine"},
+      {"edited by a clock ahead, left by me", note("n", 1'000, "old"), note("n", 1'000 + kAhead, "theirs"),
+       note("n", 1'000, "old"), "theirs"},
+      {"edited by hand at the old time, left by me", note("n", 1'000, "old"), note("n", 1'000, "by hand"),
+       note("n", 1'000, "old"), "by hand"},
+      {"edited on both sides, theirs later", note("n", 1'000, "old"), note("n", 3'000, "theirs"),
+       note("n", 2'000, "mine"), "theirs"},
+      {"edited on both sides, mine later", note("n", 1'000, "old"), note("n", 2'000, "theirs"),
+       note("n", 3'000, "mine"), "mine"},
+  };
+  for (const auto& c : cases) {
+    Workspace base, disk, mine;
+    base.notes = {c.base};
+    disk.notes = {c.disk};
+    mine.notes = {c.mine};
+    const auto r = merge_workspaces(base, disk, mine);
+    ASSERT_EQ(r.merged.notes.size(), 1u) << c.what;
+    EXPECT_EQ(r.merged.notes[0].body, c.kept) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -141,6 +141,60 @@ TEST(StaleLockRace, LockOfAnEndedHolder) {
   race_on_abandoned_lock(Abandoned::holder_ended);
 }
 
+// The crash test at its hardest: in every round a fresh lock names a holder that has died, and
+// 3 to 8 savers meet it at one moment, each with an install of its own; 1,000 rounds, with no
+// sleep anywhere. A round that loses an answered install fails with its seed, which replays it
+// (ORV_CRASH_SEED=seed ORV_CRASH_ROUNDS=1).
+TEST(StaleLockRace, ThreeToEightSaversMeetADeadHoldersLockInAThousandRounds) {
+  if (platform::boot_id().empty()) GTEST_SKIP() << "this system names no boot, so no lock record can be checked";
+  const char* rounds_text = std::getenv("ORV_CRASH_ROUNDS");
+  const char* seed_text = std::getenv("ORV_CRASH_SEED");
+  const int rounds = rounds_text ? std::atoi(rounds_text) : 1'000;
+  const std::uint32_t first_seed = seed_text ? static_cast<std::uint32_t>(std::strtoul(seed_text, nullptr, 10)) : 43'000;
+  // One process that has ended, whose pid names the dead holder in every round.
+  auto ended = start_saver({"abandon", "/nonexistent-folder/none.lock"});
+  const pid_t dead = static_cast<pid_t>(ended.pid());
+  finished(ended);
+  for (int round = 0; round < rounds; ++round) {
+    const std::uint32_t seed = first_seed + static_cast<std::uint32_t>(round);
+    std::mt19937 rng(seed);
+    const int savers = 3 + static_cast<int>(rng() % 6);
+    testing::TempFolder dir(testing::TempFolder::Where::in_memory);
+    {
+      Workspace own = seed_workspace(1'000);
+      own.name = "The user's own";
+      own.revision = 1 + rng() % 1000;
+      ASSERT_TRUE(write_workspace_file(dir.path(), own));
+    }
+    const fs::path lock = dir.path() / "workspace.json.lock";
+    // Fresh (dated now), with this boot's id: only its holder's death says it is abandoned.
+    dir.write("workspace.json.lock", platform::lock_record_for(dead, 1 + rng() % 100'000, platform::boot_id(), "dead") +
+                                         (rng() % 2 ? " 1700000000000" : ""));
+    std::vector<std::vector<std::string>> calls;
+    for (int k = 0; k < savers; ++k) calls.push_back({"install", text_of(dir.path()), std::to_string(k)});
+    auto started = start_gated(calls);
+    open_gate(started);
+    int answered = 0;
+    std::vector<bool> ok(savers);
+    for (int k = 0; k < savers; ++k) {
+      ok[k] = finished(started[k]) == 0;
+      answered += ok[k];
+    }
+    const Workspace end = read_disk(dir.path());
+    const auto ids = install_ids(end);
+    for (int k = 0; k < savers; ++k) {
+      if (ok[k]) {
+        ASSERT_TRUE(ids.count("race-" + std::to_string(k)))
+            << "round " << round << " (ORV_CRASH_SEED=" << seed << "): the answered install race-" << k << " of "
+            << savers << " savers is missing";
+      }
+    }
+    ASSERT_EQ(answered, savers) << "round " << round << " (ORV_CRASH_SEED=" << seed << ")";
+    ASSERT_EQ(end.name, "The user's own") << "ORV_CRASH_SEED=" << seed;
+    ASSERT_FALSE(fs::exists(lock)) << "ORV_CRASH_SEED=" << seed;
+  }
+}
+
 // Four processes, fifty saves each, every save with an install and a note of its own (the notes
 // of all four are made at the same times, so their ids collide).
 TEST(MultiProcess, FourWritersFiftySavesEachLoseNothing) {
