@@ -51,7 +51,7 @@ void failed_save_prompt(AppState& state, Ui& root, const std::string& reason) {
   const float width = std::min(w.width() - 80, 560.0f);
   const float text_width = width - 44;
   const Painter& measure = root.painter();
-  const float height = 150 + measure.layout_text(kStaysOpen, FontId::prop(13.5f), text_width).size.y +
+  const float height = 130 + measure.layout_text(kStaysOpen, FontId::prop(13.5f), text_width).size.y +
                        measure.layout_text(reason, FontId::prop(12), text_width).size.y +
                        measure.layout_text(kKeptHere, FontId::prop(12), text_width).size.y;
   const Rect card = Rect::from_center_size(w.center(), {width, height});
