@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "control/control_merge.hpp"
 #include "control/settings.hpp"
+#include "platform/file_lock.hpp"
 #include "control/window_state.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -55,7 +57,8 @@ LoadedControl load_control(const std::filesystem::path& data_folder) {
   return {std::move(*record), std::nullopt, std::move(version), std::move(read->bytes)};
 }
 
-const LoadedControl& current_control(const std::filesystem::path& data_folder, std::optional<LoadedControl>& known) {
+const LoadedControl& current_control(const std::filesystem::path& data_folder, std::optional<LoadedControl>& known,
+                                     std::vector<std::string>* notices) {
   if (known && known->version) {
     FileLooks looks;
     const std::string_view text = known->text;
@@ -65,48 +68,76 @@ const LoadedControl& current_control(const std::filesystem::path& data_folder, s
     }
   }
   known = load_control(data_folder);
+  if (notices && known->notice) notices->push_back(*known->notice);
   return *known;
 }
 
-namespace {
+std::filesystem::path control_lock_path(const std::filesystem::path& data_folder) {
+  return data_folder / "control.json.lock";
+}
 
-Status write_control(const std::filesystem::path& data_folder, const Control& control, LoadedControl* published) {
+Result<SavedControl> save_control_file(const std::filesystem::path& data_folder, const Control* base,
+                                       const Control& mine) {
   std::error_code ec;
-  std::filesystem::create_directories(data_folder, ec);  // a failure shows in the write below
+  std::filesystem::create_directories(data_folder, ec);  // a failure shows in the lock below
   const auto file = data_folder / "control.json";
+  auto lock = platform::acquire_lock(control_lock_path(data_folder));
+  if (!lock) return fail(fmt::format("control.json was not saved: {}", lock.error()));
   platform::remove_orphan_temporaries(file);
-  // Whatever stands there and does not read is kept before it is written over.
+
+  SavedControl out;
+  const Control* record = &mine;
+  Control merged;
+  // What stands there now: merged with when another writer saved it, kept aside when it does not read.
   if (auto old = platform::read_file(file); old) {
-    if (auto record = read_control_text(*old); !record) {
+    auto theirs = read_control_text(*old);
+    if (!theirs) {
       auto kept = platform::keep_copy(data_folder, kCorruptPrefix, kCorruptSuffix, *old, platform::now_ms());
       if (!kept) {
         return fail(fmt::format("control.json does not read ({}) and could not be kept aside ({}), so it was not "
                                 "written over",
-                                record.error(), kept.error()));
+                                theirs.error(), kept.error()));
+      }
+      out.notice = fmt::format("control.json did not read ({}); kept it at {}", theirs.error(), kept->string());
+    } else if (base) {
+      theirs->schemaVersion = 1;
+      if (*theirs != *base && *theirs != mine) {
+        merged = merge_controls(*base, *theirs, mine);
+        record = &merged;
+        out.merged = true;
       }
     }
   }
-  std::string text = write_control_text(control);
+  std::string text = write_control_text(*record);
+  if (!lock->still_ours()) return fail("control.json was not saved: its lock was taken over by another process");
   const std::int64_t seen_at = wall_ns();
   auto written = platform::replace_keeping_mode(file, text);
+  lock->release();
   if (!written) return std::move(written).take_error();
-  if (published) *published = LoadedControl{control, std::nullopt, known_version(std::move(*written), seen_at), std::move(text)};
-  return {};
+  out.file = LoadedControl{*record, std::nullopt, known_version(std::move(*written), seen_at), std::move(text)};
+  return out;
 }
-
-}  // namespace
 
 Status write_control_file(const std::filesystem::path& data_folder, const Control& control,
                           LoadedControl* published) {
-  return write_control(data_folder, control, published);
+  auto saved = save_control_file(data_folder, nullptr, control);
+  if (!saved) return std::move(saved).take_error();
+  if (published) *published = std::move(saved->file);
+  return {};
 }
 
 void save_control(ControlWindowState& state) {
   if (state.control_on_disk && *state.control_on_disk == state.control) return;
-  if (auto st = write_control_file(state.store.folder, state.control); !st) {
-    state.notices.push_back(fmt::format("could not save the control plane: {}", st.error()));
+  const Control base = state.control_on_disk.value_or(default_control());
+  auto saved = save_control_file(state.store.folder, &base, state.control);
+  if (!saved) {
+    state.notices.push_back(fmt::format("could not save the control plane: {}", saved.error()));
+    state.control_save_failure = saved.error();
     return;
   }
+  state.control_save_failure.reset();
+  if (saved->notice) state.notices.push_back(std::move(*saved->notice));
+  state.control = std::move(saved->file.control);
   state.control_on_disk = state.control;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "control/records.hpp"
 #include "core/result.hpp"
@@ -29,20 +30,39 @@ struct LoadedControl {
 // control.corrupt-{ms}.json (the notice says where). control.json itself is never touched.
 LoadedControl load_control(const std::filesystem::path& data_folder);
 
-// Replaces control.json atomically (a temporary file of this writer's own, flushed, renamed over
-// it). A control.json that does not read is kept as control.corrupt-{ms}.json first (once for
-// the same bytes); when it cannot be, nothing is written and the error says so.
-// The replaced file keeps its permission bits; `published`, when given, receives the version
-// written and its bytes.
+// The lock that every writer of control.json holds while it reads, merges and replaces it.
+std::filesystem::path control_lock_path(const std::filesystem::path& data_folder);
+
+struct SavedControl {
+  // What control.json holds now: the record written, its version and bytes.
+  LoadedControl file;
+  // Another writer had saved since `base`: its changes are in the record written.
+  bool merged = false;
+  // A control.json that did not read was set aside before it was written over: where it is kept.
+  std::optional<std::string> notice;
+};
+
+// Saves `mine` under control.json.lock: the file is read again, and when another writer saved
+// since this one read `base` the two are merged (`merge_controls`), then the file is replaced
+// atomically (a temporary file of this writer's own, flushed, renamed over it; its permission
+// bits kept). A control.json that does not read is kept as control.corrupt-{ms}.json first (once
+// for the same bytes); when it cannot be, nothing is written and the error says so. Without
+// `base` the file is written over whatever it holds.
+Result<SavedControl> save_control_file(const std::filesystem::path& data_folder, const Control* base,
+                                       const Control& mine);
+// The same without a base; `published`, when given, receives the version written and its bytes.
 Status write_control_file(const std::filesystem::path& data_folder, const Control& control,
                           LoadedControl* published = nullptr);
 
 // control.json as a reader that keeps `known` (what it last read or wrote) sees it: read again
-// only when the file is no longer that version.
-const LoadedControl& current_control(const std::filesystem::path& data_folder, std::optional<LoadedControl>& known);
+// only when the file is no longer that version. A read that gives a notice appends it to
+// `notices`, when given.
+const LoadedControl& current_control(const std::filesystem::path& data_folder, std::optional<LoadedControl>& known,
+                                     std::vector<std::string>* notices = nullptr);
 
-// Writes the window's record when it differs from what the window last loaded or wrote; a
-// failure becomes a notice (and the next call tries again).
+// Writes the window's record when it differs from what the window last loaded or wrote, merged
+// with what another writer saved since; the window then holds the merged record. A failure
+// becomes a notice (and the next call tries again).
 void save_control(ControlWindowState& state);
 
 }  // namespace orv

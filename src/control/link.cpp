@@ -1,5 +1,6 @@
 #include "control/link.hpp"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "control/window_state.hpp"
 #include "core/unicode.hpp"
 #include "platform/env.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/protect.hpp"
 
@@ -23,7 +25,50 @@ std::filesystem::path credentials_path(const std::filesystem::path& folder) { re
 
 }  // namespace
 
-WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder) {
+namespace {
+
+std::filesystem::path credentials_lock_path(const std::filesystem::path& folder) {
+  return folder / "credentials.json.lock";
+}
+
+// A plain token (a file of an older version) is sealed, and the file rewritten whole as the
+// owner's alone, unless it changed since it was read. One that cannot be sealed stays readable,
+// but nobody else may read the file any more; the notice says so.
+void seal_plain_token(const std::filesystem::path& folder, const std::string& read_text, const Credentials& cred,
+                      std::vector<std::string>* notices) {
+  const auto path = credentials_path(folder);
+  auto sealed = platform::protect(cred.token);
+  if (!sealed) {
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    if (notices) {
+      notices->push_back(
+          ec ? fmt::format("credentials.json holds the workspace token in the clear and it could not be sealed ({}), "
+                           "nor could the file be made private ({})",
+                           sealed.error(), ec.message())
+             : fmt::format("credentials.json holds the workspace token in the clear and it could not be sealed ({}); "
+                           "the file was made readable by its owner only",
+                           sealed.error()));
+    }
+    return;
+  }
+  // A link made meanwhile wins: the file is rewritten only while it holds what was read. A busy
+  // lock leaves the sealing to the next read.
+  auto lock = platform::acquire_lock(credentials_lock_path(folder), {.max_wait = std::chrono::milliseconds(2'000)});
+  if (!lock) return;
+  auto now = platform::read_file(path);
+  if (!now || *now != read_text) return;
+  if (auto st = platform::atomic_replace(path, write_credentials_text(Credentials{std::move(*sealed), cred.base}), 0600);
+      !st && notices) {
+    notices->push_back(fmt::format(
+        "credentials.json holds the workspace token in the clear and could not be rewritten sealed: {}", st.error()));
+  }
+}
+
+}  // namespace
+
+WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder, std::vector<std::string>* notices) {
   std::string token;
   std::string stored_base;
   if (auto text = platform::read_file(credentials_path(data_folder))) {
@@ -31,6 +76,7 @@ WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder) {
       if (platform::is_protected(cred->token)) {
         if (auto plain = platform::unprotect(cred->token)) token = std::move(*plain);
       } else {
+        if (!cred->token.empty()) seal_plain_token(data_folder, *text, *cred, notices);
         token = std::move(cred->token);  // written before tokens were protected
       }
       stored_base = std::move(cred->base);
@@ -62,7 +108,10 @@ Status write_credentials(const std::filesystem::path& data_folder, std::string_v
   auto sealed = platform::protect(token);
   if (!sealed) return fail(fmt::format("The token was not saved: {}", sealed.error()));
   // Replaced whole, never written in place: a failed write keeps the old link, and a reader never
-  // meets half a file. The new file is the owner's alone from its first byte.
+  // meets half a file. The new file is the owner's alone from its first byte. Under the lock, so
+  // that a reader sealing an older file's token never puts it back over this one.
+  auto lock = platform::acquire_lock(credentials_lock_path(data_folder));
+  if (!lock) return fail(fmt::format("The token was not saved: {}", lock.error()));
   return platform::atomic_replace(credentials_path(data_folder),
                                   write_credentials_text(Credentials{std::move(*sealed), std::string(base)}), 0600);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/client.hpp"
 #include "control/records.hpp"
@@ -14,8 +15,11 @@ struct ControlWindowState;
 
 // Never fails. No readable file, or a token that cannot be unprotected: not linked. The base is
 // the file's (a blank one gives the built-in address), else ORVELANT_CLOUD when not blank, else
-// the built-in address.
-WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder);
+// the built-in address. A token stored in the clear (by an older version) is sealed and the file
+// rewritten, the owner's alone; when it cannot be sealed the file is made private and a notice
+// says so (appended to `notices`, when given).
+WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder,
+                                  std::vector<std::string>* notices = nullptr);
 
 // The address a link uses when the user names none: ORVELANT_CLOUD when it is set and an address
 // a link accepts (trailing slashes dropped), else the built-in one. The link form starts with it.

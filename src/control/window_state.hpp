@@ -26,6 +26,8 @@ struct ControlWindowState {
   // The record as the window last loaded or wrote it: control.json is written only when
   // `control` differs, so a save that changed nothing leaves another writer's file alone.
   std::optional<Control> control_on_disk;
+  // Why the last write of `control` did not reach control.json; none once one does.
+  std::optional<std::string> control_save_failure;
 };
 
 // Every control-plane success text goes in through here.

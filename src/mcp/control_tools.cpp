@@ -50,18 +50,27 @@ constexpr std::string_view kRequestNotAccepted = "Recorded here, but the hosted 
 
 const std::filesystem::path& folder(const McpServer& server) { return server.store.folder; }
 
-const LoadedControl& current(McpServer& server) { return current_control(folder(server), server.control); }
+// The tool call's answer says when the read set control.json aside.
+const LoadedControl& current(McpServer& server) {
+  return current_control(folder(server), server.control, &server.store.notices);
+}
 Control load(McpServer& server) { return current(server).control; }
 
-// Writes the record and keeps it as what control.json now holds.
-Status save(McpServer& server, const Control& control) {
-  LoadedControl published;
-  if (Status st = write_control_file(folder(server), control, &published); !st) {
+// Saves the tool's record, merged with what another writer saved since this call read the file,
+// and keeps what control.json now holds; `control` becomes that record.
+Status save(McpServer& server, Control& control) {
+  const bool load_spoke = server.control && server.control->notice;
+  const Control base = server.control ? server.control->control : default_control();
+  auto saved = save_control_file(folder(server), &base, control);
+  if (!saved) {
     // An answer that names only the system's reason would not say what was lost.
-    if (st.error().rfind("control.json", 0) == 0) return st;
-    return fail("could not save control.json: " + st.error());
+    if (saved.error().rfind("control.json", 0) == 0) return std::move(saved).take_error();
+    return fail("could not save control.json: " + saved.error());
   }
-  server.control = std::move(published);
+  // A file the load of this call set aside was named there already.
+  if (saved->notice && !load_spoke) server.store.notices.push_back(std::move(*saved->notice));
+  control = saved->file.control;
+  server.control = std::move(saved->file);
   return {};
 }
 
@@ -82,7 +91,7 @@ bool linked_to_project(const WorkspaceLink& link, const Control& control) {
 // the hosted answer; the warning for an answer that did not come, or none.
 template <class Send>
 std::string send_request(McpServer& server, Control& control, Send send) {
-  const WorkspaceLink link = load_workspace_link(folder(server));
+  const WorkspaceLink link = load_workspace_link(folder(server), &server.store.notices);
   if (!linked_to_project(link, control)) return {};
   auto answer = send(link, control.account.projectId);
   if (!answer) return std::string(kRequestNotAccepted) + answer.error();
@@ -164,7 +173,7 @@ ToolOutcome project_contract(McpServer& server, const json::Value& args, std::in
     control.contract.updatedAt = now;
     control.contract.updatedBy = "agent";
     control.updated_at = now;
-    const WorkspaceLink link = load_workspace_link(folder(server));
+    const WorkspaceLink link = load_workspace_link(folder(server), &server.store.notices);
     if (linked_to_project(link, control)) {
       const Contract copy = control.contract;
       auto pushed = push_contract(link, control.account.projectId, copy, control.account.revision);
@@ -314,7 +323,7 @@ ToolOutcome run_pipeline(McpServer& server, const json::Value& args) {
                                  [&](const Pipeline& p) { return p.id == *pipeline_id; });
   if (!known) return tool_error("No pipeline with id " + *pipeline_id + " in this workspace. Call list_pipelines first.");
 
-  const WorkspaceLink link = load_workspace_link(folder(server));
+  const WorkspaceLink link = load_workspace_link(folder(server), &server.store.notices);
   if (!link.linked()) return tool_error(std::string(kRunNotLinked));
   auto answer = start_pipeline_run(link, control.account.projectId, *pipeline_id);
   if (!answer) return tool_error(answer.error());

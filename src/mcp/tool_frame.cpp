@@ -129,6 +129,29 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
   return tool_result(id, outcome_text(outcome), is_error);
 }
 
+namespace {
+
+// What the reads of this call (or the server's start) set aside or restored: a line each ahead of
+// the tool's own text, so that an agent knows the newest change may be one save behind and
+// where the kept copy is.
+void tell_notices(WorkspaceStore& store, ToolOutcome& outcome) {
+  if (store.notices.empty()) return;
+  std::string text;
+  for (const std::string& notice : store.notices) {
+    text += notice;
+    text += '\n';
+  }
+  store.notices.clear();
+  text += '\n';
+  text += outcome_text(outcome);
+  outcome.text = std::move(text);
+  outcome.write_text = nullptr;
+  outcome.graph_of.reset();
+  outcome.note_answer.reset();
+}
+
+}  // namespace
+
 ToolOutcome run_tool_call(McpServer& server, const std::string& name, const json::Value& arguments) {
   // The base is what the file holds; the call works on its own copy (which shares the notes until
   // the tool changes them) and saves against it. The load and the save of one call share one wait
@@ -179,6 +202,7 @@ ToolOutcome run_tool_call(McpServer& server, const std::string& name, const json
     answer["id"] = saved.saved_id(answer["id"].get<std::string>());
     outcome.text = to_compact_json(answer);
   }
+  tell_notices(server.store, outcome);
   return outcome;
 }
 

@@ -45,7 +45,8 @@ AppState load_app_state(WorkspaceStore store, CellCatalogue catalogue) {
   LoadedControl loaded = load_control(s.store.folder);
   s.control = std::move(loaded.control);
   s.control_on_disk = s.control;
-  s.link = load_workspace_link(s.store.folder);
+  std::vector<std::string> link_notices;
+  s.link = load_workspace_link(s.store.folder, &link_notices);
   // A fresh account record names the built-in address; the form offers what a link would use.
   const std::string& cached = s.control.account.base;
   s.workspace_screen.url_entry = cached.empty() || cached == kBuiltinWorkspaceBase ? unnamed_workspace_base() : cached;
@@ -53,6 +54,10 @@ AppState load_app_state(WorkspaceStore store, CellCatalogue catalogue) {
   std::move(s.store.notices.begin(), s.store.notices.end(), std::back_inserter(s.notices));
   s.store.notices.clear();
   if (loaded.notice) s.notices.push_back(std::move(*loaded.notice));
+  std::move(link_notices.begin(), link_notices.end(), std::back_inserter(s.notices));
+  // Every notice of the start says that a file was set aside, restored or not kept: the screen
+  // the window opens on says so too.
+  for (const std::string& notice : s.notices) s.start_alert = s.start_alert ? *s.start_alert + "  \u00b7  " + notice : notice;
 
   const Appearance& look = s.workspace.appearance;
   ThemeDef theme = resolve_theme(look.theme, look.accent, look.customThemes);

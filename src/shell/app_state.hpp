@@ -68,14 +68,22 @@ struct AppState : ControlWindowState {
   std::size_t palette_index = 0;  // the highlighted match, which Enter opens
   std::optional<std::int64_t> bar_hover_since;  // monotonic nanoseconds
   std::optional<std::int64_t> bar_left_since;   // monotonic nanoseconds
-  // The window's close prompt, open while a close waits for an answer about the editor's text.
+  // The window's close prompt, open while a close waits for an answer about the editor's text
+  // or for a save that failed. While it waits for a save, the window closes once nothing is
+  // left unsaved.
   bool close_asked = false;
+  bool close_waits_for_save = false;
 
   // Saving: a failed save keeps `dirty` and is tried again from `save_retry_pass` on; its notice
   // is pushed once until a save succeeds.
   std::uint64_t pass_count = 0;
   std::uint64_t save_retry_pass = 0;
   bool save_failure_reported = false;
+  // Why the last save of the workspace did not reach the disk; none once a save does.
+  std::optional<std::string> save_failure;
+  // What the loads at start set aside, restored or could not keep, shown on whichever screen is
+  // open until the user dismisses it (Settings lists every notice).
+  std::optional<std::string> start_alert;
 
   // Another writer's saves: when the files were last looked at (monotonic nanoseconds), and
   // control.json as the window last read it (workspace.json's is the store's `identity`).

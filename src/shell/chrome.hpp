@@ -2,6 +2,8 @@
 // The window's own frame and layers, drawn by the frame pass around the current screen: the
 // window card with its title bar and controls, the hover-opened command bar with its jump menu,
 // the status line, the command palette and the shortcuts overlay.
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,8 +25,15 @@ void status_line(AppState& state, Ui& root);
 // Steps 7 and 8, each only while its layer is open.
 void command_palette(AppState& state, Ui& root);
 void shortcuts_overlay(AppState& state, Ui& root);
-// Over everything while a close waits for an answer about the note editor's unsaved text.
+// Over everything while a close waits: for an answer about the note editor's unsaved text, or
+// because the last save did not reach the disk (try again, close anyway, keep working).
 void close_prompt(AppState& state, Ui& root);
+// The close control and the window system's close: saves what is pending, and gives true when
+// the window must stay open for now (the close prompt opens): the editor holds unsaved text, or
+// a save failed.
+bool close_must_wait(AppState& state);
+// Why a close now would lose what the window holds: the last save's failure, if any.
+std::optional<std::string> unsaved_reason(const AppState& state);
 void shortcut_rows(Ui& row, std::string_view keys, std::string_view description, const ThemeState& theme);
 
 // The screens the palette lists for a query, in screen order.

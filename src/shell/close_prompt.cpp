@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "shell/app_state.hpp"
 #include "shell/chrome.hpp"
 #include "shell/layers.hpp"
 #include "shell/note_draft.hpp"
+#include "shell/save_all.hpp"
 #include "shell/widgets.hpp"
 
 namespace orv {
@@ -16,10 +19,120 @@ constexpr std::string_view kSaveReplaces =
     "Another writer changed this note since you opened it; saving puts your text in its place.";
 constexpr std::string_view kNeedsTitle = "Give the note a title to save it.";
 constexpr std::string_view kSaveFailed = "The note could not be saved, so the window stays open.";
+constexpr std::string_view kStaysOpen = "The window stays open: the last save did not reach the disk.";
+constexpr std::string_view kKeptHere =
+    "Your changes are kept in this window. Free space or fix the data folder and try again; the window closes "
+    "once everything is saved.";
+
+bool nothing_unsaved(const AppState& state) {
+  return !state.dirty && !state.kept_copy_unwritten && !unsaved_reason(state) && !note_draft_unsaved(state);
+}
+
+void end_close_wait(AppState& state) {
+  state.close_asked = false;
+  state.close_waits_for_save = false;
+}
+
+// Closes unless what is pending cannot be written: then the prompt stays, with the reason.
+void close_when_saved(AppState& state, Shell& shell) {
+  if (state.dirty || state.kept_copy_unwritten) save_all(state);
+  if (unsaved_reason(state)) {
+    state.close_asked = true;
+    state.close_waits_for_save = true;
+    return;
+  }
+  end_close_wait(state);
+  shell.host().close();
+}
+
+// The prompt of a close that a failed save holds up.
+void failed_save_prompt(AppState& state, Ui& root, const std::string& reason) {
+  const Rect w = root.max_rect();
+  const float width = std::min(w.width() - 80, 560.0f);
+  const float text_width = width - 44;
+  const Painter& measure = root.painter();
+  const float height = 130 + measure.layout_text(kStaysOpen, FontId::prop(13.5f), text_width).size.y +
+                       measure.layout_text(reason, FontId::prop(12), text_width).size.y +
+                       measure.layout_text(kKeptHere, FontId::prop(12), text_width).size.y;
+  const Rect card = Rect::from_center_size(w.center(), {width, height});
+  Shell& shell = root.shell();
+  enum class Pick { TryAgain, CloseAnyway, KeepWorking };
+  std::optional<Pick> pick;
+  top_layer(root, "##close-prompt", w, true, [&](Ui& layer) {
+    const Painter& p = layer.painter();
+    p.rect_filled(w, Rounding{}, Rgba{0, 0, 0, 100});
+    p.rect_filled(card, Rounding::same(16), palette_color(Slot::Surface2));
+    p.rect_stroke(card, Rounding::same(16), 1, palette_color(Slot::LineStrong));
+    Ui inner = layer.child(card.shrink(22, 20));
+    kicker_label(inner, "close the window", state.theme_state.palette.accent());
+    inner.space(8);
+    inner.label_wrapped(kStaysOpen, FontId::prop(13.5f), palette_color(Slot::Text));
+    inner.space(6);
+    inner.label_wrapped(reason, FontId::prop(12), kDangerText);
+    inner.space(6);
+    inner.label_wrapped(kKeptHere, FontId::prop(12), palette_color(Slot::Dim));
+    inner.space(14);
+    inner.horizontal([&](Ui& row) {
+      if (action_button(row, state.theme_state, "Try again", true).clicked) pick = Pick::TryAgain;
+      if (danger_button(row, "Close anyway").clicked) pick = Pick::CloseAnyway;
+      if (action_button(row, state.theme_state, "Keep working", false).clicked) pick = Pick::KeepWorking;
+    });
+  });
+  if (!pick && shell.input().pressed(Key::Escape)) pick = Pick::KeepWorking;
+  if (!pick) return;
+  switch (*pick) {
+    case Pick::TryAgain:
+      if (note_draft_unsaved(state)) {
+        (void)answer_close(state, DraftAnswer::Save, std::max<std::int64_t>(shell.clock().wall_ms(), 0));
+        state.close_asked = true;
+      } else {
+        save_all(state);
+      }
+      if (nothing_unsaved(state)) close_when_saved(state, shell);
+      return;
+    case Pick::CloseAnyway:
+      end_close_wait(state);
+      shell.host().close();
+      return;
+    case Pick::KeepWorking:
+      end_close_wait(state);
+      state.brain.note_draft_block = BrainFields::DraftBlock::None;
+      return;
+  }
+}
 
 }  // namespace
 
+std::optional<std::string> unsaved_reason(const AppState& state) {
+  if (state.save_failure) return fmt::format("could not save the workspace: {}", *state.save_failure);
+  if (state.control_save_failure && state.control_on_disk != state.control) {
+    return fmt::format("could not save the control plane: {}", *state.control_save_failure);
+  }
+  return std::nullopt;
+}
+
+bool close_must_wait(AppState& state) {
+  if (ask_before_close(state)) return true;
+  // What the passes have not written yet is written now, and a close never goes over a failure.
+  if (state.dirty || state.kept_copy_unwritten) save_all(state);
+  if (!unsaved_reason(state)) return false;
+  state.close_asked = true;
+  state.close_waits_for_save = true;
+  return true;
+}
+
 void close_prompt(AppState& state, Ui& root) {
+  if (const auto reason = unsaved_reason(state)) {
+    state.close_waits_for_save = true;
+    failed_save_prompt(state, root, *reason);
+    return;
+  }
+  // A retry of the pass saved what the close waited for: the close goes ahead.
+  if (state.close_waits_for_save && nothing_unsaved(state)) {
+    end_close_wait(state);
+    root.shell().host().close();
+    return;
+  }
   const Rect w = root.max_rect();
   std::string_view warning;
   if (state.brain.note_draft_block == BrainFields::DraftBlock::NeedsTitle) {
@@ -61,7 +174,11 @@ void close_prompt(AppState& state, Ui& root) {
     });
   });
   if (!answer && shell.input().pressed(Key::Escape)) answer = DraftAnswer::KeepEditing;
-  if (answer && answer_close(state, *answer, std::max<std::int64_t>(shell.clock().wall_ms(), 0))) shell.host().close();
+  if (answer && answer_close(state, *answer, std::max<std::int64_t>(shell.clock().wall_ms(), 0))) {
+    close_when_saved(state, shell);
+  } else if (answer == DraftAnswer::KeepEditing) {
+    state.close_waits_for_save = false;
+  }
 }
 
 }  // namespace orv

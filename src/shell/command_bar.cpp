@@ -136,7 +136,24 @@ void status_line(AppState& state, Ui& root) {
     const float name_room = std::max(1.0f, room - band.painter().layout_text(rest, font).size.x);
     left = band.painter().fit_text(state.workspace.name, font, name_room) + rest;
   }
-  band.painter().text({row.x0 + 12, ry}, Align2::left_center(), left, font, palette_color(Slot::Faint));
+  const std::optional<std::string> failure = unsaved_reason(state);
+  if (failure || state.start_alert) {
+    // Whatever screen is open says that a save failed, or what the start set aside: in place of
+    // the counts. The start's notice goes when clicked; a failure stays until a save succeeds.
+    constexpr std::string_view kDismiss = "dismiss";
+    const float dismiss_width = failure ? 0.0f : band.painter().layout_text(kDismiss, font).size.x + 16;
+    const std::string text = band.painter().fit_text(failure ? *failure : *state.start_alert, font,
+                                                     std::max(1.0f, room - dismiss_width));
+    band.painter().text({row.x0 + 12, ry}, Align2::left_center(), text, font, failure ? kDangerText : kWarning);
+    if (!failure) {
+      const float end = row.x0 + 12 + band.painter().layout_text(text, font).size.x + 16;
+      band.painter().text({end, ry}, Align2::left_center(), kDismiss, font, palette_color(Slot::Dim));
+      const Rect spot{row.x0, row.y0, end + dismiss_width, row.y1};
+      if (band.interact(spot, band.make_id("status-alert"), Sense::Click).clicked) state.start_alert.reset();
+    }
+  } else {
+    band.painter().text({row.x0 + 12, ry}, Align2::left_center(), left, font, palette_color(Slot::Faint));
+  }
   band.painter().text({row.x1 - 12, ry}, Align2::right_center(), right, font,
                       state.dirty ? state.theme_state.palette.accent() : palette_color(Slot::Faint));
 }

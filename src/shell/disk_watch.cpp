@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "control/control_merge.hpp"
 #include "control/control_reload.hpp"
 #include "platform/files.hpp"
 #include "shell/app_state.hpp"
@@ -48,10 +49,10 @@ void take_control(AppState& state) {
     state.control_on_disk = std::move(theirs);
     return;
   }
-  // A change of the window's own that did not reach the file yet is written over theirs on the
-  // next save, as control.json's last writer wins; it is not thrown away here.
+  // A change of the window's own that did not reach the file yet is merged with theirs; the next
+  // save writes both.
   const bool own_change_pending = state.control_on_disk && *state.control_on_disk != state.control;
-  if (!own_change_pending) state.control = theirs;
+  state.control = own_change_pending ? merge_controls(*state.control_on_disk, theirs, state.control) : theirs;
   state.control_on_disk = std::move(theirs);
   texts_arrived(state);
 }

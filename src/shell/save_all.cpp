@@ -40,6 +40,7 @@ void save_all(AppState& state) {
     state.kept_copy_unwritten = false;
     state.save_failure_reported = false;
     state.save_retry_pass = 0;
+    state.save_failure.reset();
     if (out.merged) {
       state.notices.push_back("another writer changed the workspace; both sides were merged");
       ++state.disk_merges;
@@ -48,6 +49,7 @@ void save_all(AppState& state) {
     // Nothing reached the disk: the change stays pending and is tried again later.
     state.dirty = true;
     state.save_retry_pass = state.pass_count + kRetryPasses;
+    state.save_failure = out.error;
     if (!state.save_failure_reported) {
       state.notices.push_back(fmt::format("could not save the workspace: {}", out.error));
       state.save_failure_reported = true;

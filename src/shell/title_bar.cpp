@@ -79,7 +79,7 @@ void title_bar(AppState& state, Ui& root) {
     }
     if (!r.clicked) continue;
     if (i == 0) {
-      if (!ask_before_close(state)) host.close();
+      if (!close_must_wait(state)) host.close();
     } else if (i == 1) {
       toggle_maximised(host);
     } else {

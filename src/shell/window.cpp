@@ -29,6 +29,7 @@
 #include "shell/painter.hpp"
 #include "shell/picture_renderer.hpp"
 #include "shell/probe.hpp"
+#include "shell/chrome.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "shell/test_channel.hpp"
@@ -354,7 +355,7 @@ extern "C" void on_scroll(GLFWwindow* w, double, double dy) {
 // text like the close control; a close from a signal does not come this way.
 extern "C" void on_close(GLFWwindow* w) {
   Window& win = window_of(w);
-  if (win.state && ask_before_close(*win.state)) win.api->glfwSetWindowShouldClose(w, GLFW_FALSE);
+  if (win.state && close_must_wait(*win.state)) win.api->glfwSetWindowShouldClose(w, GLFW_FALSE);
 }
 
 extern "C" void on_refresh(GLFWwindow* w) { window_of(w).exposed = true; }

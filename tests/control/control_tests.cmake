@@ -7,6 +7,7 @@ orv_test(control_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/records_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/control_merge_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/protect_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/client_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link_test.cpp

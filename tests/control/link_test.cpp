@@ -182,6 +182,51 @@ TEST_F(LinkTest, LoadChoosesTokenAndBase) {
   }
 }
 
+// A token an older version stored in the clear, in a file others may read: sealed and the file
+// made the owner's at the first read; when no key can be kept it stays usable, the file is made
+// private and the owner is told.
+TEST_F(LinkTest, APlainTokenIsSealedAtRest) {
+  const struct {
+    const char* what;
+    bool key_can_be_kept;
+  } cases[] = {{"a key can be kept", true}, {"no key can be kept", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string plain = R"({"token": "legacy-plain", "base": "https://stored.example"})";
+    data_.write("credentials.json", plain);
+    ASSERT_EQ(::chmod((data() / "credentials.json").c_str(), 0644), 0);
+    if (!c.key_can_be_kept) {
+      config_.write("not-a-folder", "x");
+      ::setenv("XDG_CONFIG_HOME", (config_.path() / "not-a-folder").c_str(), 1);
+    }
+    std::vector<std::string> notices;
+    const WorkspaceLink link = load_workspace_link(data(), &notices);
+    EXPECT_EQ(link.token, "legacy-plain");
+    EXPECT_EQ(link.base, "https://stored.example");
+    EXPECT_EQ(credentials_mode(), 0600u);
+    auto stored = read_credentials_text(credentials());
+    ASSERT_TRUE(stored) << stored.error();
+    EXPECT_EQ(stored->base, "https://stored.example");
+    if (c.key_can_be_kept) {
+      EXPECT_TRUE(notices.empty()) << notices.front();
+      EXPECT_TRUE(platform::is_protected(stored->token)) << stored->token;
+      EXPECT_EQ(credentials().find("legacy-plain"), std::string::npos);
+    } else {
+      EXPECT_EQ(credentials(), plain);
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].rfind("credentials.json holds the workspace token in the clear and it could not be sealed (", 0),
+                0u) << notices[0];
+      EXPECT_NE(notices[0].find("the file was made readable by its owner only"), std::string::npos) << notices[0];
+    }
+    // Read again, it gives the same link.
+    const WorkspaceLink again = load_workspace_link(data());
+    EXPECT_EQ(again.token, "legacy-plain");
+    EXPECT_EQ(again.base, "https://stored.example");
+    ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(data() / "credentials.json.lock"));
+}
+
 TEST_F(LinkTest, TokenSealedElsewhereMeansNotLinked) {
   ASSERT_TRUE(write_credentials(data(), "tok", "https://stored.example"));
   ASSERT_EQ(load_workspace_link(data()).token, "tok");

@@ -458,11 +458,22 @@ TEST_F(ControlToolsTest, SchedulesAndThePipelinesResource) {
 
 // ---- control.json that does not parse ----
 
-TEST_F(ControlToolsTest, AnUnparsableCacheWarnsOnlyInTheContract) {
+// The call that found the file broken says so ahead of its answer, once; the contract keeps it as
+// its warning.
+TEST_F(ControlToolsTest, AnUnparsableCacheIsToldOnceAndWarnsInTheContract) {
   const std::string broken = "{\"schemaVersion\": 1, \"account\": ";
   cache(broken);
-  const json::Value read = call_json("project_contract");
+  const auto told = [&](const std::string& tool, const json::Value& args) {
+    const ToolOutcome o = call(tool, args);
+    EXPECT_FALSE(o.isError) << o.text;
+    const auto blank = o.text.find("\n\n");
+    EXPECT_NE(blank, std::string::npos) << o.text;
+    EXPECT_EQ(o.text.rfind("control.json did not parse (", 0), 0u) << o.text;
+    return std::make_pair(o.text.substr(0, blank), json::Value::parse(o.text.substr(blank + 2)));
+  };
+  const auto [line, read] = told("project_contract", json::Value::object());
   ASSERT_TRUE(read["warning"].is_string());
+  EXPECT_EQ(line, read["warning"].get<std::string>());
   const std::string notice = read["warning"].get<std::string>();
   EXPECT_EQ(notice.rfind("control.json did not parse (", 0), 0u) << notice;
   EXPECT_NE(notice.find("); kept it at " + (dir.path() / "control.corrupt-").string()), std::string::npos) << notice;
@@ -485,7 +496,7 @@ TEST_F(ControlToolsTest, AnUnparsableCacheWarnsOnlyInTheContract) {
   EXPECT_EQ(call_json("project_contract")["warning"], nullptr);
 
   cache(broken);
-  EXPECT_EQ(call_json("record_decision", {{"question", "q"}, {"answer", "a"}})["decisions"], 1);
+  EXPECT_EQ(told("record_decision", {{"question", "q"}, {"answer", "a"}}).second["decisions"], 1);
   EXPECT_EQ(cached().contract.decisions.size(), 1u);
 }
 

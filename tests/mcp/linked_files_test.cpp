@@ -42,7 +42,7 @@ TEST_F(McpTest, SavesThroughALinkReplaceItsTargetAndKeepTheLink) {
     const fs::path ws_target = synced.path() / "ws.json", control_target = synced.path() / "control.json";
     if (c.target_exists) {
       ASSERT_TRUE(platform::write_file(ws_target, write_workspace_json(seed_workspace(1))));
-      ASSERT_TRUE(write_control_file(synced.path(), default_control()));
+      ASSERT_TRUE(platform::write_file(control_target, write_control_text(default_control())));
     }
     const fs::path ws_link = data.path() / "workspace.json", control_link = data.path() / "control.json";
     const fs::path prefix = c.relative ? fs::relative(synced.path(), data.path()) : synced.path();
@@ -76,6 +76,7 @@ TEST_F(McpTest, SavesThroughALinkReplaceItsTargetAndKeepTheLink) {
       EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
     }
     EXPECT_TRUE(fs::exists(data.path() / "workspace.json.lock.guard"));
+    EXPECT_TRUE(fs::exists(data.path() / "control.json.lock.guard"));
   }
 }
 

@@ -107,6 +107,22 @@ TEST(NewAppState, NoticesOfABadWorkspaceThenABadControlFileOnceEach) {
   EXPECT_EQ(d.state().notices.size(), 2u);
 }
 
+// What the start set aside shows on the screen the window opens on, whichever it is, until the
+// user dismisses it; Settings still lists it.
+TEST(NewAppState, TheScreenItStartsOnSaysWhatTheStartSetAside) {
+  for (const Screen screen : {Screen::Overview, Screen::Brain, Screen::Approvals}) {
+    SCOPED_TRACE(static_cast<int>(screen));
+    UiDriver d(testing::DriverOptions::starting_on(screen));
+    d.write_file("workspace.json", "{ not json");
+    d.start().pass(2);
+    const auto shown = d.texts_containing("workspace.json did not parse (");
+    ASSERT_EQ(shown.size(), 1u);
+    d.click_text("dismiss").pass();
+    EXPECT_TRUE(d.texts_containing("workspace.json did not parse (").empty());
+    EXPECT_EQ(d.state().notices.size(), 1u);
+  }
+}
+
 class DeleteCustomTheme : public ::testing::Test {
  protected:
   void start_with(std::string active) {

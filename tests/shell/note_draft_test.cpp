@@ -7,6 +7,7 @@
 #include "shell/frame.hpp"
 #include "shell/note_draft.hpp"
 #include "store/workspace_json.hpp"
+#include "support/file_size_limit.hpp"
 #include "ui_driver.hpp"
 
 namespace orv {
@@ -139,6 +140,55 @@ TEST(ClosePrompt, SavingANoteWithoutATitleKeepsTheWindowOpenAndSaysWhy) {
   EXPECT_TRUE(d.state().close_asked);
   EXPECT_NE(d.find_text("Give the note a title to save it."), nullptr);
   EXPECT_EQ(d.state().brain.note_body, "a body and no title");
+}
+
+
+// A save that cannot be written is never closed over: the close waits with the reason, "Try
+// again" keeps waiting while the write fails, "Close anyway" closes, "Keep working" stays; once a
+// write succeeds the close goes ahead by itself and the note is in the file.
+TEST(ClosePrompt, AFailedSaveKeepsTheWindowOpenWithTheReasonUntilItLands) {
+  constexpr std::string_view kStaysOpen = "The window stays open";
+  const struct {
+    const char* what;
+    bool draft_in_editor;   // the note is still editor text at close, else it was written first
+    const char* press;      // while the write still fails; nullptr: nothing
+    bool closes_while_blocked;
+  } cases[] = {
+      {"a written note, then the close", false, nullptr, false},
+      {"a written note, try again while blocked", false, "Try again", false},
+      {"editor text saved from the close prompt", true, "Save and close", false},
+      {"close anyway", false, "Close anyway", true},
+      {"keep working", false, "Keep working", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiDriver d(testing::DriverOptions::starting_on(Screen::Brain));
+    d.start().pass(2);
+    auto blocked = std::make_unique<testing::FileSizeLimit>(1024);
+    d.click_text("Title").type("On a full disk");
+    if (!c.draft_in_editor) {
+      d.click_text("Write note").pass();
+      // The screen in view says so, in the status line.
+      EXPECT_FALSE(d.texts_containing("could not save the workspace: ").empty());
+    }
+    d.click(kCloseControl);
+    if (c.draft_in_editor) d.click_text("Save and close");
+    d.pass();
+    EXPECT_FALSE(close_sent(d));
+    ASSERT_TRUE(d.state().close_asked);
+    EXPECT_FALSE(d.texts_containing(kStaysOpen).empty());
+    if (c.press && !c.draft_in_editor) d.click_text(c.press).pass();
+    EXPECT_EQ(close_sent(d), c.closes_while_blocked);
+    EXPECT_FALSE(note_in_file(d, "On a full disk"));
+    if (c.closes_while_blocked) continue;
+    const bool waiting = d.state().close_asked;
+    EXPECT_EQ(waiting, std::string_view(c.press ? c.press : "") != "Keep working");
+    blocked.reset();
+    d.pass(20);  // the window's own retry
+    EXPECT_TRUE(note_in_file(d, "On a full disk"));
+    EXPECT_EQ(close_sent(d), waiting);
+    EXPECT_TRUE(d.texts_containing("could not save the workspace: ").empty());
+  }
 }
 
 }  // namespace
