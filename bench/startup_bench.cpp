@@ -1,5 +1,6 @@
 // Each step of the start of `--mcp`, as new_mcp_server and the first requests take them, beside
-// the run-time build from the documents that the embedded image replaces.
+// the run-time build from the documents that the embedded image replaces (read from the build
+// folder, as the program holds only the image).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "mcp/server.hpp"
 #include "sidecar/settings.hpp"
 #include "store/load.hpp"
+#include "support/catalogue_documents.hpp"
 
 namespace {
 
@@ -30,7 +32,7 @@ BENCHMARK(BM_OpenEmbeddedImage)->Unit(benchmark::kMillisecond);
 
 // What every start did before: parse, read and index the documents.
 void BM_BuildFromDocuments(benchmark::State& state) {
-  const EmbeddedDocuments d = embedded_documents();
+  const auto d = testing::read_catalogue_documents();
   for (auto _ : state) benchmark::DoNotOptimize(build_catalogue_from(d.base, d.presets, d.imported));
 }
 BENCHMARK(BM_BuildFromDocuments)->Unit(benchmark::kMillisecond)->Iterations(3);

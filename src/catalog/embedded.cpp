@@ -6,9 +6,6 @@
 
 // Defined by the generated assembler file next to this one.
 extern "C" {
-extern const char orv_catalogue_base_begin[], orv_catalogue_base_end[];
-extern const char orv_catalogue_presets_begin[], orv_catalogue_presets_end[];
-extern const char orv_catalogue_imported_begin[], orv_catalogue_imported_end[];
 extern const char orv_catalogue_image_begin[], orv_catalogue_image_end[];
 extern const char orv_catalogue_generated;
 }
@@ -20,12 +17,6 @@ std::string_view span(const char* begin, const char* end) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 }  // namespace
-
-EmbeddedDocuments embedded_documents() {
-  return {span(orv_catalogue_base_begin, orv_catalogue_base_end),
-          span(orv_catalogue_presets_begin, orv_catalogue_presets_end),
-          span(orv_catalogue_imported_begin, orv_catalogue_imported_end)};
-}
 
 std::string_view embedded_catalogue_image() { return span(orv_catalogue_image_begin, orv_catalogue_image_end); }
 

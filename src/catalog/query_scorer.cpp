@@ -1,5 +1,6 @@
 #include "catalog/query_scorer.hpp"
 
+#include <algorithm>
 #include <memory>
 
 namespace orv::catalog_detail {
@@ -51,12 +52,21 @@ QueryScorer::~QueryScorer() {
   }
 }
 
+// The mask is looked up in the term's posting list, which `score` has just read, rather than in
+// the cell's own term list: that would bring pages of the image into memory for every pick.
+std::uint8_t QueryScorer::posting_mask(std::uint32_t term, std::uint32_t cell) const {
+  const auto first = index_->postings.begin() + index_->term_begin[term];
+  const auto last = index_->postings.begin() + index_->term_begin[term + 1];
+  const auto at = std::lower_bound(first, last, cell, [](const PostingRow& p, std::uint32_t c) { return p.cell() < c; });
+  return at != last && at->cell() == cell ? at->mask() : 0;
+}
+
 ScoredCell QueryScorer::scored_cell(const Hit& hit) const {
   const Cell& cell = catalogue_.cells[hit.cell];
   ScoredCell out{cell.id, cell.name, {}, hit.score, hit.identity};
   for (std::size_t j = 0; j < tokens_.size(); ++j) {
     if (token_term_[j] == kNoTerm) continue;
-    const std::uint8_t mask = index_->mask(hit.cell, token_term_[j]);
+    const std::uint8_t mask = posting_mask(token_term_[j], hit.cell);
     for (std::size_t f = 0; f < kScoredFields.size(); ++f) {
       if (mask & (1u << f)) out.reasons.push_back(match_reason(kScoredFields[f].label, tokens_[j]));
     }

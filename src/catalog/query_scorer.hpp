@@ -62,6 +62,8 @@ class QueryScorer {
     bool literal;
   };
 
+  std::uint8_t posting_mask(std::uint32_t term, std::uint32_t cell) const;
+
   const CellCatalogue& catalogue_;
   const ScoringIndex* index_;
   std::vector<std::string> tokens_;

@@ -180,10 +180,14 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
   set(lib().set_callback_data(curl, CURLOPT_HEADERDATA, &sink));
   set(lib().set_size(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.max_body)));
   // The server's certificate must chain to the built-in roots (or the caller's own), and to
-  // nothing else: no file or folder of the system's is consulted.
-  const std::string_view roots = opt.ca_pem.empty() ? builtin_roots() : std::string_view(opt.ca_pem);
-  curl_blob blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
-  set(lib().set_blob(curl, CURLOPT_CAINFO_BLOB, &blob));
+  // nothing else: no file or folder of the system's is consulted. A plain request gets no roots:
+  // the library would copy the whole list into each of its connections all the same.
+  const bool secure = ascii_lowered(std::string_view(hop.url).substr(0, 6)) == "https:";
+  if (secure) {
+    const std::string_view roots = opt.ca_pem.empty() ? builtin_roots() : std::string_view(opt.ca_pem);
+    curl_blob blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
+    set(lib().set_blob(curl, CURLOPT_CAINFO_BLOB, &blob));
+  }
   set(lib().set_text(curl, CURLOPT_CAINFO, nullptr));
   set(lib().set_text(curl, CURLOPT_CAPATH, nullptr));
   set(lib().set_long(curl, CURLOPT_SSL_VERIFYPEER, 1L));

@@ -15,6 +15,8 @@ target_include_directories(catalog_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 # The image maker that the build runs, for the test that feeds it invalid documents.
 target_compile_definitions(catalog_tests PRIVATE ORV_CATIMAGE="$<TARGET_FILE:catimage>")
 add_dependencies(catalog_tests catimage)
+# The documents the embedded image was made of, which the image test builds from at run time.
+target_link_libraries(catalog_tests PRIVATE orv_catalogue_documents)
 
 # The fast ranking paths against the reference over the whole embedded catalogue take longer than
 # all the other catalogue tests together: a program of its own under the ctest label

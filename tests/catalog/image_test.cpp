@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../support/catalogue_documents.hpp"
 #include "../support/temp_folder.hpp"
 #include "catalog/embedded.hpp"
 #include "catalog/image_writer.hpp"
@@ -91,7 +92,7 @@ void expect_same_catalogue(const CellCatalogue& a, const CellCatalogue& b) {
 
 TEST(CatalogueImage, EmbeddedImageEqualsARunTimeBuildOfTheSameDocuments) {
   if (!embedded_documents_generated()) GTEST_SKIP() << "built with placeholder documents";
-  const EmbeddedDocuments d = embedded_documents();
+  const auto d = testing::read_catalogue_documents();
   auto built = build_catalogue_from(d.base, d.presets, d.imported);
   ASSERT_TRUE(built.ok()) << built.error();
   expect_same_catalogue(build_catalogue(), *built);
