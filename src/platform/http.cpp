@@ -272,7 +272,11 @@ Result<Response> send_through(CURL* curl, const Request& request, const Options&
     answer.redirect_url = std::move(r->redirect_url);
     return answer;
   };
-  return rules::send_following(request, options, hop, origin_of);
+  auto out = rules::send_following(request, options, hop, origin_of);
+  // The handle outlives this call with its connections; nothing of the call (the error buffer,
+  // the sink, the header list) may stay named in it.
+  lib().easy_reset(curl);
+  return out;
 }
 
 }  // namespace
