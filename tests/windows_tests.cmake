@@ -153,10 +153,20 @@ if(ORVELANT_WINDOW)
       screens/overview/overview_screen_test.cpp
       screens/workbench/workbench_screen_test.cpp
       screens/connect/tool_entries_test.cpp
+      screens/connect/claude_line_test.cpp
       screens/pipelines/step_model_test.cpp
       screens/pipelines/builder_act_test.cpp
       screens/pipelines/run_status_test.cpp
     LIBS orv_ui_driver orv_mcp orv_screen_models)
+  # The Claude Code line through `cmd /c`, with a `claude` that writes down its arguments.
+  add_executable(claude_standin windows/claude_standin.cpp)
+  set_target_properties(claude_standin PROPERTIES OUTPUT_NAME claude RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/claude-standin)
+  add_executable(line_runner windows/line_runner.cpp)
+  target_link_libraries(claude_standin PRIVATE shell32)
+  target_link_libraries(line_runner PRIVATE shell32)
+  target_compile_definitions(screens_tests PRIVATE ORV_CLAUDE_STANDIN="$<TARGET_FILE:claude_standin>"
+    ORV_LINE_RUNNER="$<TARGET_FILE:line_runner>")
+  add_dependencies(screens_tests claude_standin line_runner)
   orv_windows_test(screen_models_tests
     SOURCES
       screens/pieces/pieces_test.cpp

@@ -63,12 +63,26 @@ std::string valid_utf8(std::string_view s) {
 }
 
 std::string error_message(const http::Response& r) {
-  std::string text = r.body.size() > kMaxErrorTextBytes ? std::string() : valid_utf8(r.body);
+  const bool unusable = r.body.size() > kMaxErrorTextBytes || !r.read_error.empty();
+  std::string text = unusable ? std::string() : valid_utf8(r.body);
   if (auto v = parse_answer(text); v && v->is_object()) {
     auto it = v->find("error");
     if (it != v->end() && it->is_string()) return it->get<std::string>();
   }
   return std::string(unicode::trim(text));
+}
+
+// "64 MiB" for a whole number of MiB, else the bytes.
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  if (bytes % mib == 0) return fmt::format("{} MiB", bytes / mib);
+  return fmt::format("{} bytes", bytes);
+}
+
+// A success answer that arrived but could not be read whole.
+std::string unread_success_text(const http::Response& r, std::size_t cap) {
+  if (r.body_too_long) return fmt::format("The workspace returned an answer longer than the limit of {}.", size_text(cap));
+  return fmt::format("The workspace returned invalid JSON: {}", r.read_error);
 }
 
 }  // namespace
@@ -115,6 +129,7 @@ http::Options workspace_agent() {
   o.total_timeout = std::chrono::seconds(30);
   o.max_redirects = 5;
   o.max_body = kMaxAnswerBytes;
+  o.answer_unread_body = true;
   o.user_agent = std::string(kWorkspaceUserAgent);
   o.redirect_auth = http::RedirectAuth::DropAlways;
   o.allow_redirect = [](std::string_view, std::string_view to) -> Status {
@@ -125,7 +140,7 @@ http::Options workspace_agent() {
 }
 
 WorkspaceLink make_link(std::string base, std::string token) {
-  return WorkspaceLink{std::move(base), std::move(token), workspace_agent()};
+  return WorkspaceLink{std::move(base), std::move(token), http::Client(workspace_agent())};
 }
 
 Result<json::Value> parse_answer(std::string_view text) { return json::parse_value(text); }
@@ -147,10 +162,11 @@ Result<json::Value> control_request(const WorkspaceLink& link, std::string_view 
     req.headers.push_back({"Content-Type", "application/json"});
     req.body = json::compact(*body);
   }
-  auto answer = http::send(req, link.agent);
+  auto answer = link.agent.send(req);
   if (!answer) return fail(fmt::format("Could not reach {}: {}", link.base, answer.error()));
 
   if (answer->status < 400) {
+    if (!answer->read_error.empty()) return fail(unread_success_text(*answer, link.agent.options.max_body));
     auto v = parse_answer(answer->body);
     if (!v) return fail(fmt::format("The workspace returned invalid JSON: {}", v.error()));
     return std::move(*v);

@@ -14,14 +14,16 @@ namespace orv {
 struct WorkspaceLink {
   std::string base;   // as found; trailing "/" removed only when a request is built
   std::string token;  // empty: not linked
-  http::Options agent;
+  // Its settings and its idle connections, which the link's later requests reuse.
+  http::Client agent;
 
   bool linked() const { return !token.empty(); }
 };
 
 // The client settings every link uses: 30 s to connect and for the whole exchange, at most 5
 // redirects (each checked by the address rule, the authorization header never carried along),
-// no proxy, answers capped at kMaxAnswerBytes.
+// no proxy, answers capped at kMaxAnswerBytes; an answer whose body does not come whole is still
+// an answer, so that it is not mistaken for a server that cannot be reached.
 http::Options workspace_agent();
 WorkspaceLink make_link(std::string base, std::string token);
 

@@ -11,7 +11,8 @@ inline constexpr std::string_view kBuiltinWorkspaceBase = "https://workspace.orv
 inline constexpr const char* kWorkspaceBaseVariable = "ORVELANT_CLOUD";
 
 inline constexpr std::string_view kWorkspaceUserAgent = "Orvelant-desktop/0.1";
-// A success answer longer than this fails instead of filling memory.
+// A success answer longer than this fails, with a text that names the limit, instead of filling
+// memory.
 inline constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 // An error answer longer than this counts as empty.
 inline constexpr std::size_t kMaxErrorTextBytes = std::size_t{10} << 20;

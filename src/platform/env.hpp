@@ -4,6 +4,13 @@
 
 namespace orv::platform {
 
+// A variable and its value, as a process is to be started with it.
+struct EnvSetting {
+  std::string name;
+  std::string value;
+  friend bool operator==(const EnvSetting&, const EnvSetting&) = default;
+};
+
 // The variable's value when it is set and holds valid UTF-8 (an empty value counts as set).
 std::optional<std::string> get_env(const char* name);
 // Sets the variable for this process and the programs it starts; no value removes it. Where the

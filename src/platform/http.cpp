@@ -55,6 +55,8 @@ struct Sink {
   std::string body;
   std::size_t max = 0;
   bool too_long = false;
+  // The blank line after the headers has come: the answer's head is whole.
+  bool head_done = false;
   std::vector<Header> headers;
 };
 
@@ -77,6 +79,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   // A new status line (after an interim 1xx answer) starts a new set of headers.
   if (line.substr(0, 5) == "HTTP/") {
     sink->headers.clear();
+    sink->head_done = false;
+    return n;
+  }
+  if (line.empty()) {
+    sink->head_done = true;
     return n;
   }
   const auto colon = line.find(':');
@@ -107,6 +114,7 @@ Status append(ListPtr& list, const std::string& line) {
 struct HopResult {
   long status = 0;
   std::string redirect_url;  // absolute, empty when the answer is no redirect
+  std::string read_error;    // the body could not be read whole (see `answer_unread_body`)
 };
 
 Result<long> ms_left(Clock::time_point deadline, std::chrono::milliseconds total) {
@@ -157,6 +165,7 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
   sink.body.clear();
   sink.headers.clear();
   sink.too_long = false;
+  sink.head_done = false;
 
   const long connect_ms = std::min<long>(static_cast<long>(opt.connect_timeout.count()), *left);
   bool set_ok = true;
@@ -170,6 +179,8 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
   set(lib().set_text(curl, CURLOPT_NOPROXY, "*"));
   set(lib().set_long(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
   set(lib().set_long(curl, CURLOPT_NOSIGNAL, 1L));
+  // The idle connections a kept handle holds for its next request, one per host at a time.
+  set(lib().set_long(curl, CURLOPT_MAXCONNECTS, rules::kMaxIdleConnections));
   set(lib().set_long(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(connect_ms, 1L)));
   set(lib().set_long(curl, CURLOPT_TIMEOUT_MS, std::max(*left, 1L)));
   set(lib().set_text(curl, CURLOPT_USERAGENT, opt.user_agent.c_str()));
@@ -213,11 +224,11 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
   HopResult out;
   lib().get_long(curl, CURLINFO_RESPONSE_CODE, &out.status);
   if (sink.too_long || rc == CURLE_FILESIZE_EXCEEDED) {
-    if (!opt.answer_past_limit || out.status == 0) {
-      return fail(fmt::format("the answer is longer than the limit of {} bytes", opt.max_body));
-    }
+    std::string limit = rules::too_long_text(opt.max_body);
+    if (!opt.answer_unread_body || out.status == 0) return fail(std::move(limit));
     sink.too_long = true;
     sink.body.clear();
+    out.read_error = std::move(limit);
   } else if (rc != CURLE_OK) {
     std::string said = errbuf[0] ? std::string(errbuf) : std::string(lib().easy_strerror(rc));
     if (rc == CURLE_PEER_FAILED_VERIFICATION) {
@@ -225,7 +236,11 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
       lib().get_long(curl, CURLINFO_SSL_VERIFYRESULT, &verdict);
       return fail(fmt::format("{} ({})", certificate_problem(verdict), said));
     }
-    return fail(std::move(said));
+    // A redirect is followed only when it was read whole; a final answer whose head arrived is
+    // an answer, however its body ended.
+    const bool answered = opt.answer_unread_body && sink.head_done && out.status != 0 && !rules::is_redirect(out.status);
+    if (!answered) return fail(std::move(said));
+    out.read_error = rules::unread_body_text(rc == CURLE_OPERATION_TIMEDOUT, said);
   }
 
   if (rules::is_redirect(out.status)) {
@@ -235,28 +250,77 @@ Result<HopResult> perform(CURL* curl, const Hop& hop, const Options& opt, Clock:
   return out;
 }
 
-}  // namespace
+using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 
-Result<Response> send(const Request& request, const Options& options) {
-  ORV_TRY(rules::check_request(request));
+Result<EasyPtr> new_handle() {
   ORV_TRY(global_init());
-  std::unique_ptr<CURL, EasyDeleter> curl(lib().easy_init());
+  EasyPtr curl(lib().easy_init());
   if (!curl) return fail("the HTTP client could not create a connection handle");
+  return curl;
+}
 
+// Every hop of the request through one handle, which keeps the connections it opened (until it is
+// cleaned up) for the hops and requests that follow.
+Result<Response> send_through(CURL* curl, const Request& request, const Options& options) {
   Sink sink;
   sink.max = options.max_body;
   auto hop = [&](const Hop& h, rules::Deadline deadline) -> Result<rules::HopAnswer> {
-    auto r = perform(curl.get(), h, options, deadline, sink);
+    auto r = perform(curl, h, options, deadline, sink);
     if (!r) return std::move(r).take_error();
     rules::HopAnswer answer;
     answer.response.status = r->status;
     answer.response.headers = std::move(sink.headers);
     answer.response.body = std::move(sink.body);
     answer.response.body_too_long = sink.too_long;
+    answer.response.read_error = std::move(r->read_error);
     answer.redirect_url = std::move(r->redirect_url);
     return answer;
   };
-  return rules::send_following(request, options, hop, origin_of);
+  auto out = rules::send_following(request, options, hop, origin_of);
+  // The handle outlives this call with its connections; nothing of the call (the error buffer,
+  // the sink, the header list) may stay named in it.
+  lib().easy_reset(curl);
+  return out;
+}
+
+}  // namespace
+
+Result<Response> send(const Request& request, const Options& options) {
+  ORV_TRY(rules::check_request(request));
+  auto curl = new_handle();
+  if (!curl) return std::move(curl).take_error();
+  return send_through(curl->get(), request, options);
+}
+
+// The handle's own connection cache is the pool: a reset between requests keeps it.
+struct Client::Pool {
+  std::mutex busy;
+  EasyPtr handle;
+};
+
+Client::Client(Options settings) : options(std::move(settings)), pool_(std::make_unique<Pool>()) {}
+Client::Client(const Client& other) : options(other.options), pool_(std::make_unique<Pool>()) {}
+Client& Client::operator=(const Client& other) {
+  if (this != &other) {
+    options = other.options;
+    pool_ = std::make_unique<Pool>();
+  }
+  return *this;
+}
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+Client::~Client() = default;
+
+Result<Response> Client::send(const Request& request) const {
+  ORV_TRY(rules::check_request(request));
+  if (!pool_) pool_ = std::make_unique<Pool>();  // moved from
+  std::lock_guard lock(pool_->busy);
+  if (!pool_->handle) {
+    auto made = new_handle();
+    if (!made) return std::move(made).take_error();
+    pool_->handle = std::move(*made);
+  }
+  return send_through(pool_->handle.get(), request, options);
 }
 
 }  // namespace orv::http

@@ -1,10 +1,12 @@
 #pragma once
-// The program's one HTTP/1.1 client: blocking, one connection handle per request, http and https
-// only, never through a proxy. Redirects are followed here, hop by hop, so that the caller can
-// refuse a hop before anything is sent to it. Every failure is a text value.
+// The program's one HTTP/1.1 client: blocking, http and https only, never through a proxy.
+// Redirects are followed here, hop by hop, so that the caller can refuse a hop before anything is
+// sent to it. Every failure is a text value. `send` connects afresh for each request; a `Client`
+// keeps its idle connections for the next request to the same host.
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <optional>
@@ -45,10 +47,13 @@ struct Options {
   std::chrono::milliseconds total_timeout{30'000};
   // Redirects followed at most; one more fails the request.
   int max_redirects = 5;
-  // An answer body longer than this fails the request, or, with `answer_past_limit`, stops
-  // being read: the answer then comes back with its status, an empty body and `body_too_long`.
+  // An answer body longer than this stops being read.
   std::size_t max_body = kDefaultMaxBody;
-  bool answer_past_limit = false;
+  // Without it, a final answer whose body cannot be read whole (longer than `max_body`, cut
+  // short, timed out while it was read) fails the request like one that never came. With it,
+  // once the answer's status line and headers have arrived, the answer comes back with them and
+  // `read_error` says what went wrong; past `max_body` its body is empty and `body_too_long` set.
+  bool answer_unread_body = false;
   std::string user_agent{kDefaultUserAgent};
   RedirectAuth redirect_auth = RedirectAuth::DropOnOtherOrigin;
   // Asked before each hop is followed (absolute URLs); an error refuses the hop and becomes the
@@ -69,6 +74,8 @@ struct Response {
   std::vector<Header> headers;
   std::string body;
   bool body_too_long = false;
+  // Empty when the body was read whole; else why it was not (see `answer_unread_body`).
+  std::string read_error;
   // The URL that gave the final answer.
   std::string url;
 
@@ -80,7 +87,32 @@ struct Response {
 // built with, the same on every system.
 std::string_view builtin_roots();
 
-// Sends the request and waits for the final answer within the options' time-outs.
+// Sends the request over connections of its own, closed when it returns, and waits for the final
+// answer within the options' time-outs.
 Result<Response> send(const Request& request, const Options& options = {});
+
+// A client with its options and its pool of idle connections: a request reuses a connection that
+// an earlier request to the same host left open, instead of connecting again. One request runs
+// at a time; a second caller waits for the first. A copy has the same options and a pool of its
+// own, empty at first.
+class Client {
+ public:
+  explicit Client(Options settings = {});
+  Client(const Client& other);
+  Client& operator=(const Client& other);
+  Client(Client&&) noexcept;
+  Client& operator=(Client&&) noexcept;
+  ~Client();
+
+  Result<Response> send(const Request& request) const;
+
+  Options options;
+
+ private:
+  struct Pool;
+  // The connections are the client's own business, not part of what it is: a const client
+  // sends, and its pool changes.
+  mutable std::unique_ptr<Pool> pool_;
+};
 
 }  // namespace orv::http

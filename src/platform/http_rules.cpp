@@ -44,6 +44,15 @@ Status check_request(const Request& r) {
   return {};
 }
 
+std::string too_long_text(std::size_t max_body) {
+  return fmt::format("the answer is longer than the limit of {} bytes", max_body);
+}
+
+std::string unread_body_text(bool timed_out, std::string_view said) {
+  if (timed_out) return fmt::format("the answer timed out while it was read ({})", said);
+  return fmt::format("the answer was cut short ({})", said);
+}
+
 bool has_header(const std::vector<Header>& hs, std::string_view name) {
   return std::any_of(hs.begin(), hs.end(), [&](const Header& h) { return eq_ignore_ascii_case(h.name, name); });
 }

@@ -23,6 +23,15 @@ inline constexpr std::string_view kCertificateForAnotherName = "the server's cer
 inline constexpr std::string_view kCertificateOutOfDate = "the server's certificate has expired or is not yet valid";
 inline constexpr std::string_view kCertificateRefused = "the server's certificate was refused";
 
+// Idle connections a client keeps, over all hosts. Requests run one at a time, so a host never
+// has more than one.
+inline constexpr long kMaxIdleConnections = 100;
+
+// An answer past `max_body` bytes, and one whose head arrived but whose body did not come whole,
+// with the HTTP library's own words.
+std::string too_long_text(std::size_t max_body);
+std::string unread_body_text(bool timed_out, std::string_view said);
+
 bool has_header(const std::vector<Header>& hs, std::string_view name);
 
 // One hop as it is about to be sent.

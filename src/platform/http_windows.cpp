@@ -2,8 +2,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -354,7 +356,33 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOI
   }
 }
 
-Result<HopAnswer> perform(const Hop& hop, const Options& opt, const Roots& roots, rules::Deadline deadline) {
+// The user agent a hop goes out with: a user-agent header of the caller's replaces the client's
+// own. The session carries it, so the header itself is never added.
+const std::string& hop_agent(const Hop& hop, const Options& opt) {
+  for (const Header& h : hop.headers) {
+    if (eq_ignore_ascii_case(h.name, "user-agent")) return h.value;
+  }
+  return opt.user_agent;
+}
+
+// A session: the client's settings and its pool of idle connections, which every request opened
+// through it shares.
+Result<std::unique_ptr<Internet>> open_session(const std::string& agent) {
+  const std::wstring agent_units = byte_units(agent);
+  auto session = std::make_unique<Internet>(::WinHttpOpen(agent.empty() ? nullptr : agent_units.c_str(),
+                                                          WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                                          WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!*session) return fail(fmt::format("the HTTP client could not start: {}", describe(::GetLastError())));
+  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  ::WinHttpSetOption(session->get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+  DWORD most = static_cast<DWORD>(rules::kMaxIdleConnections);
+  ::WinHttpSetOption(session->get(), WINHTTP_OPTION_MAX_CONNS_PER_SERVER, &most, sizeof most);
+  return session;
+}
+
+// `keep`: the connection may stay open for a later request of the session.
+Result<HopAnswer> perform(HINTERNET session, bool keep, const Hop& hop, const Options& opt, const Roots& roots,
+                          rules::Deadline deadline) {
   const auto timed_out = [&] { return fail(fmt::format("the request timed out after {} milliseconds", opt.total_timeout.count())); };
   const auto failed = [&](DWORD err) -> Error {
     if (err == ERROR_WINHTTP_TIMEOUT) return timed_out();
@@ -365,28 +393,13 @@ Result<HopAnswer> perform(const Hop& hop, const Options& opt, const Roots& roots
   const DWORD left = ms_left(deadline);
   if (left == 0) return timed_out();
 
-  // A user-agent header of the caller's replaces the client's own.
-  std::string agent = opt.user_agent;
   std::wstring head;
   for (const Header& h : hop.headers) {
-    if (eq_ignore_ascii_case(h.name, "user-agent")) {
-      agent = h.value;
-      continue;
-    }
+    if (eq_ignore_ascii_case(h.name, "user-agent")) continue;  // the session's agent
     head += byte_units(h.name) + L": " + byte_units(h.value) + L"\r\n";
   }
 
-  const std::wstring agent_units = byte_units(agent);
-  Internet session(::WinHttpOpen(agent.empty() ? nullptr : agent_units.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
-                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session) return failed(::GetLastError());
-  const int connect_ms = static_cast<int>(std::min<long long>(opt.connect_timeout.count(), left));
-  ::WinHttpSetTimeouts(session.get(), static_cast<int>(left), std::max(connect_ms, 1), static_cast<int>(left),
-                       static_cast<int>(left));
-  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  ::WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
-
-  Internet connection(::WinHttpConnect(session.get(), url->host.c_str(), url->port, 0));
+  Internet connection(::WinHttpConnect(session, url->host.c_str(), url->port, 0));
   if (!connection) return failed(::GetLastError());
   const std::wstring method = byte_units(hop.method);
   Gate gate;
@@ -395,6 +408,9 @@ Result<HopAnswer> perform(const Hop& hop, const Options& opt, const Roots& roots
                                         (url->secure ? WINHTTP_FLAG_SECURE : 0) | WINHTTP_FLAG_ESCAPE_DISABLE |
                                             WINHTTP_FLAG_ESCAPE_DISABLE_QUERY));
   if (!request) return failed(::GetLastError());
+  const int connect_ms = static_cast<int>(std::min<long long>(opt.connect_timeout.count(), left));
+  ::WinHttpSetTimeouts(request.get(), static_cast<int>(left), std::max(connect_ms, 1), static_cast<int>(left),
+                       static_cast<int>(left));
   if (url->secure) {
     gate.roots = &roots;
     gate.host = url->host;
@@ -406,10 +422,10 @@ Result<HopAnswer> perform(const Hop& hop, const Options& opt, const Roots& roots
             WINHTTP_INVALID_STATUS_CALLBACK)
       return failed(::GetLastError());
   }
-  // No connection outlives its request (as with the one-handle-per-request client elsewhere): one
-  // that timed out is closed, not kept for a next request that will never come.
+  // A kept connection that answered whole goes back to the session's pool; one whose request
+  // failed or was closed before its answer was read is closed by the client.
   DWORD off = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_AUTHENTICATION |
-              WINHTTP_DISABLE_KEEP_ALIVE;
+              (keep ? 0 : WINHTTP_DISABLE_KEEP_ALIVE);
   ::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &off, sizeof off);
   DWORD no_sign_in = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
   ::WinHttpSetOption(request.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &no_sign_in, sizeof no_sign_in);
@@ -464,37 +480,52 @@ Result<HopAnswer> perform(const Hop& hop, const Options& opt, const Roots& roots
   }
 
   const auto too_long = [&]() -> Result<HopAnswer> {
-    if (!opt.answer_past_limit) return fail(fmt::format("the answer is longer than the limit of {} bytes", opt.max_body));
+    if (!opt.answer_unread_body) return fail(rules::too_long_text(opt.max_body));
     out.response.body.clear();
     out.response.body_too_long = true;
+    out.response.read_error = rules::too_long_text(opt.max_body);
     return out;
   };
+  // The head has arrived: a body that does not come whole is this answer's, not a missing one.
+  const auto unread = [&](bool timed_out, std::string said) -> Result<HopAnswer> {
+    if (!opt.answer_unread_body) return fail(std::move(said));
+    out.response.read_error = rules::unread_body_text(timed_out, said);
+    return out;
+  };
+  std::optional<std::uint64_t> announced;
   if (const std::string* length = out.response.header("content-length")) {
     std::uint64_t n = 0;
     const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), n);
-    if (ec == std::errc() && end == length->data() + length->size() && n > opt.max_body) return too_long();
+    if (ec == std::errc() && end == length->data() + length->size()) announced = n;
+    if (announced && *announced > opt.max_body) return too_long();
   }
   if (hop.method == "HEAD") return out;
   std::string chunk(65536, '\0');
   while (true) {
     const DWORD remaining = ms_left(deadline);
-    if (remaining == 0) return timed_out();
+    if (remaining == 0) return unread(true, timed_out().text);
     ::WinHttpSetTimeouts(request.get(), static_cast<int>(remaining), static_cast<int>(remaining),
                          static_cast<int>(remaining), static_cast<int>(remaining));
     DWORD got = 0;
-    if (!::WinHttpReadData(request.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got))
-      return failed(::GetLastError());
+    if (!::WinHttpReadData(request.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got)) {
+      const DWORD err = ::GetLastError();
+      return unread(err == ERROR_WINHTTP_TIMEOUT, err == ERROR_WINHTTP_TIMEOUT ? timed_out().text : describe(err));
+    }
     if (got == 0) break;
     if (got > opt.max_body - out.response.body.size()) return too_long();
     out.response.body.append(chunk.data(), got);
   }
+  // The client may end a body that stopped early as if it were whole.
+  if (announced && out.response.body.size() < *announced) {
+    return unread(false, fmt::format("the connection closed after {} of {} bytes", out.response.body.size(), *announced));
+  }
   return out;
 }
 
-}  // namespace
-
-Result<Response> send(const Request& request, const Options& options) {
-  ORV_TRY(rules::check_request(request));
+// Every hop of the request through sessions that `session_for` gives for a user agent; `keep` as
+// for `perform`.
+Result<Response> send_through(const std::function<Result<HINTERNET>(const std::string&)>& session_for, bool keep,
+                              const Request& request, const Options& options) {
   const Roots* roots = nullptr;
   Roots own;
   if (options.ca_pem.empty()) {
@@ -508,8 +539,66 @@ Result<Response> send(const Request& request, const Options& options) {
     roots = &own;
   }
   return rules::send_following(
-      request, options, [&](const Hop& hop, rules::Deadline deadline) { return perform(hop, options, *roots, deadline); },
+      request, options,
+      [&](const Hop& hop, rules::Deadline deadline) -> Result<HopAnswer> {
+        auto session = session_for(hop_agent(hop, options));
+        if (!session) return std::move(session).take_error();
+        return perform(*session, keep, hop, options, *roots, deadline);
+      },
       origin_of);
+}
+
+}  // namespace
+
+Result<Response> send(const Request& request, const Options& options) {
+  ORV_TRY(rules::check_request(request));
+  // Sessions of this request alone, whose connections close with their request.
+  std::vector<std::unique_ptr<Internet>> sessions;
+  return send_through(
+      [&](const std::string& agent) -> Result<HINTERNET> {
+        auto session = open_session(agent);
+        if (!session) return std::move(session).take_error();
+        sessions.push_back(std::move(*session));
+        return sessions.back()->get();
+      },
+      /*keep=*/false, request, options);
+}
+
+struct Client::Pool {
+  std::mutex busy;
+  std::unique_ptr<Internet> session;
+  std::string agent;  // the one the session sends
+};
+
+Client::Client(Options settings) : options(std::move(settings)), pool_(std::make_unique<Pool>()) {}
+Client::Client(const Client& other) : options(other.options), pool_(std::make_unique<Pool>()) {}
+Client& Client::operator=(const Client& other) {
+  if (this != &other) {
+    options = other.options;
+    pool_ = std::make_unique<Pool>();
+  }
+  return *this;
+}
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+Client::~Client() = default;
+
+Result<Response> Client::send(const Request& request) const {
+  ORV_TRY(rules::check_request(request));
+  if (!pool_) pool_ = std::make_unique<Pool>();  // moved from
+  std::lock_guard lock(pool_->busy);
+  return send_through(
+      [&](const std::string& agent) -> Result<HINTERNET> {
+        // The agent is fixed when a session opens; another one needs a session of its own.
+        if (!pool_->session || pool_->agent != agent) {
+          auto session = open_session(agent);
+          if (!session) return std::move(session).take_error();
+          pool_->session = std::move(*session);
+          pool_->agent = agent;
+        }
+        return pool_->session->get();
+      },
+      /*keep=*/true, request, options);
 }
 
 }  // namespace orv::http

@@ -19,6 +19,8 @@ namespace orv::platform {
 
 std::string_view system_name() { return "Linux"; }
 
+CommandShell command_shell() { return CommandShell::posix; }
+
 std::vector<std::string> program_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }

@@ -13,6 +13,11 @@ namespace orv::platform {
 
 // The system's name as users know it.
 std::string_view system_name();
+
+// How a command line pasted into the user's shell keeps a word whole: a POSIX shell's quoting,
+// or the double quotes of the Windows command processor and PowerShell.
+enum class CommandShell { posix, windows };
+CommandShell command_shell();
 // The program's arguments after its name, as UTF-8.
 std::vector<std::string> program_arguments(int argc, char** argv);
 

@@ -20,6 +20,8 @@ namespace orv::platform {
 
 std::string_view system_name() { return "Windows"; }
 
+CommandShell command_shell() { return CommandShell::windows; }
+
 // The narrow arguments are in the code page; the wide command line holds what was typed. A lone
 // surrogate in it shows as U+FFFD and the rest of its argument stays, as ill-formed bytes pass
 // through unchanged on systems whose arguments are bytes.

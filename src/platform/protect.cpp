@@ -99,10 +99,13 @@ Result<Key> load_or_create_key(const std::filesystem::path& folder) {
 
 }  // namespace
 
+std::optional<EnvSetting> key_folder_setting() {
+  if (auto x = get_env("XDG_CONFIG_HOME"); x && !x->empty() && x->front() == '/') return EnvSetting{"XDG_CONFIG_HOME", *x};
+  return std::nullopt;
+}
+
 std::filesystem::path default_key_folder() {
-  if (auto x = get_env("XDG_CONFIG_HOME"); x && !x->empty() && x->front() == '/') {
-    return std::filesystem::path(*x) / "orvelant";
-  }
+  if (auto x = key_folder_setting()) return std::filesystem::path(x->value) / "orvelant";
   if (auto h = get_env("HOME"); h && !h->empty()) return std::filesystem::path(*h) / ".config" / "orvelant";
   return std::filesystem::path(".config") / "orvelant";
 }

@@ -5,10 +5,12 @@
 // with the machine's identity before use. A protected value is text with a fixed prefix, so it is
 // told apart from a plain value written before protection existed.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/result.hpp"
+#include "platform/env.hpp"
 
 namespace orv::platform {
 
@@ -16,6 +18,9 @@ inline constexpr std::string_view kProtectedPrefix = "orv-sealed-v1:";
 
 // Where the key lives when no folder is given.
 std::filesystem::path default_key_folder();
+// The variable that moved that folder from its place under the home folder, with its value; none
+// when it was not moved, or where the system keeps the key itself.
+std::optional<EnvSetting> key_folder_setting();
 
 bool is_protected(std::string_view stored);
 

@@ -57,6 +57,9 @@ constexpr std::wstring_view kDescription = L"Orvelant token";
 
 }  // namespace
 
+// The system keeps the key with the user's profile.
+std::optional<EnvSetting> key_folder_setting() { return std::nullopt; }
+
 std::filesystem::path default_key_folder() {
   if (auto a = get_env("APPDATA"); a && !a->empty()) return utf8_path(*a) / "Orvelant";
   return std::filesystem::path("Orvelant");

@@ -5,6 +5,7 @@
 
 #include "platform/env.hpp"
 #include "platform/files.hpp"
+#include "platform/protect.hpp"
 
 namespace orv {
 
@@ -26,22 +27,41 @@ void copy_legacy_workspace(const fs::path& folder) {
   (void)platform::create_exclusive(folder / "workspace.json", *text);
 }
 
+struct FolderChoice {
+  fs::path folder;
+  // The variable that chose it, unless that was HOME or nothing.
+  std::optional<platform::EnvSetting> setting;
+  bool named_itself = false;  // the folder is the variable's value, not a sub-folder of it
+};
+
+FolderChoice choose_data_folder() {
+  if (auto home = env_var("ORVELANT_HOME", "WENDIMOOR_HOME")) {
+    // The fallback's value under the first name gives the same folder and wins over either.
+    return {platform::utf8_path(*home), platform::EnvSetting{"ORVELANT_HOME", *home}, true};
+  }
+  if (auto v = platform::get_env("APPDATA")) {
+    return {platform::utf8_path(*v) / "Orvelant", platform::EnvSetting{"APPDATA", *v}};
+  }
+  if (auto x = platform::get_env("XDG_DATA_HOME")) {
+    return {platform::utf8_path(*x) / "Orvelant", platform::EnvSetting{"XDG_DATA_HOME", *x}};
+  }
+  if (auto h = platform::get_env("HOME")) return {platform::utf8_path(*h) / ".local/share/Orvelant", std::nullopt};
+  return {fs::path(".") / ".local/share/Orvelant", std::nullopt};
+}
+
 }  // namespace
 
 fs::path resolve_data_dir() {
-  if (auto home = env_var("ORVELANT_HOME", "WENDIMOOR_HOME")) return platform::utf8_path(*home);
-  fs::path folder;
-  if (auto v = platform::get_env("APPDATA")) {
-    folder = platform::utf8_path(*v) / "Orvelant";
-  } else if (auto x = platform::get_env("XDG_DATA_HOME")) {
-    folder = platform::utf8_path(*x) / "Orvelant";
-  } else if (auto h = platform::get_env("HOME")) {
-    folder = platform::utf8_path(*h) / ".local/share/Orvelant";
-  } else {
-    folder = fs::path(".") / ".local/share/Orvelant";
-  }
-  copy_legacy_workspace(folder);
-  return folder;
+  FolderChoice choice = choose_data_folder();
+  if (!choice.named_itself) copy_legacy_workspace(choice.folder);
+  return std::move(choice.folder);
+}
+
+std::vector<platform::EnvSetting> folder_environment() {
+  std::vector<platform::EnvSetting> out;
+  if (auto data = choose_data_folder().setting) out.push_back(std::move(*data));
+  if (auto key = platform::key_folder_setting()) out.push_back(std::move(*key));
+  return out;
 }
 
 bool WorkspaceStore::file_still_known(Look look) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/env.hpp"
 #include "platform/files.hpp"
 #include "store/known_file.hpp"
 #include "store/workspace_json.hpp"
@@ -19,6 +20,12 @@ namespace orv {
 // second way that has no workspace.json yet gets a copy of the one from the earlier product's
 // sibling folder "Wendimoor".
 std::filesystem::path resolve_data_dir();
+
+// What a process started with a fixed environment (HOME and the system's own variables, as agent
+// clients start their servers) must be given to open this process's data folder and the key of
+// its stored token: the variable that chose the data folder unless that was HOME, and the one that
+// moved the key folder. Empty when the fixed environment finds both by itself.
+std::vector<platform::EnvSetting> folder_environment();
 
 // The data folder and the notices that loading and saving leave for the owner, oldest first.
 struct WorkspaceStore {

@@ -2,6 +2,8 @@
 // how every answer becomes a value or one text.
 #include "control/client.hpp"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "standin/hosted_workspace.hpp"
@@ -198,15 +200,63 @@ TEST_F(ClientTest, AnswersBecomeValuesOrTexts) {
   EXPECT_EQ(outcome("GET", "/api/me").substr(0, 6), "value ");
 }
 
-TEST_F(ClientTest, AnswerLargerThanTheCapFails) {
-  hosted.answer("GET", "/api/me", HostedWorkspace::json(200, "\"" + std::string(4096, 'x') + "\""));
-  WorkspaceLink small = link();
-  small.agent.max_body = 1024;
-  auto r = control_request(small, "GET", "/api/me");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().rfind("Could not reach " + hosted.base_url() + ": ", 0), 0u) << r.error();
-  EXPECT_NE(r.error().find("1024"), std::string::npos) << r.error();
-  EXPECT_TRUE(control_request(link(), "GET", "/api/me"));  // the default cap takes it
+// "Could not reach" is for a workspace that gave no answer; an answer that arrived and could not
+// be read says so, whatever stopped it.
+TEST_F(ClientTest, AnAnswerThatArrivedIsNeverBlamedOnTheNetwork) {
+  const auto reply = HostedWorkspace::json;
+  standin::Reply cut_short = reply(200, R"({"user": {"sub")");
+  cut_short.send_length = false;
+  cut_short.headers.push_back({"Content-Length", "100"});
+  standin::Reply cut_error = cut_short;
+  cut_error.status = 502;
+  standin::Reply stalled = reply(200, R"({"user": {"sub": "u1"}})");
+  stalled.stall = std::chrono::seconds(20);
+  standin::Reply silent = reply(200, "{}");
+  silent.delay = std::chrono::seconds(20);
+  standin::Reply huge = reply(200, "\"" + std::string(std::size_t{1} << 20, 'x') + "\"");
+  standin::Reply huge_error = reply(500, std::string(std::size_t{1} << 20, 'x') + "x");
+
+  const std::string invalid = "The workspace returned invalid JSON: ";
+  const std::string unreachable = "Could not reach " + hosted.base_url() + ": ";
+  struct {
+    const char* name;
+    standin::Reply reply;
+    std::string starts;
+  } cases[] = {
+      {"cut short", cut_short, invalid + "the answer was cut short ("},
+      {"stalled", stalled, invalid + "the answer timed out while it was read ("},
+      {"past the cap", huge, "The workspace returned an answer longer than the limit of 1 MiB."},
+      {"error cut short", cut_error, "The workspace answered 502."},
+      {"error past the cap", huge_error, "The workspace answered 500."},
+      {"no head in time", silent, unreachable},
+  };
+  for (const auto& c : cases) {
+    hosted.answer("GET", "/api/me", c.reply);
+    WorkspaceLink small = link();
+    small.agent.options.max_body = std::size_t{1} << 20;
+    small.agent.options.total_timeout = std::chrono::milliseconds(400);
+    auto r = control_request(small, "GET", "/api/me");
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error().rfind(c.starts, 0), 0u) << c.name << ": " << r.error();
+  }
+  // The shipped cap takes the large answer.
+  hosted.answer("GET", "/api/me", huge);
+  EXPECT_TRUE(control_request(link(), "GET", "/api/me"));
+}
+
+// The window's link keeps one connection for its requests; a link made for one call, as an MCP
+// tool makes it, connects again.
+TEST_F(ClientTest, OneLinkReusesItsConnection) {
+  const WorkspaceLink kept = link();
+  for (const char* path : {"/api/me", "/api/catalog", "/api/me"}) ASSERT_TRUE(control_request(kept, "GET", path)) << path;
+  EXPECT_EQ(hosted.connections(), 1u);
+  for (const char* path : {"/api/me", "/api/catalog", "/api/me"}) ASSERT_TRUE(control_request(link(), "GET", path)) << path;
+  EXPECT_EQ(hosted.connections(), 4u);
+  // An error answer leaves the connection to the next request as well.
+  hosted.answer("GET", "/api/projects/none", HostedWorkspace::json(404, R"({"error": "no such project"})"));
+  EXPECT_FALSE(control_request(kept, "GET", "/api/projects/none"));
+  EXPECT_TRUE(control_request(kept, "GET", "/api/me"));
+  EXPECT_EQ(hosted.connections(), 4u);
 }
 
 }  // namespace

@@ -80,6 +80,17 @@ TEST_F(SyncTest, PullsAccountCatalogueAndTheFirstProject) {
   EXPECT_EQ(saved.control, c);
 }
 
+// The three requests of a sync, and the next sync, travel over the one connection the window's
+// link keeps; connecting for each would take three handshakes per sync.
+TEST_F(SyncTest, RequestsOfSyncsShareTheLinksConnection) {
+  ASSERT_TRUE(sync_control(state));
+  ASSERT_TRUE(sync_control(state));
+  const auto log = hosted.requests();
+  ASSERT_EQ(log.size(), 6u);
+  for (const auto& r : log) EXPECT_EQ(r.connection, 1u) << r.target;
+  EXPECT_EQ(hosted.connections(), 1u);
+}
+
 TEST_F(SyncTest, WithoutProjectsNothingIsPulledButTheSyncSucceeds) {
   hosted.set_me(R"({"plan": "free"})");
   state.control.pipelines.push_back(Pipeline{"kept", "", "", {}, 0});

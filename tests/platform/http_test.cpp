@@ -175,13 +175,71 @@ TEST(HttpClient, BodyCapFailsPastTheLimitWithOrWithoutALength) {
     Reply error_page{400, {}, std::string(5000, 'e')};
     error_page.send_length = send_length;
     Site errors({{"/", error_page}});
-    opt.answer_past_limit = true;
+    opt.answer_unread_body = true;
     auto kept = http::send(get(errors.url("/")), opt);
     ASSERT_TRUE(kept.ok()) << kept.error();
     EXPECT_EQ(kept->status, 400);
     EXPECT_TRUE(kept->body_too_long);
     EXPECT_EQ(kept->body, "");
+    EXPECT_EQ(kept->read_error, "the answer is longer than the limit of 1000 bytes");
   }
+}
+
+TEST(HttpClient, AClientKeepsItsConnectionAndSendConnectsEachTime) {
+  Reply closing{200, {}, "bye"};
+  closing.close = true;
+  Site site({{"/a", Reply{200, {}, "a"}}, {"/closing", closing}});
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(http::send(get(site.url("/a"))).ok());
+  EXPECT_EQ(site.server.connections(), 3u);
+
+  http::Client client;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.send(get(site.url("/a"))).ok());
+  EXPECT_EQ(site.server.connections(), 4u);
+  // A connection the server closed is not used again; the next request connects afresh.
+  ASSERT_TRUE(client.send(get(site.url("/closing"))).ok());
+  auto after = client.send(get(site.url("/a")));
+  ASSERT_TRUE(after.ok()) << after.error();
+  EXPECT_EQ(after->body, "a");
+  EXPECT_EQ(site.server.connections(), 5u);
+  // A copy starts with no connection of its own.
+  const http::Client copy = client;
+  ASSERT_TRUE(copy.send(get(site.url("/a"))).ok());
+  EXPECT_EQ(site.server.connections(), 6u);
+  const auto seen = site.server.requests();
+  ASSERT_EQ(seen.size(), 9u);
+  EXPECT_EQ(seen[3].connection, seen[6].connection);
+}
+
+// Once the head has arrived, a body that does not come whole is the answer's own failure, for a
+// caller that asks; nothing in time, or before the head, stays a failed request.
+TEST(HttpClient, AnUnreadBodyIsAnAnswerWhenAsked) {
+  Reply cut{200, {{"Content-Length", "100"}}, "{\"partial\""};
+  cut.send_length = false;
+  Reply stalled{200, {}, std::string(64, 'x')};
+  stalled.stall = std::chrono::seconds(20);
+  Reply silent{200, {}, "late"};
+  silent.delay = std::chrono::seconds(20);
+  Site site({{"/cut", cut}, {"/stalled", stalled}, {"/silent", silent}});
+  http::Options opt;
+  opt.total_timeout = std::chrono::milliseconds(400);
+  for (const char* path : {"/cut", "/stalled", "/silent"}) EXPECT_FALSE(http::send(get(site.url(path)), opt).ok()) << path;
+
+  opt.answer_unread_body = true;
+  auto short_body = http::send(get(site.url("/cut")), opt);
+  ASSERT_TRUE(short_body.ok()) << short_body.error();
+  EXPECT_EQ(short_body->status, 200);
+  EXPECT_THAT(short_body->read_error, StartsWith("the answer was cut short ("));
+  auto slow_body = http::send(get(site.url("/stalled")), opt);
+  ASSERT_TRUE(slow_body.ok()) << slow_body.error();
+  EXPECT_THAT(slow_body->read_error, StartsWith("the answer timed out while it was read ("));
+  auto no_head = http::send(get(site.url("/silent")), opt);
+  ASSERT_FALSE(no_head.ok());
+  EXPECT_THAT(no_head.error(), HasSubstr("timed out"));
+  // An answer read whole says nothing.
+  Site whole({{"/", Reply{200, {}, "{}"}}});
+  auto fine = http::send(get(whole.url("/")), opt);
+  ASSERT_TRUE(fine.ok()) << fine.error();
+  EXPECT_EQ(fine->read_error, "");
 }
 
 TEST(HttpClient, FollowsRedirectsUpToTheLimit) {

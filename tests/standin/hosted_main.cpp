@@ -4,7 +4,8 @@
 //
 // Listens on a random port of 127.0.0.1, prints its base URL as the first line of stdout, and
 // serves the seeded workspace (see seeded_workspace.hpp). Every request is written to FILE as one
-// JSON line {method, target, status, body} before it is answered.
+// JSON line {method, target, status, body, connection} before it is answered; `connection`
+// numbers the connections the server accepted, from 1.
 //
 // Commands on stdin, one per line, each acknowledged with one line on stdout:
 //   bump   someone else edits the contract: the revision goes up by one ("ok <revision>")
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     if (body.is_discarded()) body = r.body;
     std::lock_guard<std::mutex> lock(log_mu);
     log << orv::json::compact(Value{{"method", r.method}, {"target", r.target}, {"status", reply.status},
-                                    {"body", std::move(body)}})
+                                    {"body", std::move(body)}, {"connection", r.connection}})
         << '\n'
         << std::flush;
   });

@@ -44,6 +44,7 @@ class HostedWorkspace {
 
   std::vector<Request> requests() const { return server_.requests(); }
   void clear_requests() { server_.clear_requests(); }
+  std::size_t connections() const { return server_.connections(); }
 
   static Reply json(int status, std::string body);
 

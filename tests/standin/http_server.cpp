@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <type_traits>
 
 #ifdef _WIN32
@@ -133,13 +134,22 @@ void write_all(int fd, std::string_view data) {
   }
 }
 
-std::string render(const Reply& r) {
+// The head of the answer; the body follows it as it is.
+std::string render_head(const Reply& r, bool close) {
   std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) + "\r\n";
   for (const HeaderLine& h : r.headers) out += h.name + ": " + h.value + "\r\n";
   if (r.send_length) out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-  out += "Connection: close\r\n\r\n";
-  out += r.body;
+  if (close) out += "Connection: close\r\n";
+  out += "\r\n";
   return out;
+}
+
+bool asks_to_close(const Request& req) {
+  const std::string* connection = req.header("connection");
+  if (!connection) return false;
+  std::string value;
+  for (char c : *connection) value.push_back(lower(c));
+  return value.find("close") != std::string::npos;
 }
 
 // Parses the head (request line and headers, without the blank line) into `req`.
@@ -212,6 +222,13 @@ void HttpServer::stop() {
   // Wakes the accept loop at once.
   if (listen_fd_ >= 0) ::shutdown(listen_fd_, kShutBoth);
   if (thread_.joinable()) thread_.join();
+  // No conversation starts now; each ends within one poll of seeing the stop.
+  std::vector<std::thread> open;
+  {
+    std::lock_guard lock(mu_);
+    open.swap(conversations_);
+  }
+  for (std::thread& t : open) t.join();
 }
 
 bool HttpServer::hold(int fd, std::chrono::milliseconds d) {
@@ -235,6 +252,11 @@ std::size_t HttpServer::hang_ups() const {
   return hang_ups_;
 }
 
+std::size_t HttpServer::connections() const {
+  std::lock_guard lock(mu_);
+  return connections_;
+}
+
 void HttpServer::serve() {
   while (!stopping_ && Clock::now() < end_) {
     pollfd p{};
@@ -243,15 +265,24 @@ void HttpServer::serve() {
     if (poll_sockets(&p, 50) <= 0) continue;
     const int fd = accept_socket(listen_fd_);
     if (fd < 0) continue;
-    set_send_timeout(fd, 2);
-    handle(fd);
-    close_socket(fd);
+    std::lock_guard lock(mu_);
+    const std::size_t number = ++connections_;
+    conversations_.emplace_back([this, fd, number] { converse(fd, number); });
   }
 }
 
-void HttpServer::handle(int fd) {
-  const auto read_end = std::min(Clock::now() + kReadWindow, end_);
-  std::string data;
+void HttpServer::converse(int fd, std::size_t number) {
+  set_send_timeout(fd, 2);
+  std::string data;  // what the client sent beyond the request being answered
+  while (handle(fd, number, data)) {
+  }
+  close_socket(fd);
+}
+
+bool HttpServer::handle(int fd, std::size_t number, std::string& data) {
+  // A kept connection may stay idle until the server stops; once a request has begun, it has
+  // the read window to arrive whole.
+  std::optional<Clock::time_point> read_end;
   std::size_t head_end = std::string::npos;
   std::size_t need = 0;  // total bytes of head and body, once the head is known
   Request req;
@@ -287,8 +318,10 @@ void HttpServer::handle(int fd) {
       reply = Reply{413, {}, "request too large\n"};
       break;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(read_end - Clock::now()).count();
-    if (left <= 0 || stopping_) return;
+    if (!data.empty() && !read_end) read_end = std::min(Clock::now() + kReadWindow, end_);
+    const auto until = read_end ? *read_end : end_;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0 || stopping_) return false;
     pollfd p{};
     p.fd = fd;
     p.events = POLLIN;
@@ -296,19 +329,33 @@ void HttpServer::handle(int fd) {
     char buf[16384];
     const auto n = ::recv(fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // closed before a whole request arrived
+    if (n <= 0) return false;  // closed before a whole request arrived, or between requests
     data.append(buf, static_cast<std::size_t>(n));
   }
   if (!bad) {
     req.body = data.substr(head_end + 4, need - head_end - 4);
+    req.connection = number;
+    data.erase(0, need);
     {
       std::lock_guard lock(mu_);
       requests_.push_back(req);
     }
+    std::lock_guard one_at_a_time(handler_mu_);
     reply = handler_(req);
   }
-  if (reply.delay.count() > 0 && !hold(fd, reply.delay)) return;
-  write_all(fd, render(reply));
+  // Without a length the body ends with the connection.
+  const bool close = bad || reply.close || !reply.send_length || asks_to_close(req);
+  if (reply.delay.count() > 0 && !hold(fd, reply.delay)) return false;
+  const std::string head = render_head(reply, close);
+  if (reply.stall.count() > 0) {
+    const std::size_t half = reply.body.size() / 2;
+    write_all(fd, head + reply.body.substr(0, half));
+    if (!hold(fd, reply.stall)) return false;
+    write_all(fd, std::string_view(reply.body).substr(half));
+  } else {
+    write_all(fd, head + reply.body);
+  }
+  return !close;
 }
 
 RefusingPort::RefusingPort() { fd_ = bind_loopback(port_); }

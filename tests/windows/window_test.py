@@ -70,14 +70,15 @@ def windows_path(path):
 class WineApp(gui.App):
     """The .exe's window under Wine; its data folder is the prefix's own."""
 
-    def __init__(self, display, prefix, *args, exe=EXE):
+    def __init__(self, display, prefix, *args, exe=EXE, env=None):
         self.display = display
         self.prefix = prefix
         self.home = prefix.data
         self.own_home = False
         self.channel_dir = tempfile.mkdtemp(prefix="orv-gui-channel-")
         self.channel_path = os.path.join(self.channel_dir, "channel.txt")
-        env = dict(prefix.env, DISPLAY=display.name, ORVELANT_TEST_CHANNEL=windows_path(self.channel_path))
+        env = dict(prefix.env, DISPLAY=display.name, ORVELANT_TEST_CHANNEL=windows_path(self.channel_path),
+                   **(env or {}))
         self.stderr = tempfile.TemporaryFile()
         self.started = time.monotonic()
         self.proc = subprocess.Popen([WINE, exe, *args], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
@@ -151,6 +152,50 @@ class Screens(WindowSuite):
             app.find("Open Connect")
         finally:
             self.assertEqual(app.close_by_control(), 0)
+
+
+class Registered(WindowSuite):
+    AGENT = os.path.join(os.path.dirname(__file__), "..", "interop", "snippet_agent.mjs")
+
+    def test_the_connect_snippet_starts_the_agents_server_on_the_windows_folder(self):
+        """The Cursor snippet, copied from the window, registered with a client that passes no
+        environment of its own: the agent's note lands in the window's folder, not in the one
+        the client's fixed environment would give."""
+        if not shutil.which("node"):
+            self.skipTest("node is not installed")
+        home = tempfile.mkdtemp(prefix="orv-wine-home-")
+        work = tempfile.mkdtemp(prefix="orv-wine-agent-")
+        try:
+            app = WineApp(self.d, self.prefix, "--screen", "connect", env={"ORVELANT_HOME": windows_path(home)})
+            try:
+                app.click_text("Copy", nth=1)
+                clip = lambda: self.d.run("xclip", "-o", "-selection", "clipboard", check=False)
+                snippet = gui.wait_for(lambda: clip() if '"mcpServers"' in (clip() or "") else None,
+                                       what="the snippet on the clipboard")
+            finally:
+                self.assertEqual(app.close_by_control(), 0)
+            server = json.loads(snippet)["mcpServers"]["orvelant"]
+            self.assertEqual(server["env"], {"ORVELANT_HOME": windows_path(home)})
+            with open(os.path.join(work, "snippet.json"), "w", encoding="utf-8") as f:
+                f.write(snippet)
+            # Wine itself needs its prefix; the program gets what the client passes.
+            launcher = ["env", "WINEPREFIX=" + self.prefix.path, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", WINE]
+            fixed = {"PATH": os.environ["PATH"], "HOME": work}
+            done = subprocess.run(["node", self.AGENT, os.path.join(work, "snippet.json"), *launcher], env=fixed,
+                                  capture_output=True, text=True, timeout=300)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            answers = json.loads(done.stdout)
+            self.assertFalse(answers["note"]["isError"], answers)
+            with open(os.path.join(home, "workspace.json"), encoding="utf-8") as f:
+                titles = [n["title"] for n in json.load(f)["notes"]]
+            self.assertIn("Note from the agent", titles)
+            other = os.path.join(self.prefix.data, "workspace.json")
+            if os.path.exists(other):
+                with open(other, encoding="utf-8") as f:
+                    self.assertNotIn("Note from the agent", [n["title"] for n in json.load(f)["notes"]])
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+            shutil.rmtree(work, ignore_errors=True)
 
 
 class Combo(WindowSuite):

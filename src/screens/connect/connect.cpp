@@ -72,6 +72,8 @@ void connect_page(AppState& state, Ui& ui) {
   screen_header(ui, theme.palette.accent(), "transport", "Connect", kLede);
 
   const std::string executable = screens::executable_text(platform::executable_path());
+  // The agent's server is started with the variables that chose this window's folders.
+  const screens::SnippetContext context = screens::window_snippet_context();
   ui.columns(2, [&](std::span<Ui> cols) { connect_screen(cols, state, executable); });
   ui.space(16);
 
@@ -79,10 +81,9 @@ void connect_page(AppState& state, Ui& ui) {
     for (std::size_t i = 0; i < screens::kClientConfigs.size(); ++i) {
       const auto& client = screens::kClientConfigs[i];
       IdScope id(static_cast<int>(i));
-      c.horizontal([&](Ui& row) {
-        client_config_row(row, client.label, client.where, client.format, theme, executable);
-      });
-      c.label(client.format(executable), FontId::mono(10), palette_color(Slot::Dim));
+      const std::string snippet = client.format(executable, context);
+      c.horizontal([&](Ui& row) { client_config_row(row, client.label, client.where, theme, snippet); });
+      c.label(snippet, FontId::mono(10), palette_color(Slot::Dim));
       c.space(10);
     }
     c.label_wrapped(kPathNote, FontId::mono(9), palette_color(Slot::Faint));
@@ -104,12 +105,12 @@ void connect_screen(std::span<Ui> columns, AppState& state, std::string_view exe
   agent_card(columns[1], state);
 }
 
-void client_config_row(Ui& row, std::string_view label, std::string_view where,
-                       std::string (*format)(std::string_view), const ThemeState& theme, std::string_view executable) {
+void client_config_row(Ui& row, std::string_view label, std::string_view where, const ThemeState& theme,
+                       std::string_view snippet) {
   row.label_nowrap(label, FontId::prop(13), palette_color(Slot::Text));
   row.label_nowrap(where, FontId::mono(9), palette_color(Slot::Faint));
   row.right_to_left([&](Ui& right) {
-    if (action_button(right, theme, "Copy", false).clicked) right.shell().host().set_clipboard(format(executable));
+    if (action_button(right, theme, "Copy", false).clicked) right.shell().host().set_clipboard(std::string(snippet));
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/json_write.hpp"
 #include "core/unicode.hpp"
+#include "store/data_dir.hpp"
 
 namespace orv::screens {
 
@@ -34,8 +35,22 @@ std::string single_quoted(std::string_view path) {
   return out;
 }
 
+// One word of the command line, for the shell it is pasted into.
+std::string shell_word(std::string_view word, platform::CommandShell shell) {
+  if (shell == platform::CommandShell::posix && needs_single_quotes(word)) return single_quoted(word);
+  std::string out = "\"";
+  out += word;
+  // The program's own reading of its command line takes a backslash before the closing quote as
+  // an escaped quote; two of them read as one.
+  if (shell == platform::CommandShell::windows) {
+    for (std::size_t i = word.size(); i > 0 && word[i - 1] == '\\'; --i) out.push_back('\\');
+  }
+  out.push_back('"');
+  return out;
+}
+
 // A JSON string body. DEL is escaped as well, so no control character reaches the snippet raw.
-std::string json_string(std::string_view s) {
+std::string json_string_body(std::string_view s) {
   std::string out;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= s.size(); ++i) {
@@ -45,6 +60,27 @@ std::string json_string(std::string_view s) {
     out.append(quoted, 1, quoted.size() - 2);
     if (i < s.size()) append_hex_escape(out, 0x7f, false);
     start = i + 1;
+  }
+  return out;
+}
+
+// A TOML basic string's body: the escapes JSON would use, in TOML's spelling.
+std::string toml_string_body(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) append_hex_escape(out, c, true);
+        else out.push_back(ch);
+    }
   }
   return out;
 }
@@ -78,53 +114,51 @@ std::string elide_executable_text(std::string_view text) {
   return "…" + std::string(text.substr(starts[starts.size() - (kShownChars - 1)]));
 }
 
-std::string claude_code_command(std::string_view path) {
-  std::string out = "claude mcp add --transport stdio orvelant -- ";
-  if (needs_single_quotes(path)) {
-    out += single_quoted(path);
-  } else {
-    out.push_back('"');
-    out += path;
-    out.push_back('"');
-  }
-  out += " --mcp";
+SnippetContext window_snippet_context() { return SnippetContext{folder_environment(), platform::command_shell()}; }
+
+std::string claude_code_command(std::string_view path, const SnippetContext& context) {
+  // The options follow the server's name: the variables' option takes every word up to the "--".
+  std::string out = "claude mcp add --transport stdio orvelant ";
+  for (const platform::EnvSetting& e : context.env) out += "-e " + shell_word(e.name + "=" + e.value, context.shell) + " ";
+  out += "-- " + shell_word(path, context.shell) + " --mcp";
   return out;
 }
 
-std::string mcp_servers_json(std::string_view path) {
+std::string mcp_servers_json(std::string_view path, const SnippetContext& context) {
   std::string out =
       "{\n"
       "  \"mcpServers\": {\n"
       "    \"orvelant\": {\n"
       "      \"command\": \"";
-  out += json_string(path);
+  out += json_string_body(path);
   out +=
       "\",\n"
-      "      \"args\": [\"--mcp\"]\n"
+      "      \"args\": [\"--mcp\"]";
+  if (!context.env.empty()) {
+    out += ",\n      \"env\": {";
+    for (std::size_t i = 0; i < context.env.size(); ++i) {
+      out += i > 0 ? ",\n" : "\n";
+      out += "        \"" + json_string_body(context.env[i].name) + "\": \"" + json_string_body(context.env[i].value) + "\"";
+    }
+    out += "\n      }";
+  }
+  out +=
+      "\n"
       "    }\n"
       "  }\n"
       "}";
   return out;
 }
 
-std::string codex_toml(std::string_view path) {
-  std::string out = "[mcp_servers.orvelant]\ncommand = \"";
-  for (char ch : path) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) append_hex_escape(out, c, true);
-        else out.push_back(ch);
-    }
+std::string codex_toml(std::string_view path, const SnippetContext& context) {
+  std::string out = "[mcp_servers.orvelant]\ncommand = \"" + toml_string_body(path) + "\"\nargs = [\"--mcp\"]";
+  if (context.env.empty()) return out;
+  out += "\nenv = { ";
+  for (std::size_t i = 0; i < context.env.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += context.env[i].name + " = \"" + toml_string_body(context.env[i].value) + "\"";
   }
-  out += "\"\nargs = [\"--mcp\"]";
+  out += " }";
   return out;
 }
 

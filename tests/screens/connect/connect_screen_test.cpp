@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "../../support/temp_folder.hpp"
+#include "control/link.hpp"
+#include "core/json_cursor.hpp"
 #include "mcp/self_test.hpp"
+#include "platform/env.hpp"
 #include "platform/process.hpp"
 #include "screens/connect/snippets.hpp"
 #include "screens/connect/tool_entries.hpp"
 #include "shell/frame.hpp"
 #include "shell/widgets.hpp"
+#include "standin/seeded_workspace.hpp"
 #include "ui_driver.hpp"
 
 namespace orv {
@@ -102,16 +106,84 @@ TEST(ConnectScreen, SnippetsAreMadeForThisExecutableAndCopiedAsShown) {
 
   const auto copies = texts(d, "Copy");
   ASSERT_EQ(copies.size(), 4u);
-  const std::string shown_toml = screens::codex_toml(exe);
+  const screens::SnippetContext context = screens::window_snippet_context();
+  const std::string shown_toml = screens::codex_toml(exe, context);
   EXPECT_NE(d.find_text(shown_toml), nullptr);
-  EXPECT_EQ(texts(d, screens::mcp_servers_json(exe)).size(), 2u);  // Cursor and Claude Desktop
+  EXPECT_EQ(texts(d, screens::mcp_servers_json(exe, context)).size(), 2u);  // Cursor and Claude Desktop
 
   d.click(copies[3]->rect.center());
   EXPECT_EQ(d.host().clipboard, shown_toml);
   d.click(copies[1]->rect.center());
-  EXPECT_EQ(d.host().clipboard, screens::mcp_servers_json(exe));
+  EXPECT_EQ(d.host().clipboard, screens::mcp_servers_json(exe, context));
   d.click(copies[0]->rect.center());
-  EXPECT_EQ(d.host().clipboard, screens::claude_code_command(exe));
+  EXPECT_EQ(d.host().clipboard, screens::claude_code_command(exe, context));
+}
+
+// A variable of the test's environment, put back as it was when the scope ends.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name), old_(platform::get_env(name)) {
+    platform::set_env(name, value);
+  }
+  ~ScopedEnv() { platform::set_env(name_, old_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string run_capture(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// A client that starts the server with a fixed environment (the SDK client given no environment
+// of its own) still opens the window's data folder and unseals the window's token: the snippet
+// carries the variables that chose them.
+TEST(ConnectScreen, TheSnippetsServerOpensTheWindowsFolderAndKey) {
+  if (run_capture("command -v node >/dev/null && echo yes") != "yes\n") GTEST_SKIP() << "node is not installed";
+  orv::testing::TempFolder scratch;
+  const auto keys = scratch.path() / "config ü";
+  const auto agent_home = scratch.path() / "agent home";  // the HOME the client passes
+  std::filesystem::create_directories(agent_home);
+  standin::SeededWorkspace hosted;
+  UiDriver d(tall());
+  ScopedEnv home("ORVELANT_HOME", d.folder().string());
+  ScopedEnv config("XDG_CONFIG_HOME", keys.string());
+  open_connect(d);
+  ASSERT_TRUE(link_and_sync(d.state(), hosted.token(), hosted.base_url())) << *d.state().link_error;
+  ASSERT_TRUE(std::filesystem::exists(keys / "orvelant"));
+  d.pass();
+
+  d.click(texts(d, "Copy")[1]->rect.center());  // Cursor's JSON
+  const screens::SnippetContext context = screens::window_snippet_context();
+  EXPECT_EQ(context.env, (std::vector<platform::EnvSetting>{{"ORVELANT_HOME", d.folder().string()},
+                                                            {"XDG_CONFIG_HOME", keys.string()}}));
+  ASSERT_EQ(d.host().clipboard,
+            screens::mcp_servers_json(screens::executable_text(platform::executable_path()), context));
+  // This executable is the test; the snippet registers the program itself.
+  scratch.write("snippet.json", screens::mcp_servers_json(ORV_NATIVE_BINARY, context));
+  const std::string out = run_capture("cd " ORV_INTEROP_DIR " && env -i PATH=\"$PATH\" HOME='" + agent_home.string() +
+                                      "' node snippet_agent.mjs '" + (scratch.path() / "snippet.json").string() + "'");
+  auto answers = json::parse_value(out);
+  ASSERT_TRUE(answers.ok()) << out;
+  EXPECT_FALSE((*answers)["note"]["isError"].get<bool>()) << out;
+  EXPECT_FALSE((*answers)["contract"]["isError"].get<bool>()) << out;
+
+  // The note is in the window's folder, and the window takes it in; nothing went to the
+  // fixed environment's default folder.
+  EXPECT_NE(d.read_file("workspace.json").find("Note from the agent"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(agent_home / ".local"));
+  // The change reached the hosted workspace with the window's token.
+  bool pushed = false;
+  for (const auto& r : hosted.log()) pushed = pushed || (r.method == "PUT" && r.target == "/api/projects/p1/contract");
+  EXPECT_TRUE(pushed) << out;
 }
 
 TEST(ConnectScreen, CompactCardsKeepTheirContentFortyFourBelowTheTop) {

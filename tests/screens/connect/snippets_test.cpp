@@ -101,29 +101,89 @@ TEST(Snippets, TomlReadsBackToThePathThroughTomllib) {
     EXPECT_EQ(read_back[i], kAwkwardPaths[i]) << codex_toml(kAwkwardPaths[i]);
 }
 
-// The Claude Code line is pasted into a shell: run it with `claude` defined to print its
-// arguments, and the path must come back as the one word after "--".
-TEST(Snippets, ClaudeCodeLineKeepsThePathOneShellWord) {
+std::vector<std::string> nul_separated(const std::string& out) {
+  std::vector<std::string> words;
+  for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
+    words.push_back(out.substr(start, end - start));
+  return words;
+}
+
+const SnippetContext kPosix{{}, platform::CommandShell::posix};
+
+// The Claude Code line is pasted into a shell: run it with `claude` a program that prints its
+// arguments, and the path and each variable must come back as one word each.
+TEST(Snippets, ClaudeCodeLineKeepsEachWordWholeInAPosixShell) {
   const std::vector<std::string> paths = {
       "/opt/cost $HOME/orvelant-native", "/opt/say \"hi\"/orvelant-native", "/opt/`id`/orvelant-native",
       R"(C:\Tools\orvelant-native.exe)",  "/opt/bang!/orvelant-native",      "/opt/it's $here/orvelant-native",
-      "/home/a user/orvelant-native"};
+      "/home/a user/Ünïcödé 漢字/orvelant-native"};
   TempFolder folder;
+  folder.write("claude", "#!/bin/sh\nprintf '%s\\0' \"$@\"\n");
+  std::filesystem::permissions(folder.path() / "claude", std::filesystem::perms::owner_all);
   for (const auto& path : paths) {
-    folder.write("line.sh", "claude() { printf '%s\\0' \"$@\"; }\n" + claude_code_command(path) + "\n");
-    const std::string out = run_capture("sh " + (folder.path() / "line.sh").string());
-    std::vector<std::string> words;
-    for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
-      words.push_back(out.substr(start, end - start));
-    const std::vector<std::string> expected = {"mcp", "add", "--transport", "stdio", "orvelant", "--", path, "--mcp"};
-    EXPECT_EQ(words, expected) << claude_code_command(path);
+    SnippetContext context = kPosix;
+    context.env = {{"ORVELANT_HOME", "/home/a user/data " + path.substr(5, 6)}, {"XDG_CONFIG_HOME", "/tmp/keys ü"}};
+    for (const bool with_env : {false, true}) {
+      const std::string line = claude_code_command(path, with_env ? context : kPosix);
+      folder.write("line.txt", line);
+      const std::string out = run_capture("PATH=" + folder.path().string() + ":$PATH sh -c \"$(cat " +
+                                          (folder.path() / "line.txt").string() + ")\"");
+      std::vector<std::string> expected = {"mcp", "add", "--transport", "stdio", "orvelant"};
+      if (with_env) {
+        for (const auto& e : context.env) expected.insert(expected.end(), {"-e", e.name + "=" + e.value});
+      }
+      expected.insert(expected.end(), {"--", path, "--mcp"});
+      EXPECT_EQ(nul_separated(out), expected) << line;
+    }
   }
 }
 
 TEST(Snippets, OnlyRiskyPathsLeaveTheDoubleQuotes) {
-  EXPECT_EQ(claude_code_command("/opt/it's/x"), "claude mcp add --transport stdio orvelant -- \"/opt/it's/x\" --mcp");
-  EXPECT_EQ(claude_code_command("/opt/$x/it's"),
+  EXPECT_EQ(claude_code_command("/opt/it's/x", kPosix), "claude mcp add --transport stdio orvelant -- \"/opt/it's/x\" --mcp");
+  EXPECT_EQ(claude_code_command("/opt/$x/it's", kPosix),
             "claude mcp add --transport stdio orvelant -- '/opt/$x/it'\\''s' --mcp");
+}
+
+// Windows paths hold backslashes and the Windows shells keep single quotes: every word stays in
+// double quotes, as it is, but for a final backslash, doubled so that it does not escape the quote.
+TEST(Snippets, TheWindowsLineKeepsDoubleQuotes) {
+  const SnippetContext windows{{{"ORVELANT_HOME", R"(D:\Orvelant data\)"}, {"APPDATA", R"(C:\Users\Zoë\AppData\Roaming)"}},
+                               platform::CommandShell::windows};
+  EXPECT_EQ(claude_code_command(R"(C:\Program Files\Orvelant 漢字\orvelant-native.exe)", windows),
+            R"(claude mcp add --transport stdio orvelant -e "ORVELANT_HOME=D:\Orvelant data\\" )"
+            R"(-e "APPDATA=C:\Users\Zoë\AppData\Roaming" -- "C:\Program Files\Orvelant 漢字\orvelant-native.exe" --mcp)");
+  EXPECT_EQ(claude_code_command(R"(C:\Tools\it's $x.exe)", SnippetContext{{}, platform::CommandShell::windows}),
+            R"(claude mcp add --transport stdio orvelant -- "C:\Tools\it's $x.exe" --mcp)");
+}
+
+// The variables the window's folders came from travel in every format, and read back unchanged.
+TEST(Snippets, EnvironmentReadsBackFromJsonAndToml) {
+  const SnippetContext context{{{"ORVELANT_HOME", "/home/a \"user\"/dätä\\x"}, {"XDG_CONFIG_HOME", "/tmp/tab\there"}},
+                               platform::CommandShell::posix};
+  const std::string path = R"(C:\Tools\orvelant-native.exe)";
+  const std::string json_text = mcp_servers_json(path, context);
+  auto parsed = json::parse_value(json_text);
+  ASSERT_TRUE(parsed.ok()) << parsed.error() << "\n" << json_text;
+  const json::Value& server = (*parsed)["mcpServers"]["orvelant"];
+  EXPECT_EQ(server["command"], path);
+  EXPECT_EQ(server["env"], (json::Value{{"ORVELANT_HOME", context.env[0].value}, {"XDG_CONFIG_HOME", context.env[1].value}}));
+  // The lines before the variables are the ones without them.
+  const std::string plain = mcp_servers_json(path);
+  EXPECT_EQ(json_text.rfind(plain.substr(0, plain.find("\n    }")) + ",\n      \"env\": {\n", 0), 0u) << json_text;
+
+  const std::string toml_text = codex_toml(path, context);
+  EXPECT_EQ(toml_text.rfind(codex_toml(path) + "\nenv = { ", 0), 0u) << toml_text;
+  if (run_capture("python3 -c 'import tomllib; print(1)' 2>/dev/null") != "1\n")
+    GTEST_SKIP() << "python3 with tomllib is not installed";
+  TempFolder folder;
+  folder.write("c.toml", toml_text);
+  const std::string out = run_capture(
+      "python3 -c 'import sys, tomllib\n"
+      "e = tomllib.load(open(sys.argv[1], \"rb\"))[\"mcp_servers\"][\"orvelant\"][\"env\"]\n"
+      "sys.stdout.buffer.write(b\"\".join(k.encode() + b\"\\0\" + v.encode() + b\"\\0\" for k, v in e.items()))\n"
+      "' " + (folder.path() / "c.toml").string());
+  EXPECT_EQ(nul_separated(out), (std::vector<std::string>{"ORVELANT_HOME", context.env[0].value, "XDG_CONFIG_HOME",
+                                                          context.env[1].value}));
 }
 
 TEST(Snippets, ClientTableRowsInOrder) {
@@ -131,8 +191,9 @@ TEST(Snippets, ClientTableRowsInOrder) {
   EXPECT_EQ(kClientConfigs[0].label, "Claude Code");
   EXPECT_EQ(kClientConfigs[3].label, "Codex");
   const std::string path = R"(C:\Tools\orvelant-native.exe)";
-  EXPECT_EQ(kClientConfigs[1].format(path), kClientConfigs[2].format(path));  // Cursor, Claude Desktop
-  EXPECT_EQ(kClientConfigs[3].format(path), codex_toml(path));
+  const SnippetContext context{{{"ORVELANT_HOME", "/data"}}, platform::CommandShell::posix};
+  EXPECT_EQ(kClientConfigs[1].format(path, context), kClientConfigs[2].format(path, context));  // Cursor, Claude Desktop
+  EXPECT_EQ(kClientConfigs[3].format(path, context), codex_toml(path, context));
 }
 
 TEST(ExecutableText, InvalidBytesBecomeReplacementCharacters) {
