@@ -60,9 +60,9 @@ def brain_home(notes):
 
 
 def grab(app, box):
-    """The pixels of a box of the window, as raw RGB bytes."""
+    """The pixels of a box of the window, as raw RGB bytes, one byte a channel."""
     x, y, w, h = (int(v) for v in box)
-    return subprocess.run(["import", "-window", app.window, "-crop", f"{w}x{h}+{x}+{y}", "rgb:-"],
+    return subprocess.run(["import", "-window", app.window, "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"],
                           env=app.display.env, capture_output=True, check=True).stdout
 
 
@@ -78,6 +78,20 @@ def click_and_type_at_once(app, x, y, text):
     app.display.run("xdotool", "mousemove", str(wx + x), str(wy + y), "click", "1",
                     "type", "--window", app.window, "--delay", "1", text)
     app.after_input(before, buttons=2, chars=len(text))
+
+
+def list_row(app, text, exact=True):
+    """The note list's row of `text` (the notes card is the right column; the graph the left)."""
+    _, _, w, _ = app.geometry()
+    return gui.wait_for(lambda: [t for t in app.texts() if (t.text == text if exact else text in t.text)
+                                 and t.x0 > w / 2], what=f"the list row {text!r}")[0]
+
+
+def shot_pixels(path, box):
+    """The pixels of a box of a screenshot, as raw RGB bytes."""
+    x, y, w, h = (int(v) for v in box)
+    return subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"], capture_output=True,
+                          check=True).stdout
 
 
 def on_frame(hint):
@@ -135,7 +149,7 @@ class FieldInput(unittest.TestCase):
 
     def test_a_click_on_a_fields_frame_and_typing_at_once_keeps_every_character(self):
         def hub(app):
-            hint = app.find("Search cells, tags, capabilities")
+            hint = app.find("Search 21,505 cells  ( / )")
             click_and_type_at_once(app, *on_frame(hint), "kit")
             app.find("kit")
             app.screenshot("more_hub_search_typed")
@@ -145,8 +159,11 @@ class FieldInput(unittest.TestCase):
         home = catalogue_screens_test.seeded_home()
 
         def collections(app):
-            chip = app.reveal("Deep Research")
-            app.click(*chip.center)  # one cell in the new pack's selection
+            hint = app.reveal("Pack name")
+            # The builder's chips lie under its field: one cell in the new pack's selection.
+            chip = gui.wait_for(lambda: [t for t in app.texts() if t.text == "Deep Research" and 0 < t.y0 - hint.y1 < 120],
+                                what="the builder's chip")[0]
+            app.click(*chip.center)
             hint = app.find("Pack name")
             click_and_type_at_once(app, *on_frame(hint), "kit")
             app.click_text("Create pack (1)")
@@ -242,8 +259,10 @@ class LinkErrors(unittest.TestCase):
             app.screenshot("more_pipelines_sync_failed")
             run = app.find("Run")
             app.click(*run.center)
-            gui.wait_for(lambda: len([t for t in app.texts() if UNREACHABLE in t.text]) == 2,
+            # The newest failure shows where its action is: on the card, no longer under Sync.
+            gui.wait_for(lambda: [t for t in app.texts() if UNREACHABLE in t.text and t.y0 > sync.y1 + 40],
                          what="the run's failure on its card")
+            self.assertEqual(len([t for t in app.texts() if UNREACHABLE in t.text]), 1)
             app.key("g", "v")
             sync = app.find("Sync")
             app.click(*sync.center)
@@ -304,8 +323,7 @@ class BrainBounds(unittest.TestCase):
             self.assertTrue(any(tooltip_of(label) for label in labels), "the whole title on hover")
             app.screenshot("more_graph_label_hover")
             app.away()
-            app.click_text("Target")
-            app.find(spaced("backlinks"))
+            app.click(*list_row(app, "Target").center)
             kicker = app.find(spaced("backlinks"))
             line = gui.wait_for(lambda: [t for t in app.texts() if t.y0 > kicker.y1 and LONG[:12] in t.text],
                                 what="the backlinks line")[0]
@@ -326,16 +344,15 @@ class BrainBounds(unittest.TestCase):
                                             "installed": [], "runs": [], "notes": notes})
 
         def steps(app):
-            caption = gui.wait_for(lambda: [t for t in app.texts() if " nodes \u00b7 " in t.text
-                                            and "still being computed" not in t.text], timeout=120,
-                                   what="the finished layout")[0]
             app.away()
-            app.screenshot("more_graph_caption_5000")
-            caption = app.find(caption.text)
-            # The strips just above and left of the caption's text are the plate's own colour.
-            above = grab(app, (caption.x0 - 4, caption.y0 - 3, caption.x1 - caption.x0 + 8, 2))
-            left = grab(app, (caption.x0 - 5, caption.y0, 4, caption.y1 - caption.y0))
+            app.wait_pass(lambda p: p["graph_parts"] >= 1, timeout=120, what="the graph's first picture")
+            caption = app.find(" nodes \u00b7 ", exact=False)
+            # The strips just above and left of the caption's text, clear of the plate's rounded
+            # corners, are the plate's own colour.
+            above = grab(app, (caption.x0 + 2, caption.y0 - 3, caption.x1 - caption.x0 - 4, 2))
+            left = grab(app, (caption.x0 - 3, caption.y0 + 2, 3, caption.y1 - caption.y0 - 4))
             self.assertTrue(one_colour(above) and one_colour(left), "nothing of the graph shows through")
+            app.screenshot("more_graph_caption_5000")
 
         try:
             gui.run_window((1440, 900), ["--screen", "brain"], steps, home=home)
@@ -348,10 +365,10 @@ class BrainBounds(unittest.TestCase):
 
         def steps(app):
             before = read_json(home, "workspace.json")
-            app.click_text("Padded title", exact=False)
+            app.click(*list_row(app, "Padded title", exact=False).center)
             app.find(spaced("edit note"))
-            app.click_text("Other note")
-            app.find("Other note")
+            app.click(*list_row(app, "Other note").center)
+            app.find(spaced("edit note"))
             app.let_pass(2)
             self.assertFalse(app.shows(UNSAVED), "nothing to save")
             app.click_text("New")
@@ -391,9 +408,9 @@ class SmallOnes(unittest.TestCase):
 
     def test_an_empty_licence_reads_as_a_dash(self):
         def steps(app):
-            app.click_text("Search cells, tags, capabilities")
-            app.type("Pull Request Description Reviewer")
-            app.click_text("Pull Request Description Reviewer", nth=0)
+            app.click_text("Search 21,505 cells  ( / )")
+            app.type("pull request description reviewer")  # the row's own name differs in case
+            app.click_text("Pull Request Description", exact=False)  # the row's name, maybe cut
             key = app.reveal(spaced("licence"))
             value = gui.wait_for(lambda: [t for t in app.texts() if t.x0 > key.x1 and abs(t.center[1] - key.center[1]) < 12],
                                  what="the licence row's value")
@@ -432,13 +449,13 @@ class SmallOnes(unittest.TestCase):
             app.move_to(*name.center)
             tip = gui.wait_for(lambda: [t for t in app.texts() if t.text.startswith(LONG[:16])
                                         and len(t.text) > len(name.text) + 100], what="the tooltip")[0]
-            app.screenshot("more_tooltip_margin")
+            path = app.screenshot("more_tooltip_margin")
             tip = gui.wait_for(lambda: [t for t in app.texts() if t.text.startswith(LONG[:16])
                                         and len(t.text) > len(name.text) + 100], what="the tooltip")[0]
             # Left of and above the tooltip's text: its own fill, no edge and nothing behind it.
-            left = grab(app, (tip.x0 - 6, tip.y0, 5, 12))
-            above = grab(app, (tip.x0, tip.y0 - 5, 40, 4))
-            self.assertTrue(one_colour(left) and one_colour(above), "a margin inside the tooltip")
+            left = shot_pixels(path, (tip.x0 - 6, tip.y0 + 2, 5, 10))
+            above = shot_pixels(path, (tip.x0, tip.y0 - 5, 40, 4))
+            self.assertTrue(one_colour(left) and one_colour(above), f"a margin inside the tooltip at {tip}")
 
         try:
             gui.run_window((1440, 900), ["--screen", "collections"], tooltip, home=home)
