@@ -20,4 +20,15 @@ bool eq_ignore_ascii_case(std::string_view a, std::string_view b) {
 
 bool is_blank(std::string_view s) { return unicode::trim(s).empty(); }
 
+std::string one_line_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;  // CR LF: one break, spaced at its LF
+    out += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
+  }
+  return out;
+}
+
 }  // namespace orv

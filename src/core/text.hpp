@@ -1,6 +1,6 @@
 #pragma once
-// Small text rules that many parts share, each defined once: ASCII letter case, and what counts
-// as blank.
+// Small text rules that many parts share, each defined once: ASCII letter case, what counts as
+// blank, and text made into one line.
 #include <string>
 #include <string_view>
 
@@ -18,5 +18,8 @@ bool eq_ignore_ascii_case(std::string_view a, std::string_view b);
 
 // Empty, or nothing but characters with the Unicode White_Space property.
 bool is_blank(std::string_view s);
+
+// `s` for a one-line field: each line break (CR LF, CR or LF) and each tab becomes one space.
+std::string one_line_text(std::string_view s);
 
 }  // namespace orv

@@ -1,5 +1,6 @@
 #include "platform/child_process.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -78,10 +80,43 @@ void wait_blocking_for(pid_t pid) {
 
 bool passed(const Deadline& deadline) { return deadline && Clock::now() >= *deadline; }
 
+}  // namespace
+
+bool process_group_running(pid_t pgid) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return ::kill(-pgid, 0) == 0;
+  bool running = false;
+  char path[64];
+  char stat[512];
+  while (const dirent* e = ::readdir(proc)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    std::snprintf(path, sizeof path, "/proc/%s/stat", e->d_name);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    stat[n] = '\0';
+    // "pid (name) state ppid pgrp ...": the name may hold anything, the last ')' ends it.
+    const char* close = std::strrchr(stat, ')');
+    char state = 0;
+    long ppid = 0, pgrp = 0;
+    if (!close || std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3) continue;
+    if (pgrp == pgid && state != 'Z' && state != 'X') {
+      running = true;
+      break;
+    }
+  }
+  ::closedir(proc);
+  return running;
+}
+
+namespace {
+
 // Everything the child does between fork and exec. Only async-signal-safe calls: the parent may
 // have other threads, and one of them may hold a lock (the allocator's, say) at the fork.
-[[noreturn]] void run_child(char* const* argv, const int sources[3], bool end_with_parent, pid_t parent,
-                            int report_fd, unsigned fd_limit) {
+[[noreturn]] void run_child(char* const* argv, const int sources[3], bool end_with_parent, bool own_group,
+                            pid_t parent, int report_fd, unsigned fd_limit) {
   struct sigaction dfl;
   std::memset(&dfl, 0, sizeof dfl);
   dfl.sa_handler = SIG_DFL;
@@ -92,7 +127,8 @@ bool passed(const Deadline& deadline) { return deadline && Clock::now() >= *dead
   sigemptyset(&none);
 
   int err = 0;
-  if (end_with_parent) {
+  if (own_group && ::setpgid(0, 0) != 0) err = errno;
+  if (err == 0 && end_with_parent) {
     // SIGKILL, not SIGTERM: a parent that is gone can give no grace period, and a child that
     // ignores SIGTERM would outlive it, adopted by PID 1 and still holding what it held.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
@@ -175,12 +211,19 @@ Result<ChildProcess> ChildProcess::start(const ChildOptions& options) {
   pthread_sigmask(SIG_SETMASK, &all, &old);
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
-  if (pid == 0) run_child(argv.data(), sources, options.end_with_parent, parent, report->write.get(), fd_limit);
+  if (pid == 0) {
+    run_child(argv.data(), sources, options.end_with_parent, options.own_process_group, parent, report->write.get(),
+              fd_limit);
+  }
+  // The parent sets the group too, so that it exists before `start` returns whichever of the
+  // two runs first (a terminate at once must reach it); EACCES once the child has exec'd is fine.
+  if (pid > 0 && options.own_process_group) ::setpgid(pid, pid);
   const int fork_err = errno;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (pid < 0) return fail(os_error_text(fork_err));
 
   child.pid_ = pid;
+  child.group_ = options.own_process_group;
   report->write.reset();
   for (auto& end : child_ends) end.reset();
 
@@ -203,15 +246,19 @@ Result<ChildProcess> ChildProcess::start(const ChildOptions& options) {
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       status_(std::exchange(other.status_, std::nullopt)),
+      group_(std::exchange(other.group_, false)),
+      group_ended_(std::exchange(other.group_ended_, false)),
       in_(std::move(other.in_)),
       out_(std::move(other.out_)),
       err_(std::move(other.err_)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
-    if (pid_ > 0 && !status_) terminate();
+    if (pid_ > 0 && (!status_ || (group_ && !group_ended_))) terminate();
     pid_ = std::exchange(other.pid_, -1);
     status_ = std::exchange(other.status_, std::nullopt);
+    group_ = std::exchange(other.group_, false);
+    group_ended_ = std::exchange(other.group_ended_, false);
     in_ = std::move(other.in_);
     out_ = std::move(other.out_);
     err_ = std::move(other.err_);
@@ -220,7 +267,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 }
 
 ChildProcess::~ChildProcess() {
-  if (pid_ > 0 && !status_) terminate();
+  if (pid_ > 0 && (!status_ || (group_ && !group_ended_))) terminate();
 }
 
 std::optional<ExitStatus> ChildProcess::try_wait() {
@@ -252,27 +299,39 @@ ExitStatus ChildProcess::wait() {
 
 ExitStatus ChildProcess::terminate(std::chrono::milliseconds grace) {
   in_.reset();
-  if (status_ || pid_ <= 0) return status_.value_or(ExitStatus{ExitStatus::Kind::Exited, -1});
-  // The child is not reaped yet, so its pid cannot have been reused: signalling it is safe.
-  ::kill(pid_, SIGTERM);
+  const bool group = group_ && !group_ended_ && pid_ > 0;
+  if (!group && (status_ || pid_ <= 0)) return status_.value_or(ExitStatus{ExitStatus::Kind::Exited, -1});
+  // The child is not reaped yet, so its pid cannot have been reused: signalling it is safe. A
+  // group keeps its id for as long as one of its processes lives, the child reaped or not.
+  const auto send = [&](int sig) {
+    if (group) ::kill(-pid_, sig);
+    else ::kill(pid_, sig);
+  };
+  // Done once the child is reaped and, for a group, no process of it runs any more.
+  const auto ended = [&]() -> bool { return try_wait().has_value() && (!group || !process_group_running(pid_)); };
+  const auto finish = [&] {
+    group_ended_ = group_ended_ || group;
+    return *status_;
+  };
+  send(SIGTERM);
   const auto until = Clock::now() + grace;
   auto nap = std::chrono::milliseconds(1);
   while (Clock::now() < until) {
-    if (auto st = try_wait()) return *st;
+    if (ended()) return finish();
     std::this_thread::sleep_for(nap);
     if (nap < std::chrono::milliseconds(10)) nap *= 2;
   }
-  if (auto st = try_wait()) return *st;
-  ::kill(pid_, SIGKILL);
+  if (ended()) return finish();
+  send(SIGKILL);
   // SIGKILL ends a process almost at once, but one stuck in the kernel (a dead network file
   // system) ends only when the kernel lets it. The caller may be a UI thread: after a bound, a
   // thread of its own waits for it, so nothing is left unreaped and nobody blocks for long.
   const auto kill_until = Clock::now() + std::chrono::seconds(2);
   while (Clock::now() < kill_until) {
-    if (auto st = try_wait()) return *st;
+    if (ended()) return finish();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (auto st = try_wait()) return *st;
+  if (try_wait()) return finish();
   const pid_t pid = pid_;
   status_ = ExitStatus{ExitStatus::Kind::Signaled, SIGKILL};
   try {
@@ -280,7 +339,7 @@ ExitStatus ChildProcess::terminate(std::chrono::milliseconds grace) {
   } catch (...) {
     wait_blocking_for(pid);
   }
-  return *status_;
+  return finish();
 }
 
 Result<ReadEnd> read_some(int fd, std::string& out, Deadline deadline, std::size_t max) {

@@ -42,6 +42,11 @@ struct ChildOptions {
   // system ties it to the process instead (a job object closed when the process ends), the
   // starting thread does not matter.
   bool end_with_parent = false;
+  // The child leads a process group of its own, and `terminate` ends the whole group: whatever
+  // the child started (a wrapper script's server, say) goes with it, even once the child itself
+  // is gone. Where the system groups a child's processes itself (a job object), every child
+  // already ends that way.
+  bool own_process_group = false;
 };
 
 struct ExitStatus {
@@ -91,7 +96,9 @@ class ChildProcess {
   // Blocks until the child exits (or returns the status already seen).
   ExitStatus wait();
   // Closes standard input, sends SIGTERM, waits up to `grace` for the child to exit, then sends
-  // SIGKILL and waits for it. Where the system has no signals, closing standard input is the only
+  // SIGKILL and waits for it. With `own_process_group` the signals go to the group, the grace
+  // period lasts until every process of it has ended, and the group is signalled even when the
+  // child was reaped before. Where the system has no signals, closing standard input is the only
   // request, and a child still running after `grace` is ended by force with exit code 1. Always reaps (a child that the kernel holds on to for more than
   // two seconds after SIGKILL is reaped by a thread of its own); returns at once for a child
   // already reaped.
@@ -104,8 +111,14 @@ class ChildProcess {
   // elsewhere): held until the exit is seen, so the pid cannot name another process meanwhile.
   void* handle_ = nullptr;
   std::optional<ExitStatus> status_;  // set once reaped
+  bool group_ = false;  // leads a process group of its own, whose id is `pid_`
+  bool group_ended_ = false;  // `terminate` has seen the group end
   UniqueFd in_, out_, err_;
 };
+
+// Whether a process of the group `pgid` still runs. A zombie does not count: an orphan's zombie
+// waits for PID 1 to reap it, which may take its time, but it runs nothing and holds nothing.
+bool process_group_running(pid_t pgid);
 
 enum class ReadEnd { Data, EndOfOutput, TimedOut };
 

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/text.hpp"
 #include "shell/shell.hpp"
 #include "shell/theme.hpp"
 
@@ -217,7 +218,10 @@ void Ui::hover_text(const Response& r, std::string_view text) const {
   const float room = ImGui::GetIO().DisplaySize.y * 0.4f;
   const int max_lines = std::max(1, static_cast<int>(room / std::max(1.0f, f->FontSize)));
   const std::string shown = painter_.fit_lines(text, font, kWidth, max_lines);
+  // A scroll area sets the window padding aside for its own content: the tooltip keeps its margin.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kTooltipPaddingX, kTooltipPaddingY));
   ImGui::BeginTooltip();
+  ImGui::PopStyleVar();
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const TextLayout l = painter_.layout_text(shown, font, kWidth);
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -343,9 +347,58 @@ void Ui::record_widget(Rect frame, std::string_view label, Vec2 label_pos, FontI
   }
 }
 
+namespace {
+
+// The toolkit redoes with Ctrl+Y only; Ctrl+Shift+Z, the other common chord, redoes too. Called
+// before the edit with this id draws, which then takes the text back as after its own redo.
+void redo_on_shift_z(ImGuiID id, const InputTable& input) {
+  ImGuiInputTextState* edit = ImGui::GetInputTextState(id);
+  if (!edit || ImGui::GetActiveID() != id) return;
+  for (const KeyEvent& e : input.presses) {
+    if (e.key == Key::Z && e.mods == (ModCtrl | ModShift)) {
+      constexpr int kRedoKey = 0x20000B;  // the toolkit's text editor's redo (STB_TEXTEDIT_K_REDO)
+      edit->OnKeyPressed(kRedoKey);
+      edit->ClearSelection();
+    }
+  }
+}
+
+// While a one-line edit draws, a paste reads the clipboard with each line break (CR LF, CR or
+// LF) and tab as one space: the toolkit would drop them and glue the lines into one word.
+class OneLinePaste {
+ public:
+  OneLinePaste() : io_(ImGui::GetIO()), get_(io_.GetClipboardTextFn), user_(io_.ClipboardUserData) {
+    if (!get_) return;
+    io_.GetClipboardTextFn = &OneLinePaste::read;
+    io_.ClipboardUserData = this;
+  }
+  ~OneLinePaste() {
+    io_.GetClipboardTextFn = get_;
+    io_.ClipboardUserData = user_;
+  }
+  OneLinePaste(const OneLinePaste&) = delete;
+  OneLinePaste& operator=(const OneLinePaste&) = delete;
+
+ private:
+  static const char* read(void* self) {
+    auto* p = static_cast<OneLinePaste*>(self);
+    const char* text = p->get_(p->user_);
+    if (!text) return nullptr;
+    p->line_ = one_line_text(text);
+    return p->line_.c_str();
+  }
+  ImGuiIO& io_;
+  const char* (*get_)(void*);
+  void* user_;
+  std::string line_;
+};
+
+}  // namespace
+
 Response Ui::text_edit(std::string& text, const TextEditOptions& o) {
   ImFont* font = shell_->fonts().get(o.font);
-  const float h = font->FontSize + (o.frame ? 2 * kButtonPaddingY : 0.0f);
+  const Vec2 pad = o.frame ? Vec2{kButtonPaddingX, kButtonPaddingY} : o.margin;
+  const float h = font->FontSize + 2 * pad.y;
   const float w = o.width > 0 ? o.width : available_width();
   const Rect r = allocate_rect({w, h});
   const std::string_view id_src = o.id.empty() ? o.hint : o.id;
@@ -359,15 +412,20 @@ Response Ui::text_edit(std::string& text, const TextEditOptions& o) {
   ImGui::PushStyleColor(ImGuiCol_TextDisabled, v4(hint_color));
   if (!o.frame) {
     ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad.x, pad.y));
   }
   ImGui::SetNextItemWidth(w);
-  if (o.request_focus || shell_->take_focus_request(ImGui::GetID(label.c_str()))) ImGui::SetKeyboardFocusHere();
+  const ImGuiID id = ImGui::GetID(label.c_str());
+  if (o.request_focus || shell_->take_focus_request(id)) ImGui::SetKeyboardFocusHere();
+  redo_on_shift_z(id, shell_->input());
   ImGuiInputTextFlags flags = o.password ? ImGuiInputTextFlags_Password : 0;
   const std::string hint(o.hint);
   Response resp;
   resp.rect = r;
-  resp.changed = ImGui::InputTextWithHint(label.c_str(), hint.c_str(), &text, flags);
+  {
+    const OneLinePaste paste;
+    resp.changed = ImGui::InputTextWithHint(label.c_str(), hint.c_str(), &text, flags);
+  }
   resp.id = ImGui::GetItemID();
   resp.has_focus = ImGui::IsItemActive();
   resp.hovered = ImGui::IsItemHovered();
@@ -381,7 +439,7 @@ Response Ui::text_edit(std::string& text, const TextEditOptions& o) {
   ImGui::PopFont();
   if (o.frame) outline_field(resp);
 
-  const Vec2 text_pos{r.x0 + (o.frame ? kButtonPaddingX : 0.0f), r.y0 + (o.frame ? kButtonPaddingY : 0.0f)};
+  const Vec2 text_pos{r.x0 + pad.x, r.y0 + pad.y};
   const bool show_hint = text.empty() && !resp.has_focus;
   std::string shown = o.password ? std::string(text.size(), '*') : text;
   record_widget(r, show_hint ? std::string_view(o.hint) : std::string_view(shown), text_pos, o.font,
@@ -405,6 +463,7 @@ Response Ui::text_edit_multiline(std::string& text, const TextEditOptions& o) {
   ImGui::PushFont(font);
   ImGui::PushStyleColor(ImGuiCol_Text, editing ? v4(text_color) : ImVec4(0, 0, 0, 0));
   if (o.request_focus || shell_->take_focus_request(id)) ImGui::SetKeyboardFocusHere();
+  redo_on_shift_z(id, shell_->input());
   Response resp;
   resp.rect = r;
   resp.changed = ImGui::InputTextMultiline(label.c_str(), &text, ImVec2(w, h));

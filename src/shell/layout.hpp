@@ -57,6 +57,9 @@ struct TextEditOptions {
   std::optional<Rgba> text_color;  // none: the palette's text
   std::optional<Rgba> hint_color;  // none: the palette's faint
   bool frame = true;             // the toolkit's own frame (fill surface1)
+  // Without the frame: the room around the text line that belongs to the edit, which takes a
+  // click there as on the text itself (the caller draws the frame around it).
+  Vec2 margin{0, 0};
   bool password = false;
   bool request_focus = false;    // take the keyboard (shows from the next pass)
 };

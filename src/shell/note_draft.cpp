@@ -82,8 +82,10 @@ void clear_editor(AppState& state) {
 }
 
 bool editor_differs_from(const AppState& state, const Note& note) {
-  return unicode::trim(state.brain.note_title) != note.title || state.brain.note_body != note.body ||
-         split_tags(state.brain.note_tags) != note.tags;
+  // Both sides as opening the note and a save read them: a stored title with outer spaces, or
+  // tags that another tool wrote unsplit, are no edit of the user's.
+  return unicode::trim(state.brain.note_title) != unicode::trim(note.title) || state.brain.note_body != note.body ||
+         split_tags(state.brain.note_tags) != split_tags(join_tags(note.tags));
 }
 
 bool note_draft_unsaved(const AppState& state) {

@@ -16,8 +16,8 @@ namespace orv {
 void open_note(AppState& state, const Note& note);
 void clear_editor(AppState& state);
 
-// Whether the editor's texts differ from `note` as a save would write them: the title trimmed,
-// the body exactly, the tags as the field splits them.
+// Whether the editor's texts differ from what opening `note` puts there, read as a save would
+// write them: the titles trimmed, the body exactly, the tags as the field splits them.
 bool editor_differs_from(const AppState& state, const Note& note);
 
 // Whether the editor holds text that would be lost if it were emptied now: a new note with any

@@ -15,6 +15,9 @@ inline constexpr float kButtonPaddingY = 6.0f;
 // The height of one interactive row (a row's initial height, a checkbox, a sized label cell).
 inline constexpr float kInteractionHeight = 18.0f;
 inline constexpr float kScrollbarWidth = 8.0f;
+// A tooltip's margin inside its frame, wherever it opens from.
+inline constexpr float kTooltipPaddingX = 10.0f;
+inline constexpr float kTooltipPaddingY = 8.0f;
 
 // Rebuilds `style` from the palette: the toolkit's dark preset, then the palette's colours and
 // the spacing above. Calling it twice with one palette changes nothing.

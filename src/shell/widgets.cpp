@@ -39,27 +39,25 @@ std::string letter_spaced(std::string_view text) {
 }
 
 Response search_field(Ui& ui, std::string& text, std::string_view hint, float width) {
-  const Rect frame = ui.allocate_rect({width, 30});
-  const WidgetId frame_id = ui.make_id(std::string("search-frame:") + std::string(hint));
+  constexpr float kHeight = 30;
+  constexpr float kFont = 13;
+  const Rect frame = ui.allocate_rect({width, kHeight});
   const bool hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
                        ImGui::IsMouseHoveringRect(ImVec2(frame.x0, frame.y0), ImVec2(frame.x1, frame.y1));
   ui.painter().rect_filled(frame, Rounding::same(8), pc(Slot::Surface1));
   ui.painter().rect_stroke(frame, Rounding::same(8), 1, hovered ? pc(Slot::LineStrong) : pc(Slot::Line));
 
-  const Rect inner = frame.shrink(8, 4);
-  Ui edit_region = ui.child(inner);
+  // The edit covers the whole frame, its margin included: a click anywhere in it takes the
+  // keyboard in that pass, so a character typed at once after the click lands.
+  Ui edit_region = ui.child(frame);
   TextEditOptions o;
   o.id = hint;
   o.hint = hint;
-  o.width = inner.width();
-  o.font = FontId::prop(13);
+  o.width = frame.width();
+  o.font = FontId::prop(kFont);
   o.frame = false;
-  // The edit is one line of 13 pt text, centred in the inner rectangle.
-  edit_region.space((inner.height() - 13.0f) / 2);
+  o.margin = {8, (kHeight - kFont) / 2};
   Response r = edit_region.text_edit(text, o);
-  // The margin around the edit gives it the keyboard too; the edit itself sits on top.
-  const Response margin = ui.interact(frame, frame_id, Sense::Click);
-  if (margin.clicked) ui.shell().request_focus(r.id);
   r.rect = frame;
   r.hovered = r.hovered || hovered;
   return r;

@@ -164,6 +164,9 @@ void start_sidecar(OvixSettings& settings, std::vector<std::string>& notices) {
   options.out = log ? platform::Stdio::Pipe : platform::Stdio::Null;
   options.err = platform::Stdio::ToStdout;
   options.end_with_parent = true;
+  // Packaged entry points are often wrappers that start the server and wait: Stop and the
+  // window's close end whatever the sidecar started, not only the wrapper.
+  options.own_process_group = true;
   auto child = platform::ChildProcess::start(options);
   if (!child) {
     notices.push_back(fmt::format("could not start {}: {}", path->string(), child.error()));

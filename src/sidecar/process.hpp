@@ -4,6 +4,7 @@
 // One sidecar at a time, held in the settings' slot. It is started from the UI thread, the
 // program's main thread, which lives as long as the window: the child is tied to that thread and
 // is killed with it, even when the window is killed outright and the sidecar ignores SIGTERM.
+// It leads a process group of its own, and Stop and the close end the whole group.
 // Its standard output and standard error go into one pipe that a detached thread copies, line by
 // line, into ovix.log.
 #include <filesystem>

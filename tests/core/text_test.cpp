@@ -38,5 +38,20 @@ TEST(Text, BlankMeansUnicodeWhiteSpaceOnly) {
   for (const auto& c : cases) EXPECT_EQ(is_blank(c.text), c.blank) << c.text;
 }
 
+TEST(Text, OneLineTextSpacesEachLineBreakAndTab) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"line one\nline two\tTabbed", "line one line two Tabbed"},
+      {"a\r\nb\rc", "a b c"},          // CR LF is one break
+      {"a\n\nb", "a  b"},               // each break keeps its space
+      {"\tlead\n", " lead "},
+      {"\xE6\xBC\xA2\n\xE5\xAD\x97", "\xE6\xBC\xA2 \xE5\xAD\x97"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(one_line_text(c.text), c.line) << c.text;
+}
+
 }  // namespace
 }  // namespace orv

@@ -376,12 +376,15 @@ class OvixStop(unittest.TestCase):
     def test_stop_shows_stopping_while_a_sidecar_that_ignores_sigterm_ends(self):
         before = set(ovix_test.sidecars())
         ours = set()
+        folder = tempfile.mkdtemp(prefix="orv-gui-wrapper-")
+        self.addCleanup(shutil.rmtree, folder, True)
 
         def steps(app):
             nonlocal ours
             log = os.path.join(app.home, "ovix.log")
             app.click_text("Start sidecar")
             ours = gui.wait_for(lambda: set(ovix_test.sidecars()) - before, what="the sidecar to start")
+            group = os.getpgid(next(iter(ours)))
             gui.wait_for(lambda: os.path.exists(log) and "ignoring SIGTERM" in open(log).read(),
                          what="the sidecar's line in ovix.log")
             app.find("managed \u00b7 running")
@@ -393,10 +396,13 @@ class OvixStop(unittest.TestCase):
             app.screenshot("loose_ovix_stopping")
             app.find("not started", timeout=10)
             gui.wait_for(lambda: not (set(ovix_test.sidecars()) & ours), timeout=10, what="the sidecar to end")
+            gui.wait_for(lambda: not ovix_test.group_members(group), timeout=10, what="its whole group to end")
 
         try:
+            # Through a wrapper that the stop's SIGTERM ends at once: the stand-in it started is
+            # the one that ignores SIGTERM.
             gui.run_window((1440, 900), ["--screen", "ovix"], steps,
-                           env={"ORVELANT_OVIX_SERVE": ovix_test.SERVE, "OVIX_STANDIN": "ignore-term"})
+                           env={"ORVELANT_OVIX_SERVE": ovix_test.wrapper(folder), "OVIX_STANDIN": "ignore-term"})
         finally:
             for pid in set(ovix_test.sidecars()) & ours:
                 os.kill(pid, signal.SIGKILL)

@@ -1,7 +1,9 @@
 """The Ovix screen in the real window with the stand-in sidecar started from its button."""
 import os
+import shutil
 import signal
 import sys
+import tempfile
 import time
 import unittest
 
@@ -29,13 +31,42 @@ def sidecars():
     return found
 
 
+def wrapper(folder):
+    """The sidecar as packaged entry points often are: a shell script that starts the stand-in
+    and waits for it, so the stand-in is the window's grandchild."""
+    path = os.path.join(folder, "ovix-serve-wrapper")
+    with open(path, "w") as f:
+        f.write(f'#!/bin/sh\n"{SERVE}" &\nwait\n')
+    os.chmod(path, 0o755)
+    return path
+
+
+def group_members(pgid):
+    """Processes of the process group `pgid` that still run (a zombie runs nothing)."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid and fields[0] not in "ZX":
+            found.append(int(name))
+    return found
+
+
 class Shots(unittest.TestCase):
     def test_sidecar_running(self):
         self.assertTrue(os.access(SERVE, os.X_OK), SERVE)
         before = set(sidecars())
+        folder = tempfile.mkdtemp(prefix="orv-gui-wrapper-")
+        self.addCleanup(shutil.rmtree, folder, True)
         d = gui.Display(1440 + 16, 900 + 16)
         try:
-            env = {"ORVELANT_OVIX_SERVE": SERVE, "OVIX_STANDIN": "idle"}
+            # Through a wrapper: the stand-in is a grandchild, which the close must end as well.
+            env = {"ORVELANT_OVIX_SERVE": wrapper(folder), "OVIX_STANDIN": "idle"}
             env.pop("ORVELANT_OVIX_AUTOSTART", None)
             app = gui.App(d, "--screen", "ovix", env=env)
             log = os.path.join(app.home, "ovix.log")
@@ -45,6 +76,7 @@ class Shots(unittest.TestCase):
                 app.screenshot("ovix_stopped")
                 app.click(START_X, START_Y)
                 ours = gui.wait_for(lambda: set(sidecars()) - before, what="the sidecar to start")
+                group = os.getpgid(next(iter(ours)))
                 gui.wait_for(lambda: "stand-in ready" in open(log).read(), what="the sidecar's line in ovix.log")
                 app.move_to(1100, 790)  # empty space: the menu island opens on hover
                 app.let_pass(2)  # the tail is read on a pass
@@ -54,6 +86,7 @@ class Shots(unittest.TestCase):
                 self.assertEqual(app.close(), 0)
             gui.wait_for(lambda: not (set(sidecars()) & ours), timeout=10,
                          what="the sidecar to end with the window")
+            gui.wait_for(lambda: not group_members(group), timeout=10, what="its whole group to end")
         finally:
             d.close()
 

@@ -249,5 +249,28 @@ TEST_F(ChildProcessTest, AChildStartedToEndWithItsParentDiesWhenTheParentIsKille
   EXPECT_TRUE(eventually([&] { return ended(grandchild); }));
 }
 
+// A wrapper script that starts the stand-in (which ignores SIGTERM) and either waits for it or
+// leaves at once: terminating the wrapper's group ends the stand-in either way.
+TEST_F(ChildProcessTest, TerminatingAGroupEndsWhatTheChildStartedWhetherOrNotTheChildIsStillThere) {
+  StandinMode mode("ignore-term");
+  for (const char* script : {"\"$0\" & echo $!; wait", "\"$0\" & echo $!"}) {
+    SCOPED_TRACE(script);
+    ChildOptions o;
+    o.argv = {"/bin/sh", "-c", script, ORV_OVIX_SERVE_STANDIN};
+    o.out = Stdio::Pipe;
+    o.own_process_group = true;
+    auto wrapper = ChildProcess::start(o);
+    ASSERT_TRUE(wrapper.ok()) << wrapper.error();
+    std::string line;
+    ASSERT_EQ(*read_until(wrapper->stdout_fd(), line, '\n', deadline_in(kBound)), ReadEnd::Data);
+    const pid_t server = std::stoi(line);
+    EXPECT_EQ(::getpgid(server), wrapper->pid());
+    EXPECT_TRUE(process_group_running(wrapper->pid()));
+    wrapper->terminate(100ms);
+    EXPECT_TRUE(ended(server));
+    EXPECT_FALSE(process_group_running(wrapper->pid()));
+  }
+}
+
 }  // namespace
 }  // namespace orv::platform

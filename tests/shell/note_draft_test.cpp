@@ -65,6 +65,25 @@ TEST(NoteDraft, UnsavedMeansTextThatNoStoredNoteHolds) {
   }
 }
 
+// Another tool may store what a save would never write: a title with outer spaces, tags with
+// spaces around them. Opening such a note is no edit; only a change of the user's is.
+TEST(NoteDraft, AStoredTitlesOuterSpacesAreNoEditOfTheUsers) {
+  UiDriver d;
+  d.start();
+  AppState& s = d.state();
+  auto& notes = s.workspace.notes.edit();
+  Note& stored = *std::find_if(notes.begin(), notes.end(), [](const Note& n) { return n.id == "note_seed_5"; });
+  stored.title = "  Doctrine ";
+  stored.tags = {" modes "};
+  const Note padded = stored;
+  open_note(s, padded);
+  EXPECT_FALSE(note_draft_unsaved(s));
+  s.brain.note_title = "Doctrine";
+  EXPECT_FALSE(note_draft_unsaved(s));
+  s.brain.note_title = "Doctrine, revised";
+  EXPECT_TRUE(note_draft_unsaved(s));
+}
+
 // The close control sits at the title row's right end.
 constexpr Vec2 kCloseControl{1440 - 12 - 22, 8 + 17};
 constexpr std::string_view kAsk = "The note editor holds text that is not saved.";

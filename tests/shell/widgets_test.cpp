@@ -179,21 +179,53 @@ TEST(ActionButton, AFadeEndsWithItsButton) {
   EXPECT_FALSE(d.shell().animating());
 }
 
-TEST(SearchField, AClickOnTheMarginFocusesTheEdit) {
+// The margin around the text line is the edit's own: the pass after the click already types.
+TEST(SearchField, AClickOnTheMarginFocusesTheEditAndTheNextCharacterLands) {
   auto h = std::make_shared<Harness>();
   h->widget = [](AppState& s, Ui& ui) { search_field(ui, s.hub.hub_query, "Search cells", 300); };
   UiDriver d(DriverOptions::drawing(harness(h)));
   d.start().pass();
   const Rect frame = d.screen_shapes()[0].rect;
   EXPECT_EQ(frame.size(), (Vec2{300, 30}));
-  for (Vec2 p : {Vec2{frame.x0 + 3, frame.center().y}, Vec2{frame.center().x, frame.y0 + 2}}) {
+  std::string typed;
+  for (Vec2 p : {Vec2{frame.x0 + 3, frame.center().y}, Vec2{frame.center().x, frame.y0 + 2},
+                 Vec2{frame.x1 - 3, frame.y1 - 2}}) {
     d.key(Key::Escape).pass();
     ASSERT_FALSE(d.shell().field_focus());
-    d.click(p).pass(3);  // the focus shows from a later pass
-    EXPECT_TRUE(d.shell().field_focus());
+    d.click(p).type("k");
+    typed += "k";
+    EXPECT_EQ(d.state().hub.hub_query, typed);
   }
-  d.type("abc");
+}
+
+// Ctrl+Shift+Z redoes as Ctrl+Y does; a paste into a one-line field keeps its line breaks and
+// tabs as spaces, one each, while a multi-line field keeps its line breaks.
+TEST(TextEdit, CtrlShiftZRedoesAndAOneLinePasteSpacesItsBreaks) {
+  auto h = std::make_shared<Harness>();
+  h->widget = [](AppState& s, Ui& ui) {
+    search_field(ui, s.hub.hub_query, "Search cells", 300);
+    TextEditOptions body;
+    body.id = "body";
+    ui.text_edit_multiline(s.brain.note_body, body);
+  };
+  UiDriver d(DriverOptions::drawing(harness(h)));
+  d.start().pass();
+  static std::string clipboard;
+  ImGui::SetCurrentContext(d.shell().context());
+  ImGui::GetIO().GetClipboardTextFn = [](void*) { return clipboard.c_str(); };
+  const Rect field = d.screen_shapes()[0].rect;
+  d.click(field.center()).type("abc");
+  d.keys_and_text({Key::Z}, "", ModCtrl);
+  EXPECT_EQ(d.state().hub.hub_query, "ab");
+  d.keys_and_text({Key::Z}, "", ModCtrl | ModShift).pass();
   EXPECT_EQ(d.state().hub.hub_query, "abc");
+
+  clipboard = "line one\nline two\tTabbed\r\nend";
+  d.keys_and_text({Key::V}, "", ModCtrl).pass();
+  EXPECT_EQ(d.state().hub.hub_query, "abcline one line two Tabbed end");
+  d.click({field.center().x, field.y1 + 30}).pass();
+  d.keys_and_text({Key::V}, "", ModCtrl).pass();
+  EXPECT_NE(d.state().brain.note_body.find("line one\nline two"), std::string::npos) << d.state().brain.note_body;
 }
 
 TEST(CardFrame, CompactMarginTitleBandAndContentStart) {

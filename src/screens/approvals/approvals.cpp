@@ -28,14 +28,21 @@ struct ApprovalDecision {
 
 void approvals_header(AppState& state, Ui& ui, std::size_t waiting) {
   const ThemeState& theme = state.theme_state;
+  bool sync = false;
   ui.horizontal([&](Ui& row) {
     row.label_nowrap(fmt::format("{} waiting", waiting), FontId::mono(10),
                      waiting > 0 ? kWarning : theme.palette.accent());
-    if (action_button(row, theme, "Sync", false).clicked && state.link.linked()) sync_control(state);
+    sync = action_button(row, theme, "Sync", false).clicked && state.link.linked();
     if (!state.link.linked()) {
       row.label_nowrap("cached \u00b7 link the workspace to decide", FontId::mono(9), theme.palette.faint());
     }
   });
+  if (state.approvals.sync_error) screens::action_error_line(ui, *state.approvals.sync_error);
+  // Its failure shows under the button, where a success's notice shows; Workspace has it too.
+  if (sync) {
+    if (sync_control(state)) state.approvals.sync_error.reset();
+    else state.approvals.sync_error = state.link_error.value_or(std::string());
+  }
 }
 
 void approval_rows(Ui& ui, const Approval& a) {

@@ -31,6 +31,7 @@ namespace {
 
 constexpr float kColumnMinHeight = 452.0f;
 constexpr float kColumnGap = 16.0f;
+constexpr int kBacklinkLines = 3;
 // Columns reach down as far as their cards need; the row claims what they used.
 constexpr float kOpenHeight = 1.0e6f;
 
@@ -70,9 +71,15 @@ void note_list_row(AppState& state, Ui& ui, const Note& note) {
   const std::string right = note_row_right_text(note, w);
   const TitleBudget budget = note_title_budget(w, right);
   const Rect title_clip = Rect{r.rect.x0, r.rect.y0, r.rect.x0 + budget.clip_width, r.rect.y1}.intersect(p.clip());
+  const FontId title_font = FontId::prop(12.5f);
+  std::string title = screens::truncate_chars(note.title, budget.max_chars);
+  // The character budget assumes Latin widths; wider glyphs (CJK) are cut to the clip instead,
+  // so the "…" that says the title goes on stays in view.
+  if (p.layout_text(title, title_font).size.x > budget.clip_width) {
+    title = p.fit_text(note.title, title_font, budget.clip_width);
+  }
   p.with_clip(title_clip)
-      .text(r.rect.left_center(), Align2::left_center(), screens::truncate_chars(note.title, budget.max_chars),
-            FontId::prop(12.5f), note.stub ? pc(Slot::Faint) : pc(Slot::Text));
+      .text(r.rect.left_center(), Align2::left_center(), title, title_font, note.stub ? pc(Slot::Faint) : pc(Slot::Text));
   p.text(r.rect.right_center(), Align2::right_center(), right, FontId::mono(8.5f), pc(Slot::Faint));
   if (r.clicked) leave_note_draft(state, note.id);
 }
@@ -146,7 +153,8 @@ void backlinks_line(AppState& state, Ui& ui) {
   ui.space(8);
   kicker_label(ui, "backlinks", pc(Slot::Faint));
   ui.space(2);
-  ui.label(joined, FontId::prop(12), pc(Slot::Dim));
+  // A note linked from many, or from long titles: a few lines, the rest on hover.
+  ui.label_lines(joined, FontId::prop(12), pc(Slot::Dim), kBacklinkLines);
 }
 
 void body_field(AppState& state, Ui& ui) {
@@ -263,7 +271,14 @@ GraphColours graph_colours(const AppState& state) {
   return {state.theme_state.palette.accent(), pc(Slot::Surface3), pc(Slot::Line), pc(Slot::Faint), pc(Slot::Dim)};
 }
 
-// Node i: its disc, its ring and its label.
+constexpr FontId kLabelFont = FontId::prop(10);
+// A node's label from data is cut with "…" to this width; the whole title shows on hover.
+constexpr float kLabelMaxWidth = 160;
+
+std::string node_label(const Painter& p, const Note& n) { return p.fit_text(n.title, kLabelFont, kLabelMaxWidth); }
+
+// Node i: its disc, its ring and its label, the label moved in from the area's sides so that it
+// shows whole. `p` paints clipped to the area.
 void paint_node(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, std::size_t i, const Rect& a,
                 const GraphColours& c, const std::optional<std::string>& selected) {
   const Note& n = notes[i];
@@ -272,7 +287,11 @@ void paint_node(const Painter& p, const GraphLayout& g, const std::vector<Note>&
   const bool open = selected == n.id;
   p.circle_filled(q, r, n.stub ? c.surface3 : open ? c.accent : with_alpha(c.accent, 170));
   p.circle_stroke(q, r + 4, 1, open ? with_alpha(c.accent, 110) : c.line);
-  p.text({q.x, q.y + label_offset(i, q.y, a.y0)}, Align2::center(), n.title, FontId::prop(10), n.stub ? c.faint : c.dim);
+  const std::string label = node_label(p, n);
+  const float half = p.layout_text(label, kLabelFont).size.x / 2;
+  constexpr float kInset = 4;
+  const float x = a.width() > 2 * (half + kInset) ? std::clamp(q.x, a.x0 + half + kInset, a.x1 - half - kInset) : q.x;
+  p.text({x, q.y + label_offset(i, q.y, a.y0)}, Align2::center(), label, kLabelFont, n.stub ? c.faint : c.dim);
 }
 
 // Every edge, then every node in note order. At tens of thousands of nodes the commands run to
@@ -368,7 +387,8 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
     const std::vector<Note>& notes = state.workspace.notes;
     const Response area = c.allocate({c.available_width(), kGraphAreaHeight}, Sense::Click, c.make_id("idea-graph"));
     const Rect& a = area.rect;
-    const Painter& p = c.painter();
+    // Nothing of the graph reaches past its area: not a label, not a node at its edge.
+    const Painter p = c.painter().with_clip(c.painter().clip().intersect(a));
     p.rect_filled(a, Rounding::same(12), pc(Slot::Surface1));
     if (notes.empty()) {
       p.text(a.center(), Align2::center(), "No notes yet \xE2\x80\x94 write one and it becomes a node", FontId::prop(12),
@@ -444,9 +464,16 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       // The pointer's node comes to the front, over the neighbours that hid it.
       if (hit) paint_node(p, g, notes, *hit, a, colours, state.brain.selected_note);
     }
+    if (hit && node_label(p, notes[*hit]) != notes[*hit].title) c.hover_text(area, notes[*hit].title);
+    // The caption sits on a plate of the area's own colour over the nodes, readable however many
+    // labels lie under it.
     std::string caption = graph_stats_line(g);
     if (cache.pending()) caption += kStillComputing;
-    p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, caption, FontId::mono(9), pc(Slot::Faint));
+    const FontId caption_font = FontId::mono(9);
+    const Vec2 caption_size = p.layout_text(caption, caption_font).size;
+    p.rect_filled(Rect{a.x0 + 4, a.y1 - 10 - caption_size.y - 4, a.x0 + 10 + caption_size.x + 6, a.y1 - 6},
+                  Rounding::same(6), pc(Slot::Surface1));
+    p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, caption, caption_font, pc(Slot::Faint));
     if (hit && area.clicked) leave_note_draft(state, notes[*hit].id);
   });
 }

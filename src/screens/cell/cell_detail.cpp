@@ -38,17 +38,20 @@ void cell_actions(AppState& state, Ui& row, const std::string& id, const CellFla
   else row.label("option", FontId::mono(10), pc(Slot::Faint));
 }
 
+// An empty value reads as the empty time does: an em dash, not a row that looks cut off.
+std::string_view or_dash(std::string_view value) { return value.empty() ? std::string_view("\u2014") : value; }
+
 void cell_record_card(AppState& state, const Cell& cell, Ui& ui) {
   card(ui, state.theme_state, std::nullopt, [&](Ui& c) {
     kicker_label(c, "record", pc(Slot::Faint));
     c.space(6);
-    kv_row(c, "family", cell.category);
-    kv_row(c, "status", cell.status);
-    kv_row(c, "model", cell.model);
+    kv_row(c, "family", or_dash(cell.category));
+    kv_row(c, "status", or_dash(cell.status));
+    kv_row(c, "model", or_dash(cell.model));
     kv_row(c, "added", format_timestamp(cell.updatedAt));
     if (cell.source) {
-      kv_row(c, "source", cell.source->repo);
-      kv_row(c, "licence", cell.source->license);
+      kv_row(c, "source", or_dash(cell.source->repo));
+      kv_row(c, "licence", or_dash(cell.source->license));
     }
   });
 }

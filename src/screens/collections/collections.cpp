@@ -78,7 +78,7 @@ void pack_card(const Pack& pack, AppState& state, PackRequests& requests, Ui& co
       static_cast<float>(counts.active) / static_cast<float>(std::max<std::size_t>(counts.total, 1));
   screens::progress_bar(c, state.theme_state.palette.accent(), fraction, 3);
   c.space(4);
-  c.label(fmt::format("{} installed here \xC2\xB7 {} cells", counts.installed, counts.total), FontId::mono(9),
+  c.label(fmt::format("{} installed here \xC2\xB7 {}", counts.installed, screens::count_text(counts.total, "cell", "cells")), FontId::mono(9),
           pc(Slot::Faint));
   c.space(10);
   c.horizontal([&](Ui& row) { pack_actions(counts, state, requests, pack, row); });

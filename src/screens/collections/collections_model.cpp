@@ -6,6 +6,7 @@
 
 #include "core/unicode.hpp"
 #include "mcp/selection_tools.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "store/selection.hpp"
 
 namespace orv::screens {
@@ -74,7 +75,7 @@ std::optional<Pack> make_custom_pack(std::string_view typed_name, const std::vec
   Pack p;
   p.id = free_pack_id(now, taken);
   p.name = std::string(name);
-  p.description = fmt::format("{} cells selected in this workspace.", selection.size());
+  p.description = fmt::format("{} selected in this workspace.", screens::count_text(selection.size(), "cell", "cells"));
   p.skillIds = selection;
   p.hue = 170;
   p.updatedAt = now;

@@ -47,7 +47,14 @@ void take_afresh(AppState& state) {
 // The copy follows the cache while the user has not touched it.
 void refresh_draft(AppState& state) {
   if (!state.contract.contract_draft) return take_afresh(state);
-  if (state.contract.contract_draft_edited) return;
+  if (state.contract.contract_draft_edited) {
+    // A sync that brought a newer revision but the same contract leaves the edits based on what
+    // is stored: they go out against that revision, with nothing of anyone's to overwrite.
+    if (state.contract.contract_draft_source == state.control.contract) {
+      state.contract.contract_draft_revision = state.control.account.revision;
+    }
+    return;
+  }
   if (state.contract.contract_draft_source != state.control.contract ||
       state.contract.contract_draft_revision != state.control.account.revision) {
     take_afresh(state);
@@ -259,10 +266,14 @@ void save_contract(AppState& state, Ui& ui) {
   state.contract.contract_error.reset();
   const Contract& draft = *state.contract.contract_draft;
   if (!state.control.account.projectId.empty() && state.link.linked()) {
-    // The copy goes out with the revision it was taken from; the cache changes only when the
-    // hosted side takes it, so a refused push never reaches control.json.
-    auto pushed =
-        push_contract(state.link, state.control.account.projectId, draft, state.contract.contract_draft_revision);
+    // The copy goes out with the revision it was taken from, so stale edits meet the hosted
+    // conflict. Once the footer has said that the stored contract changed under them, saving is
+    // the user's choice to put this copy in its place: it goes out against the revision now
+    // cached. The cache changes only when the hosted side takes it, so a refused push never
+    // reaches control.json and the edits stay.
+    const std::uint64_t revision = state.contract.contract_warning_seen ? state.control.account.revision
+                                                                        : state.contract.contract_draft_revision;
+    auto pushed = push_contract(state.link, state.control.account.projectId, draft, revision);
     if (!pushed) {
       state.contract.contract_error = pushed.error();
       return;

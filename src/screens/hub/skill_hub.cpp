@@ -80,7 +80,7 @@ void family_filter_chips(AppState& state, Ui& row) {
 }
 
 void hub_hint_row(Ui& row, std::uint64_t total, const ThemeState& theme) {
-  kicker_label(row, fmt::format("{} cells", total), theme.palette.accent());
+  kicker_label(row, screens::count_text(total, "cell", "cells"), theme.palette.accent());
   row.right_to_left([&](Ui& rest) {
     const bool wide = rest.available_width() > 520.0f;
     rest.label(wide ? "j / k select  \xC2\xB7  enter open  \xC2\xB7  i install" : "enter open", FontId::mono(9),

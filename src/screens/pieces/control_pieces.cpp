@@ -28,6 +28,14 @@ void control_notice_line(Ui& ui, const AppState& state, Screen here) {
   ui.space(10);
 }
 
+void forget_link_errors(AppState& state) {
+  state.contract.contract_error.reset();
+  state.pipelines.pipeline_error.reset();
+  state.approvals.approval_error.reset();
+  state.approvals.sync_error.reset();
+  state.integrations.integration_error.reset();
+}
+
 void action_error_line(Ui& ui, std::string_view text, Rgba color) {
   ui.space(6);
   // An error may quote what the user or the server wrote, at any length.

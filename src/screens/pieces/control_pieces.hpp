@@ -23,6 +23,10 @@ const std::string* own_control_notice(const AppState& state, Screen here);
 // That notice under a screen's header, at most two lines.
 void control_notice_line(Ui& ui, const AppState& state, Screen here);
 
+// Unlinking ends what the screens' hosted actions and syncs said of the link: no screen keeps an
+// error of a link that is gone.
+void forget_link_errors(AppState& state);
+
 // The error line of a failed action (or another colour's notice of it), drawn right under the
 // action's own controls.
 void action_error_line(Ui& ui, std::string_view text, Rgba color = kDangerText);

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "core/time_format.hpp"
+#include "screens/pieces/text_rules.hpp"
 #include "screens/pipelines/pipeline_parts.hpp"
 #include "shell/app_state.hpp"
 #include "shell/widgets.hpp"
@@ -49,7 +50,7 @@ void pipeline_card(Ui& ui, AppState& state, const Pipeline& pipeline, PipelineLi
         }
       });
     });
-    c.label(fmt::format("{} \u00b7 {} steps", pipeline.trigger, pipeline.steps.size()), FontId::mono(8.5f),
+    c.label(fmt::format("{} \u00b7 {}", pipeline.trigger, screens::count_text(pipeline.steps.size(), "step", "steps")), FontId::mono(8.5f),
             pal.faint());
     c.space(5);
     // step_kind_chips

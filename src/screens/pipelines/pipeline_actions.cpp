@@ -98,7 +98,11 @@ void act_on_pipeline_list(ControlWindowState& state, PipelineFields& fields, con
   }
   if (r.delete_request) delete_request(state, fields, *r.delete_request);
   if (r.run_request) run_request(state, fields, *r.run_request);
-  if (r.sync_requested && state.link.linked()) sync_control(state);
+  if (r.sync_requested && state.link.linked()) {
+    // Its failure shows under the button, where a success's notice shows; Workspace has it too.
+    if (sync_control(state)) clear_at(fields, PipelineErrorAt::Sync);
+    else fail_at(fields, PipelineErrorAt::Sync, state.link_error.value_or(std::string()));
+  }
 }
 
 void save_draft(ControlWindowState& state, PipelineFields& fields, Pipeline draft, std::int64_t now_ms) {

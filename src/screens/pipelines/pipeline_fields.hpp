@@ -27,7 +27,8 @@ struct StepForm {
 };
 
 // Which part of the Pipelines screen the last failed action belongs to: its error line shows there.
-enum class PipelineErrorAt : std::uint8_t { List, Builder, Schedules };
+// Sync: the list header's "Sync".
+enum class PipelineErrorAt : std::uint8_t { List, Builder, Schedules, Sync };
 
 struct PipelineFields {
   std::optional<Pipeline> pipeline_draft;     // the pipeline open in the builder; empty id: never saved

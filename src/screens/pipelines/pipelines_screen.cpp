@@ -89,6 +89,7 @@ void pipelines_screen(AppState& state, Ui& ui) {
 
   PipelineListRequests requests;
   pipeline_list_header(ui, theme, state.link, requests.new_pipeline, requests.sync_requested);
+  pipeline_error_line(ui, state.pipelines, PipelineErrorAt::Sync);
   ui.space(12);
   if (state.control.pipelines.empty()) {
     screens::section_title(ui, "No pipeline yet",

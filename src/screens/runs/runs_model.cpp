@@ -38,7 +38,7 @@ std::string pipeline_run_line(const PipelineRun& run) {
 }
 
 std::string pipeline_run_detail(const PipelineRun& run) {
-  std::string out = fmt::format("{} \xC2\xB7 {} steps", run.trigger, run.steps.size());
+  std::string out = fmt::format("{} \xC2\xB7 {}", run.trigger, screens::count_text(run.steps.size(), "step", "steps"));
   if (!run.error.empty()) out += " \xC2\xB7 " + run.error;
   return out;
 }

@@ -26,7 +26,7 @@ std::string wall_clock_text(const RunsSummary& summary);
 
 // "{pipeline}  ·  {status with spaces}  ·  {time}"
 std::string pipeline_run_line(const PipelineRun& run);
-// "{trigger} · {n} steps" and " · {error}" when there is an error text.
+// "{trigger} · {n} steps" ("1 step") and " · {error}" when there is an error text.
 std::string pipeline_run_detail(const PipelineRun& run);
 
 }  // namespace orv::screens

@@ -172,8 +172,7 @@ void perform(AppState& state, const WorkspaceRequests& req) {
   if (req.sync) sync_control(state);
   if (req.unlink) {
     unlink_workspace(state);
-    // The bar's sync failure on Contract was this link's too.
-    state.contract.contract_error.reset();
+    screens::forget_link_errors(state);
   }
   if (req.switch_to) {
     Account& a = state.control.account;

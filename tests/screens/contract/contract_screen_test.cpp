@@ -80,15 +80,8 @@ TEST(ContractScreen, StaleEditsMeetTheHostedConflictAndNeverReachTheFile) {
   d.click_text("Add");
   ASSERT_NE(d.find_text("Keep it small"), nullptr);
 
-  EXPECT_EQ(hosted.bump(), 5u);  // someone else saves first
-  navigate(d.state(), Screen::Workspace);
-  d.pass();
-  d.click_text("Sync workspace");
-  ASSERT_EQ(d.state().control.account.revision, 5u);
-  navigate(d.state(), Screen::Contract);
-  d.pass();
-  EXPECT_NE(d.find_text("Keep it small"), nullptr);  // the edited copy stays
-
+  EXPECT_EQ(hosted.bump(), 5u);  // someone else saves first; the window has not synced since
+  d.pass();  // the added row moved the bar down
   const std::string before = d.read_file("control.json");
   hosted.clear_log();
   d.click_text("Save contract");
@@ -104,8 +97,46 @@ TEST(ContractScreen, StaleEditsMeetTheHostedConflictAndNeverReachTheFile) {
   d.state().dirty = true;
   save_all(d.state());  // a later workspace save writes control.json too
   EXPECT_EQ(d.read_file("control.json"), before);
-  d.click_text("Save contract");  // still the copy's revision: still refused
+  d.click_text("Save contract");  // nothing new was learnt: still refused
   EXPECT_EQ(hosted.log().back().status, 409);
+}
+
+// A sync under the edits: a newer revision with the same contract leaves nothing to overwrite; a
+// changed contract is said first, and saving after that puts the copy in its place.
+TEST(ContractScreen, EditsGoOutAgainstTheSyncedRevisionOnceNothingOrTheWarningStandsBetween) {
+  const std::string warning =
+      "The stored contract changed since you began editing; saving puts this copy in its place.";
+  for (const bool contract_changed : {false, true}) {
+    SCOPED_TRACE(contract_changed ? "the contract changed" : "only the revision moved");
+    standin::SeededWorkspace hosted;
+    UiDriver d(tall());
+    start_linked(d, hosted, Screen::Contract);
+    type_into(d, "Add a permanent rule", "Keep it small");
+    d.click_text("Add");
+    if (contract_changed) {
+      hosted.edit_project("p1", [](json::Value& p) {
+        p["contract"]["summary"] = "Written by the agent";
+        p["project"]["revision"] = 5;
+      });
+    } else {
+      EXPECT_EQ(hosted.bump(), 5u);
+    }
+    navigate(d.state(), Screen::Workspace);
+    d.pass();
+    d.click_text("Sync workspace");
+    navigate(d.state(), Screen::Contract);
+    d.pass();
+    EXPECT_EQ(d.find_text(warning) != nullptr, contract_changed);
+    hosted.clear_log();
+    d.click_text("Save contract");
+    const auto log = hosted.log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].body.find(R"("revision":5})"), std::string::npos) << log[0].body;
+    EXPECT_NE(log[0].body.find("Keep it small"), std::string::npos);
+    EXPECT_EQ(log[0].status, 200);
+    EXPECT_FALSE(d.state().contract.contract_error);
+    EXPECT_EQ(load_control(d.folder()).control.account.revision, 6u);
+  }
 }
 
 TEST(ContractScreen, AnUneditedCopyFollowsASyncMadeElsewhere) {
