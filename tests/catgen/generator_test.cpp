@@ -293,15 +293,22 @@ TEST(CatgenCatalogue, ASubjectThatAsksForAnActionGetsTheActionDone) {
   EXPECT_FALSE(catgen::asks_for_action("a chart in a report seems to show a big change"));
   EXPECT_TRUE(catgen::asks_for_action("someone needs to reach a person who does not know them"));
   EXPECT_FALSE(catgen::asks_for_action("new employees start without access to the tools they need"));
-  std::size_t reported = 0, asks = 0;
+  // A subject that asks for an action gets no text for someone else; a message or a text
+  // wanted for itself gets no map or register around it either, only work on it.
+  using O = catgen::Output;
+  std::size_t reported = 0, asks = 0, wanted = 0;
   for (const auto& g : catalogue().generated) {
-    if (!catgen::asks_for_action(g.subject->signal) && !catgen::kind_words(g.subject->kind, g.family).wanted) continue;
-    ++asks;
-    if (catgen::fit_of(g.practice->title)->output == catgen::Output::work) continue;
+    const auto output = catgen::fit_of(g.practice->title)->output;
+    const bool is_wanted = catgen::kind_words(g.subject->kind, g.family).wanted;
+    const bool ask = catgen::asks_for_action(g.subject->signal);
+    asks += ask;
+    wanted += is_wanted;
+    if (is_wanted ? output == O::work : !ask || (output != O::others && output != O::people)) continue;
     ADD_FAILURE() << g.cell->id << ": \"" << g.subject->signal << "\" gets a " << g.practice->title;
     if (++reported > 20) return;
   }
   EXPECT_GT(asks, 100u);
+  EXPECT_GT(wanted, 1000u);
 }
 
 TEST(CatgenCatalogue, TagsAreWholeWordsOfTheSubjectOrTheMethod) {

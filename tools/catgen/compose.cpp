@@ -201,13 +201,15 @@ std::string with_kind(std::string_view tmpl, const KindWords& w) {
 // words and the subject's own stand in one sentence.
 std::string joined(std::string first, std::string_view second) {
   if (!first.empty() && first.back() == '.') first.pop_back();
+  // A second sentence with a semicolon of its own follows a dash, not a second semicolon.
+  std::string_view glue = second.find(';') == std::string_view::npos ? "; " : " \u2014 ";
   std::string next(second);
   // "It", "A" and "Every" lose their capital; "SQL" and "I" keep theirs.
   auto word = next.substr(0, next.find(' '));
   bool acronym = word == "I" || std::any_of(word.begin() + (word.empty() ? 0 : 1), word.end(),
                                             [](unsigned char c) { return std::isupper(c); });
   if (!acronym && !next.empty()) next[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(next[0])));
-  return first + "; " + next;
+  return first + std::string(glue) + next;
 }
 
 Composed compose(const Combo& c, bool imported) {

@@ -17,7 +17,8 @@ constexpr Kind A = Kind::artefact, S = Kind::system, P = Kind::process, D = Kind
 
 constexpr Moment any = Moment::any, before = Moment::before, during = Moment::during,
                  after = Moment::after;
-constexpr Output work = Output::work, others = Output::others, people = Output::people;
+constexpr Output work = Output::work, plans = Output::plans, others = Output::others,
+                 people = Output::people;
 
 }  // namespace
 
@@ -34,21 +35,21 @@ std::span<const Fit> fits() {
       {"Critic",                {A, S, P, D, K},                any,    work,  ""},
       {"Coach",                 {A, P},                         any,    people,""},
       {"Triage",                {A, S, P, R},                   during, work,  ""},
-      {"Retrospective",         {P, D},                         after,  work,  ""},
+      {"Retrospective",         {P, D},                         after,  plans, ""},
       {"Risk Register",         {A, S, P, D},                   before, work,  ""},
       {"Estimator",             {A, S, P},                      before, work,  ""},
       {"Trade-off Map",         {A, S, P, D, M},                any,    work,  ""},
       {"Onboarding Guide",      {A, S, P},                      any,    people,""},
       {"Planner",               {A, S, P},                      before, work,  ""},
       {"Brief",                 {A, S, P, D, R, K, M},          any,    others,""},
-      {"Postmortem",            {S, P, R},                      after,  work,  ""},
+      {"Postmortem",            {S, P, R},                      after,  plans, ""},
       {"Decision Record",       {A, S, P, D, M},                any,    work,  ""},
-      {"Baseline",              {S, P, M},                      any,    work,  ""},
+      {"Baseline",              {S, P, M},                      any,    plans, ""},
       {"Interview Guide",       {A, P},                         before, people,""},
       {"Health Check",          {A, S, P, M},                   any,    work,  ""},
       {"Red Team",              {A, S, D},                      any,    work,  ""},
       {"Scorecard",             {A, S, P, M, V},                any,    work,  ""},
-      {"Rollout Plan",          {A, S, P},                      before, work,  ""},
+      {"Rollout Plan",          {A, S, P},                      before, plans, ""},
       {"Glossary",              {A, S, P, M},                   any,    others,""},
       {"Question Bank",         {A, S, P, D, K, M, V},          before, people,""},
       {"Pitfall Guide",         {A, S, P, D, R, C, K, M, V, H}, any,    others,""},
@@ -66,14 +67,14 @@ std::span<const Fit> fits() {
       {"Root Cause Finder",     {S, P, R},                      during, work,  ""},
       {"Definition Card",       {C, K, M},                      any,    others,""},
       {"Misuse Spotter",        {C, H},                         any,    work,  ""},
-      {"Prevention Plan",       {R, H},                         before, work,  ""},
-      {"Recovery Steps",        {S, P, R, H},                   during, work,  ""},
+      {"Prevention Plan",       {R, H},                         before, plans, ""},
+      {"Recovery Steps",        {S, P, R, H},                   after,  plans, ""},
       {"Rule Card",             {C, H},                         any,    work,  ""},
-      {"Consequence Map",       {P, D},                         any,    work,  ""},
-      {"Edge Case List",        {A, S, P, D},                   any,    work,  ""},
+      {"Consequence Map",       {P, D},                         any,    plans, ""},
+      {"Edge Case List",        {A, S, P, D},                   any,    plans, ""},
       {"Consistency Check",     {A, S, M},                      any,    work,  ""},
       {"Maintenance Plan",      {A, S},                         any,    work,  ""},
-      {"Ownership Map",         {A, S, P},                      any,    work,  ""},
+      {"Ownership Map",         {A, S, P},                      any,    plans, ""},
       // Engineering.
       {"Profiler",              {S},                            any,    work,  ""},
       {"Test Designer",         {A, S, R},                      any,    work,  ""},
@@ -113,7 +114,7 @@ std::span<const Fit> fits() {
       // Communication.
       {"Message Drafter",       {A},                            any,    work,  ""},
       {"Tone Tuner",            {A},                            any,    work,  ""},
-      {"Talking Points",        {A, P},                         before, people,""},
+      {"Talking Points",        {A, P},                         before, work,  ""},
       {"Summary Writer",        {A, P},                         any,    work,  ""},
       {"Audience Adapter",      {A},                            any,    work,  ""},
       // Business.
@@ -125,13 +126,13 @@ std::span<const Fit> fits() {
       // Security.
       {"Exploit Sketch",        {A, S, R},                      any,    work,  ""},
       {"Hardening Guide",       {A, S},                         any,    work,  ""},
-      {"Control Mapper",        {A, S, P},                      any,    work,  ""},
+      {"Control Mapper",        {A, S, P},                      any,    plans, ""},
       {"Detection Rule",        {S, R},                         any,    work,  ""},
       {"Redaction Pass",        {A, P, M, V},                   any,    work,  ""},
       // Automation.
       {"Idempotency Review",    {S, P},                         any,    work,  ""},
-      {"Failure Mode Map",      {S, P, R},                      any,    work,  ""},
-      {"Monitoring Plan",       {S},                            any,    work,  ""},
+      {"Failure Mode Map",      {S, P, R},                      any,    plans, ""},
+      {"Monitoring Plan",       {S},                            any,    plans, ""},
       {"Automation Spec",       {S, P},                         any,    work,  ""},
       {"Dry Run",               {S, P},                         before, work,  ""},
       // Reasoning.
@@ -370,7 +371,8 @@ bool practice_suits(const Practice& p, const Subject& s, std::string_view family
   if (!f || std::find(f->kinds.begin(), f->kinds.end(), s.kind) == f->kinds.end()) return false;
   if (!trigger_of(*f, s, family)) return false;
   // The user asked for the thing itself, not for a text about it for someone else.
-  if (f->output != Output::work && (asks_for_action(s.signal) || kind_words(s.kind, family).wanted)) return false;
+  if (f->output != Output::work && kind_words(s.kind, family).wanted) return false;
+  if ((f->output == Output::others || f->output == Output::people) && asks_for_action(s.signal)) return false;
   if (f->needs.empty()) return true;
   std::string noun(s.noun);
   for (char& c : noun) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
