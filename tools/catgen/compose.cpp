@@ -163,6 +163,9 @@ std::string example(const Practice& p, const Subject& s, const std::string& trig
   } else {
     request = fmt::format("{} the {}: {}.", p.ask, s.noun, trigger);
   }
+  // A trigger that says the ask's own words ("edge cases in a flow ..." before "list the
+  // edge cases") is left to the description.
+  if (repeats_pair(request)) request = fmt::format("{} the {}.", p.ask, s.noun);
   std::size_t frame = rng.below(kConcern.size()), point = rng.below(3);
   std::string first;
   for (std::size_t i = 0; i < kConcern.size() * 3; ++i) {
@@ -178,6 +181,22 @@ std::string example(const Practice& p, const Subject& s, const std::string& trig
 // How the description says what the cell hands back; one is chosen per cell.
 constexpr std::array<std::string_view, 5> kHandsBack{"It produces", "It hands back", "It returns",
                                                      "It ends with", "It delivers"};
+
+// Whether a word follows itself: a point that ends in "says" before a template's "says".
+bool doubled_word(std::string_view text) {
+  std::string last, word;
+  for (char ch : std::string(text) + " ") {
+    if (std::isalpha(static_cast<unsigned char>(ch))) {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      continue;
+    }
+    if (!word.empty() && word == last) return true;
+    if (!word.empty()) last = std::move(word);
+    if (ch != ' ') last.clear();
+    word.clear();
+  }
+  return false;
+}
 
 // How a tagline names the fault the cell leads with; one is chosen per cell.
 constexpr std::array<std::string_view, 2> kLeadsWith{"Start with {p}.", "Look first for {p}."};
@@ -237,17 +256,27 @@ Composed compose(const Combo& c, bool imported) {
   lead.replace(lead.find("{p}"), 3, points[0]);
   cell.tagline = text(p.taglines[rng.below(2)]) + " " + lead;
 
-  std::string steps = joined(text(p.does), text(p.steps[rng.below(2)]));
+  // Of the two forms, the one chosen unless its words run into a point's.
+  auto form = [&](const std::string_view (&forms)[2]) {
+    std::size_t i = rng.below(2);
+    auto chosen = text(forms[i]);
+    return doubled_word(chosen) ? text(forms[1 - i]) : chosen;
+  };
+  std::string steps = joined(text(p.does), form(p.steps));
   std::string check = joined(fmt::format("{} {}.", kHandsBack[rng.below(kHandsBack.size())], text(p.produces)),
-                             text(p.checks[rng.below(2)]));
+                             form(p.checks));
   std::string d = steps + " ";
   d += s.detail;
   // A trigger that already offers a choice ("..., or ...") takes the practice's own
-  // occasion after a semicolon rather than a third "or".
-  if (out.trigger.find(" or ") != std::string::npos || p.when.find(" or ") != std::string_view::npos)
-    d += fmt::format(" Use it when {}; it also fits {}. ", out.trigger, text(p.when));
+  // occasion after a semicolon rather than a third "or", or in a sentence of its own when
+  // that offers a choice too.
+  const std::string when = text(p.when);
+  if (out.trigger.find(", or ") != std::string::npos && when.find(", or ") != std::string::npos)
+    d += fmt::format(" Use it when {}. It also fits {}. ", out.trigger, when);
+  else if (out.trigger.find(" or ") != std::string::npos || when.find(" or ") != std::string::npos)
+    d += fmt::format(" Use it when {}; it also fits {}. ", out.trigger, when);
   else
-    d += fmt::format(" Use it when {}, or {}. ", out.trigger, text(p.when));
+    d += fmt::format(" Use it when {}, or {}. ", out.trigger, when);
   d += check;
   cell.description = std::move(d);
   out.method_sentences = {std::move(steps), std::move(check)};

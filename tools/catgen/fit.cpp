@@ -217,7 +217,7 @@ std::span<const KindWords> kind_table() {
        "the {n} is in use and readers keep misreading it",
        ""},
       {A, "communication", true,
-       "its reader, its dates and the next step it asks for",
+       "its reader, its dates and its next step",
        "the ask, the dates and the next step",
        "the {n} is about to be sent",
        "the {n} is out and the replies show a misreading",
