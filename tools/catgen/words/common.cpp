@@ -46,7 +46,7 @@ constexpr std::array<Practice, 49> kCommon{{
     {"Explainer", "explainer",
      {"Explain the {n} to someone who must act on it today, without hiding the hard part.",
       "Explain the {n} in plain words, with one worked case and the usual misreading corrected."},
-     "Explains the {n} in plain words: {k}, in the ordinary case and where people usually get it wrong.",
+     "Explains the {n} in plain words: {k}, how it plays out in the ordinary case and where people usually get it wrong.",
      {"It starts from one concrete case and shows where people usually go wrong with the {n}: {a}, and {b}.",
       "The explanation builds from the ordinary case to the two places where the {n} trips people up: {a}, and {b}."},
      "when a new colleague, a reviewer or a stakeholder has to understand the {n} quickly",
