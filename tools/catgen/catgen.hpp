@@ -195,8 +195,8 @@ enum class Moment {
 // extract, fix, write) takes only methods that do that action or check it.
 enum class Output {
   work,    // does the work or checks it, for the one who asked
-  plans,   // a map, record or register around the subject rather than work on it: options
-           // compared, risks, owners, edge cases; planning the work itself (a planner) is work
+  plans,   // a map, record, plan or estimate around the subject rather than work on it:
+           // options compared, risks, owners, edge cases, the steps and cost of the work
   others,  // a text for someone else to read: an explainer, a FAQ, a glossary
   people,  // for people to use: questions, a guide, a drill
 };
