@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 62> kSubjects{{
+constexpr std::array<Subject, 65> kSubjects{{
     {"pull request description", "A description that only restates the diff leaves the reviewer to reverse-engineer the intent, the risk and the test plan.", "reviewers keep asking what a change is for and how it was tested", Kind::artefact,
      {"a summary that only restates the diff", "a missing word on how the change was tested", "the risk to callers left unsaid"}},
     {"flaky test", "A test that fails one run in twenty teaches the team to press retry, and the day it catches a real bug nobody believes it.", "the same test fails on one run and passes on the next without a code change", Kind::risk,
@@ -131,6 +131,12 @@ constexpr std::array<Subject, 62> kSubjects{{
      {"a new setting applied before it is validated", "instances running different settings for minutes", "a missing way back to the last good settings"}},
     {"push notification service", "Tokens expire and devices change, so a send list kept for months reaches fewer people every week.", "push notifications reach fewer users every month", Kind::system,
      {"expired device tokens never removed", "the same notification sent twice after a retry", "a missing limit on sends per user"}},
+    {"API gateway", "A gateway that retries, rewrites and rate-limits on behalf of every service hides which of them is actually failing.", "clients see errors that no service behind the gateway logged", Kind::system,
+     {"retries at the gateway on calls that are not safe to repeat", "a time-out longer than the client's own", "routes left pointing at retired services"}},
+    {"schema registry", "Producers that register a breaking schema change break every consumer at once.", "a consumer starts rejecting messages after a producer deploy", Kind::system,
+     {"compatibility checks switched off for one topic", "consumers pinned to a schema version that no longer exists", "a field renamed instead of added"}},
+    {"session store", "Sessions kept in one node's memory vanish when that node restarts, and users are logged out mid-task.", "users are logged out at random during the day", Kind::system,
+     {"sessions held in the memory of a single node", "expiry times that differ between nodes", "a missing limit on sessions per user"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{
