@@ -1,6 +1,7 @@
 // Checks every generated cell against the generator's own tables: the method fits the kind
-// of its subject, instructions stay within what an agent can do, tags are whole words, and
-// each cell's steps and check say something of their own rather than a template's words.
+// of its subject and its moment, names only checks the subject can have, gives the user what
+// they asked for, stays within what an agent can do, tags are whole words, and each cell's
+// steps and check say something of their own rather than a template's words.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -77,7 +78,8 @@ constexpr std::string_view kPeopleOnly[] = {
     "observe users", "have two people", "run the drill with", "hand the playbook to",
     "give the guide to", "give the example to", "show the table to", "a month later",
     "next period", "after two interviews", "the next newcomer", "the people closest",
-    "two or three people"};
+    "two or three people", "asking an engineer", "asking a tester", "asking a colleague",
+    "asking someone", "asking people"};
 
 std::string people_phrase(const std::string& text) {
   const std::string low = lower(text);
@@ -125,7 +127,7 @@ TEST(CatgenCatalogue, EveryMethodFitsTheKindOfItsSubject) {
     const auto* fit = catgen::fit_of(g.practice->title);
     ASSERT_NE(fit, nullptr) << g.practice->title;
     bool fits = std::find(fit->kinds.begin(), fit->kinds.end(), g.subject->kind) != fit->kinds.end();
-    if (fits && catgen::practice_suits(*g.practice, *g.subject)) continue;
+    if (fits && catgen::practice_suits(*g.practice, *g.subject, g.family)) continue;
     ADD_FAILURE() << g.cell->id << ": " << g.practice->title << " does not fit a "
                   << catgen::kind_name(g.subject->kind);
     if (++reported > 20) return;
@@ -139,7 +141,8 @@ TEST(CatgenCatalogue, PairingsThatReadAsNonsenseAreNotMade) {
   for (const auto& g : catalogue().generated) ids.insert(g.cell->id);
   for (const char* id : {"shared-account-baseline", "overconfidence-practice-drill",
                          "quarterly-planning-confusion-check", "sunk-cost-baseline",
-                         "crisis-mode-estimator", "memory-leak-simplifier"})
+                         "crisis-mode-estimator", "memory-leak-simplifier", "logo-recognition-explainer",
+                         "introduction-email-question-bank"})
     EXPECT_FALSE(ids.count(id)) << id;
   for (const char* id : {"pull-request-description-reviewer", "flaky-test-triage", "changelog-entry-checklist",
                          "audit-log-health-check", "root-cause-claim-critic"})
@@ -149,7 +152,7 @@ TEST(CatgenCatalogue, PairingsThatReadAsNonsenseAreNotMade) {
 TEST(CatgenCatalogue, OnlyCellsForPeopleAskAgentsToAskOrWaitForPeople) {
   std::size_t reported = 0;
   for (const auto& g : catalogue().generated) {
-    if (catgen::fit_of(g.practice->title)->for_people) continue;
+    if (catgen::fit_of(g.practice->title)->output == catgen::Output::people) continue;
     for (const auto& text : texts_of(*g.cell)) {
       // The subject's own sentences describe a situation ("people still ask someone for
       // the number"); only what the method tells the agent to do counts.
@@ -163,6 +166,149 @@ TEST(CatgenCatalogue, OnlyCellsForPeopleAskAgentsToAskOrWaitForPeople) {
       if (++reported > 20) return;
     }
   }
+}
+
+TEST(CatgenHandCells, AskNoOneButTheUser) {
+  // The hand-written cells are all the agent's own work; asking the user, or putting
+  // questions to a clause of its own contract, is fine; sending the agent to an engineer or
+  // a tester is not.
+  for (const auto& h : catgen::hand_cells()) {
+    std::vector<std::string> texts{std::string(h.tagline), std::string(h.description), std::string(h.example)};
+    for (auto c : h.capabilities) texts.emplace_back(c);
+    for (const auto& text : texts) {
+      auto phrase = people_phrase(blank(text, "asks three questions of each"));
+      EXPECT_EQ(phrase, "") << h.id << ": '" << phrase << "' in \"" << text << "\"";
+    }
+  }
+}
+
+// Words that name a check only some kinds of subject can have: units and totals belong to
+// numbers, a meeting to something people do, behaviour to something that runs or is done
+// (or to the code, specs and screens of the families that build things), regions to an
+// image. A method's words in a cell whose subject is of another kind, outside those
+// families, tell the agent to check what is not there.
+struct Concrete {
+  std::string_view words;
+  std::vector<catgen::Kind> kinds;
+  std::vector<std::string_view> families = {};
+};
+const std::vector<Concrete>& concrete_words() {
+  using K = catgen::Kind;
+  static const std::vector<std::string_view> builds{"engineering", "data", "automation", "security", "product", "design"};
+  static const std::vector<Concrete> table{
+      {"units", {K::measure}},
+      {"totals", {K::measure}, {"business", "data"}},
+      {"add up", {K::measure}, {"business"}},
+      {"figures", {K::measure}, {"business"}},
+      {"arithmetic", {K::measure}, {"business"}},
+      {"dates line up", {K::measure}},
+      {"meeting", {K::process}},
+      {"negotiation", {K::process, K::decision}, {"business"}},
+      {"behaviour", {K::system, K::process, K::habit, K::risk}, builds},
+      {"regions", {K::media}},
+      {"pixels", {K::media}},
+  };
+  return table;
+}
+
+// The cell's text with the subject's own words blanked: what is left is the method's and
+// the kind's.
+std::string method_words(const Generated& g) {
+  std::string said;
+  for (const auto& text : texts_of(*g.cell)) said += text + "\n";
+  const auto& s = *g.subject;
+  for (std::string_view part : {s.detail, s.signal, s.points[0], s.points[1], s.points[2]})
+    said = blank(blank(said, part), catgen::capitalise_first(part));
+  return lower(blank(said, s.noun));
+}
+
+TEST(CatgenCatalogue, MethodsNameOnlyChecksTheSubjectCanHave) {
+  std::size_t reported = 0;
+  for (const auto& g : catalogue().generated) {
+    const std::string said = method_words(g);
+    for (const auto& c : concrete_words()) {
+      if (std::find(c.kinds.begin(), c.kinds.end(), g.subject->kind) != c.kinds.end()) continue;
+      if (std::find(c.families.begin(), c.families.end(), g.family) != c.families.end()) continue;
+      if (said.find(c.words) == std::string::npos) continue;
+      ADD_FAILURE() << g.cell->id << " (" << catgen::kind_name(g.subject->kind) << ", " << g.practice->title
+                    << "): '" << c.words << "'";
+      if (++reported > 20) return;
+    }
+  }
+}
+
+TEST(CatgenTables, KindWordsNameOnlyWhatTheKindHas) {
+  for (const auto& w : catgen::kind_table()) {
+    const std::string said = lower(std::string(w.parts) + " " + std::string(w.keeps));
+    for (const auto& c : concrete_words())
+      if (std::find(c.kinds.begin(), c.kinds.end(), w.kind) == c.kinds.end())
+        EXPECT_EQ(said.find(c.words), std::string::npos) << catgen::kind_name(w.kind) << " " << w.family << ": " << c.words;
+  }
+}
+
+TEST(CatgenTables, TriggersSpeakOfTheirMoment) {
+  using M = catgen::Moment;
+  // The clauses the classifier must tell apart, from the cells that read wrong.
+  const std::pair<std::string_view, M> cases[] = {
+      {"the application is adding sign-in with an external identity provider", M::during},
+      {"a campaign is about to launch", M::before},
+      {"a competitor launched something and the team wants to respond", M::before},
+      {"a meeting ended and the only record is a photo of the whiteboard", M::after},
+      {"the nightly job has failed twice this week", M::after},
+      {"invoices arrive as scans and need their fields extracted", M::during},
+  };
+  for (const auto& [clause, moment] : cases)
+    EXPECT_EQ(catgen::moment_name(catgen::moment_of(clause)), catgen::moment_name(moment)) << clause;
+  // Each kind's trigger for a moment speaks of that moment.
+  for (const auto& w : catgen::kind_table()) {
+    for (auto [clause, moment] : {std::pair{w.before, M::before}, std::pair{w.during, M::during}, std::pair{w.after, M::after}}) {
+      if (clause.empty()) continue;
+      EXPECT_NE(clause.find("{n}"), std::string_view::npos) << clause;
+      EXPECT_EQ(catgen::moment_name(catgen::moment_of(clause)), catgen::moment_name(moment))
+          << catgen::kind_name(w.kind) << " " << w.family << ": " << clause;
+    }
+  }
+}
+
+TEST(CatgenCatalogue, EveryTriggerIsAtTheMomentOfItsMethod) {
+  // A postmortem is for something that happened, a pre-mortem for something still to come.
+  std::size_t reported = 0;
+  for (const auto& g : catalogue().generated) {
+    const auto& fit = *catgen::fit_of(g.practice->title);
+    const auto when = catgen::fill(g.practice->when, g.subject->noun);
+    bool said = g.cell->description.find("Use it when " + g.trigger) != std::string::npos;
+    bool meets = catgen::moment_meets(fit.moment, catgen::moment_of(g.trigger)) &&
+                 catgen::moment_meets(fit.moment, catgen::moment_of(when));
+    if (said && meets) continue;
+    ADD_FAILURE() << g.cell->id << " (" << catgen::moment_name(fit.moment) << "): \"" << g.trigger << "\", \""
+                  << when << "\"" << (said ? "" : " is not in the description");
+    if (++reported > 20) return;
+  }
+}
+
+TEST(CatgenCatalogue, ASubjectThatAsksForAnActionGetsTheActionDone) {
+  EXPECT_TRUE(catgen::asks_for_action("an image shows a logo that needs identifying"));
+  EXPECT_TRUE(catgen::asks_for_action("figures must be pulled from a table in a PDF report"));
+  EXPECT_TRUE(catgen::asks_for_action("a long report needs a summary for people who will only read one page"));
+  EXPECT_FALSE(catgen::asks_for_action("a chart in a report seems to show a big change"));
+  EXPECT_TRUE(catgen::asks_for_action("someone needs to reach a person who does not know them"));
+  EXPECT_FALSE(catgen::asks_for_action("new employees start without access to the tools they need"));
+  // A subject that asks for an action gets no text for someone else; a message or a text
+  // wanted for itself gets no map or register around it either, only work on it.
+  using O = catgen::Output;
+  std::size_t reported = 0, asks = 0, wanted = 0;
+  for (const auto& g : catalogue().generated) {
+    const auto output = catgen::fit_of(g.practice->title)->output;
+    const bool is_wanted = catgen::kind_words(g.subject->kind, g.family).wanted;
+    const bool ask = catgen::asks_for_action(g.subject->signal);
+    asks += ask;
+    wanted += is_wanted;
+    if (is_wanted ? output == O::work : !ask || (output != O::others && output != O::people)) continue;
+    ADD_FAILURE() << g.cell->id << ": \"" << g.subject->signal << "\" gets a " << g.practice->title;
+    if (++reported > 20) return;
+  }
+  EXPECT_GT(asks, 100u);
+  EXPECT_GT(wanted, 1000u);
 }
 
 TEST(CatgenCatalogue, TagsAreWholeWordsOfTheSubjectOrTheMethod) {

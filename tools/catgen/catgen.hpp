@@ -164,14 +164,15 @@ struct Documents {
   std::string base, presets, imported;
 };
 
-// A generated cell with what it was made from, and the sentences of its description that
-// come from the method's steps and check.
+// A generated cell with what it was made from, the sentences of its description that
+// come from the method's steps and check, and the trigger it says to use it on.
 struct Generated {
   const Cell* cell;
   std::string_view family;
   const Subject* subject;
   const Practice* practice;
   std::vector<std::string> method_sentences;
+  std::string trigger;
 };
 
 struct Catalogue {
@@ -182,17 +183,64 @@ struct Catalogue {
 Catalogue build_catalogue();
 Documents build_documents();
 
+// When a method applies, relative to something that happens to its subject.
+enum class Moment {
+  any,     // whenever the subject is at hand
+  before,  // before it starts, ships or is decided: a pre-mortem, a rollout plan
+  during,  // while it is under way or in use: triage, a debugger
+  after,   // once it has happened: a retrospective, a postmortem
+};
+
+// Who the method's result is for. A subject whose trigger asks for an action (identify,
+// extract, fix, write) takes only methods that do that action or check it.
+enum class Output {
+  work,    // does the work or checks it, for the one who asked
+  plans,   // a map, record, plan or estimate around the subject rather than work on it:
+           // options compared, risks, owners, edge cases, the steps and cost of the work
+  others,  // a text for someone else to read: an explainer, a FAQ, a glossary
+  people,  // for people to use: questions, a guide, a drill
+};
+
 // The table of which methods fit which kinds of subject (fit.cpp).
 struct Fit {
   std::string_view title;
   std::vector<Kind> kinds;
-  bool for_people;  // what the cell produces is for people to use: questions, a guide, a drill
+  Moment moment;
+  Output output;
   std::string_view needs;  // when not empty, the subject's noun must hold one of these words
 };
 std::span<const Fit> fits();
 const Fit* fit_of(std::string_view practice_title);
 std::string_view kind_name(Kind k);
-bool practice_suits(const Practice& p, const Subject& s);
+std::string_view moment_name(Moment m);
+
+// What a kind of subject has that a method can name (fit.cpp), and a trigger for each
+// moment the kind has, for a method whose moment the subject's own signal does not meet.
+// `parts` and `keeps` are noun phrases: what there is to check in one ("units, totals and
+// the period covered") and what a change must leave intact. A trigger reads after "when"
+// and holds "{n}"; an empty one means the kind has no such moment.
+struct KindWords {
+  Kind kind;
+  std::string_view family;  // empty: every family without a row of its own
+  bool wanted;              // the user's ask is the thing itself: a message or a text to write
+  std::string_view parts, keeps;
+  std::string_view before, during, after;
+};
+std::span<const KindWords> kind_table();
+const KindWords& kind_words(Kind k, std::string_view family);
+
+// The moment a trigger clause speaks of: after when it says something has happened, before
+// when something is still to come, during otherwise.
+Moment moment_of(std::string_view clause);
+bool moment_meets(Moment method, Moment trigger);
+// Whether the clause asks for an action on the subject: "needs identifying", "must be
+// extracted", "needs a summary".
+bool asks_for_action(std::string_view clause);
+// The trigger a cell of this method on this subject opens with: the subject's own signal
+// when its moment meets the method's, else the kind's trigger for that moment; none when
+// the kind has no such moment.
+std::optional<std::string> trigger_of(const Fit& f, const Subject& s, std::string_view family);
+bool practice_suits(const Practice& p, const Subject& s, std::string_view family);
 
 // The generator's own origin for an imported cell: this program and the table its subject
 // came from (sources.cpp).

@@ -143,12 +143,13 @@ bool repeats_pair(std::string_view text) {
 // asker cares about most. A situation that already names the subject is followed by the ask
 // with a pronoun, so the noun is not said twice in a row; the fault and its wording are the
 // first ones that do not repeat what the request already says.
-std::string example(const Practice& p, const Subject& s, const std::string_view (&points)[3], Rng& rng) {
+std::string example(const Practice& p, const Subject& s, const std::string& trigger,
+                    const std::string_view (&points)[3], Rng& rng) {
   static constexpr std::array<std::string_view, 4> kConcern{
       "Look hardest at {p}.", "I am most worried about {p}.", "Start with {p}.",
       "Check in particular for {p}."};
   std::string request;
-  bool named = mentions(s.signal, s.noun);
+  bool named = mentions(trigger, s.noun);
   if (named || rng.below(2) == 0) {
     std::string object = fmt::format("the {}", s.noun);
     if (named) {
@@ -158,10 +159,13 @@ std::string example(const Practice& p, const Subject& s, const std::string_view 
       object = p.ask.ends_with(" of") ? fmt::format("{} {}", many ? "these" : "this", head)
                                       : std::string(many ? "them" : "it");
     }
-    request = fmt::format("{}. {} {}.", capitalise_first(s.signal), p.ask, object);
+    request = fmt::format("{}. {} {}.", capitalise_first(trigger), p.ask, object);
   } else {
-    request = fmt::format("{} the {}: {}.", p.ask, s.noun, s.signal);
+    request = fmt::format("{} the {}: {}.", p.ask, s.noun, trigger);
   }
+  // A trigger that says the ask's own words ("edge cases in a flow ..." before "list the
+  // edge cases") is left to the description.
+  if (repeats_pair(request)) request = fmt::format("{} the {}.", p.ask, s.noun);
   std::size_t frame = rng.below(kConcern.size()), point = rng.below(3);
   std::string first;
   for (std::size_t i = 0; i < kConcern.size() * 3; ++i) {
@@ -178,10 +182,54 @@ std::string example(const Practice& p, const Subject& s, const std::string_view 
 constexpr std::array<std::string_view, 5> kHandsBack{"It produces", "It hands back", "It returns",
                                                      "It ends with", "It delivers"};
 
+// Whether a word follows itself: a point that ends in "says" before a template's "says".
+bool doubled_word(std::string_view text) {
+  std::string last, word;
+  for (char ch : std::string(text) + " ") {
+    if (std::isalpha(static_cast<unsigned char>(ch))) {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      continue;
+    }
+    if (!word.empty() && word == last) return true;
+    if (!word.empty()) last = std::move(word);
+    if (ch != ' ') last.clear();
+    word.clear();
+  }
+  return false;
+}
+
+// How a tagline names the fault the cell leads with; one is chosen per cell.
+constexpr std::array<std::string_view, 2> kLeadsWith{"Start with {p}.", "Look first for {p}."};
+
 struct Composed {
   Cell cell;
+  std::string trigger;
   std::vector<std::string> method_sentences;  // the steps and the check, as written into the description
 };
+
+// A template with the kind's words in place of "{k}" (what there is to check in one) and
+// "{m}" (what a change must keep).
+std::string with_kind(std::string_view tmpl, const KindWords& w) {
+  std::string out(tmpl);
+  for (auto [mark, words] : {std::pair{std::string_view("{k}"), w.parts}, std::pair{std::string_view("{m}"), w.keeps}})
+    for (std::size_t at; (at = out.find(mark)) != std::string::npos;) out.replace(at, mark.size(), words);
+  return out;
+}
+
+// A sentence joined to the one before it after a semicolon, so that the method's fixed
+// words and the subject's own stand in one sentence.
+std::string joined(std::string first, std::string_view second) {
+  if (!first.empty() && first.back() == '.') first.pop_back();
+  // A second sentence with a semicolon of its own follows a dash, not a second semicolon.
+  std::string_view glue = second.find(';') == std::string_view::npos ? "; " : " \u2014 ";
+  std::string next(second);
+  // "It", "A" and "Every" lose their capital; "SQL" and "I" keep theirs.
+  auto word = next.substr(0, next.find(' '));
+  bool acronym = word == "I" || std::any_of(word.begin() + (word.empty() ? 0 : 1), word.end(),
+                                            [](unsigned char c) { return std::isupper(c); });
+  if (!acronym && !next.empty()) next[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(next[0])));
+  return first + std::string(glue) + next;
+}
 
 Composed compose(const Combo& c, bool imported) {
   const auto& fam = families()[c.family];
@@ -195,25 +243,40 @@ Composed compose(const Combo& c, bool imported) {
   std::size_t turn = rng.below(3);
   const std::string_view points[3] = {s.points[turn], s.points[(turn + 1) % 3], s.points[(turn + 2) % 3]};
 
+  const auto& kind = kind_words(s.kind, fam.key);
+  auto text = [&](std::string_view tmpl) { return fill(with_kind(tmpl, kind), s.noun, points); };
+
   Composed out;
+  out.trigger = *trigger_of(*fit_of(p.title), s, fam.key);
   Cell& cell = out.cell;
   cell.id = c.id;
   cell.name = c.name;
   cell.category = std::string(fam.key);
-  cell.tagline = fill(p.taglines[rng.below(2)], s.noun);
+  std::string lead(kLeadsWith[rng.below(kLeadsWith.size())]);
+  lead.replace(lead.find("{p}"), 3, points[0]);
+  cell.tagline = text(p.taglines[rng.below(2)]) + " " + lead;
 
-  std::string steps = fill(p.steps[rng.below(2)], s.noun, points);
-  std::string check = fill(p.checks[rng.below(2)], s.noun, points);
-  std::string d = fill(p.does, s.noun);
-  d += " " + steps + " ";
+  // Of the two forms, the one chosen unless its words run into a point's.
+  auto form = [&](const std::string_view (&forms)[2]) {
+    std::size_t i = rng.below(2);
+    auto chosen = text(forms[i]);
+    return doubled_word(chosen) ? text(forms[1 - i]) : chosen;
+  };
+  std::string steps = joined(text(p.does), form(p.steps));
+  std::string check = joined(fmt::format("{} {}.", kHandsBack[rng.below(kHandsBack.size())], text(p.produces)),
+                             form(p.checks));
+  std::string d = steps + " ";
   d += s.detail;
-  // A signal that already offers a choice ("..., or ...") takes the practice's own
-  // occasion as a sentence of its own rather than a third "or".
-  if (s.signal.find(" or ") != std::string_view::npos || p.when.find(" or ") != std::string_view::npos)
-    d += fmt::format(" Use it when {}. It also fits {}. ", s.signal, fill(p.when, s.noun));
+  // A trigger that already offers a choice ("..., or ...") takes the practice's own
+  // occasion after a semicolon rather than a third "or", or in a sentence of its own when
+  // that offers a choice too.
+  const std::string when = text(p.when);
+  if (out.trigger.find(", or ") != std::string::npos && when.find(", or ") != std::string::npos)
+    d += fmt::format(" Use it when {}. It also fits {}. ", out.trigger, when);
+  else if (out.trigger.find(" or ") != std::string::npos || when.find(" or ") != std::string::npos)
+    d += fmt::format(" Use it when {}; it also fits {}. ", out.trigger, when);
   else
-    d += fmt::format(" Use it when {}, or {}. ", s.signal, fill(p.when, s.noun));
-  d += fmt::format("{} {}. ", kHandsBack[rng.below(kHandsBack.size())], fill(p.produces, s.noun));
+    d += fmt::format(" Use it when {}, or {}. ", out.trigger, when);
   d += check;
   cell.description = std::move(d);
   out.method_sentences = {std::move(steps), std::move(check)};
@@ -224,7 +287,7 @@ Composed compose(const Combo& c, bool imported) {
   if (cell.tags.size() > 1 && std::find(cell.tags.begin() + 1, cell.tags.end(), cell.tags[0]) != cell.tags.end())
     cell.tags.erase(std::find(cell.tags.begin() + 1, cell.tags.end(), cell.tags[0]));
 
-  for (auto cap : p.caps) cell.capabilities.push_back(fill(cap, s.noun));
+  for (auto cap : p.caps) cell.capabilities.push_back(text(cap));
   std::size_t want = cell.capabilities.size() + 1 + rng.below(2);
   std::size_t first = rng.below(words.caps.size());
   for (std::size_t i = 0; i < words.caps.size() && cell.capabilities.size() < want; ++i) {
@@ -233,7 +296,7 @@ Composed compose(const Combo& c, bool imported) {
       cell.capabilities.push_back(std::move(cap));
   }
 
-  cell.example = example(p, s, points, rng);
+  cell.example = example(p, s, out.trigger, points, rng);
 
   if (imported) {
     cell.status = "beta";
@@ -354,6 +417,7 @@ Catalogue build_catalogue() {
     if (!fit_of(p.title)) fail(fmt::format("method {} has no row in the table of fits", p.title));
   Catalogue out;
   std::vector<std::vector<std::string>> method_sentences;
+  std::vector<std::string> triggers;
 
   std::vector<Cell> base, presets, imported;
   std::set<std::string> names, ids;
@@ -379,7 +443,7 @@ Catalogue build_catalogue() {
     for (const auto& s : words.subjects) {
       for (const auto* p : practices) {
         if (shares_word(s.noun, p->title)) continue;
-        if (!practice_suits(*p, s)) continue;
+        if (!practice_suits(*p, s, words.key)) continue;
         std::string name = title_case(s.noun) + " " + std::string(p->title);
         std::string id = make_id(name);
         if (id.size() > 60) continue;
@@ -453,6 +517,7 @@ Catalogue build_catalogue() {
     base.push_back(made.cell);
     out.cells.push_back(std::move(made.cell));
     method_sentences.push_back(std::move(made.method_sentences));
+    triggers.push_back(std::move(made.trigger));
   }
   for (const auto& c : imported_combos) {
     claim(c.id, c.name);
@@ -461,6 +526,7 @@ Catalogue build_catalogue() {
     imported.push_back(made.cell);
     out.cells.push_back(std::move(made.cell));
     method_sentences.push_back(std::move(made.method_sentences));
+    triggers.push_back(std::move(made.trigger));
   }
   std::vector<const Combo*> made_from;
   for (const auto& c : base_combos) made_from.push_back(&c);
@@ -523,7 +589,7 @@ Catalogue build_catalogue() {
   for (std::size_t i = 0; i < out.cells.size(); ++i)
     out.generated.push_back(Generated{&out.cells[i], families()[made_from[i]->family].key,
                                       made_from[i]->subject, made_from[i]->practice,
-                                      std::move(method_sentences[i])});
+                                      std::move(method_sentences[i]), std::move(triggers[i])});
   return out;
 }
 

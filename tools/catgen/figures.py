@@ -9,7 +9,7 @@ CATALOGUE_DIR holds base.json, presets.json and imported.json as catgen writes t
 A generated cell's name is its subject's title followed by its method's; the subject is the
 longest leading run of the name's words that the description spells out. A sentence counts
 as shared when, with the subject blanked, it also appears in cells of five or more other
-subjects.
+subjects; so does a run of six words, counted over every run of every description.
 """
 import collections
 import json
@@ -44,6 +44,11 @@ def sentences(text):
     return [s for s in SENTENCE_END.split(text) if s]
 
 
+def runs(text, size=6):
+    words = re.findall(r"[\w'_-]+", text.lower())
+    return [" ".join(words[i:i + size]) for i in range(len(words) - size + 1)]
+
+
 def main(folder):
     hand = hand_ids()
     cells = []
@@ -52,6 +57,7 @@ def main(folder):
             if c["id"] not in hand:
                 cells.append(c)
     subjects_of = collections.defaultdict(set)   # blanked sentence -> subjects using it
+    run_subjects = {}                            # six-word run -> up to six subjects using it
     per_cell = []
     fields = collections.defaultdict(set)
     methods = collections.Counter()
@@ -65,6 +71,10 @@ def main(folder):
         per_cell.append((subject, desc))
         for s in desc:
             subjects_of[s].add(subject)
+        for run in set(runs(" ".join(desc))):
+            seen = run_subjects.setdefault(run, set())
+            if len(seen) < 6:
+                seen.add(subject)
         fields["tagline"].add(blank(c["tagline"], noun))
         fields["description sentence"].update(desc)
         fields["example"].add(blank(c["example"], noun))
@@ -84,8 +94,15 @@ def main(folder):
             else:
                 own += 1
         own_counts[own] += 1
+    run_total = run_shared = 0
+    for subject, desc in per_cell:
+        for run in runs(" ".join(desc)):
+            run_total += 1
+            run_shared += len(run_subjects[run] - {subject}) >= 5
     print(f"generated cells: {len(cells)}")
     print(f"description sentences shared: {shared} of {total} ({100.0 * shared / total:.1f} %)")
+    print(f"six-word runs of descriptions shared: {run_shared} of {run_total} "
+          f"({100.0 * run_shared / run_total:.1f} %)")
     print("cells by count of own description sentences: " +
           ", ".join(f"{k}: {v}" for k, v in sorted(own_counts.items())))
     print("distinct sentences (subject blanked):")

@@ -2,6 +2,7 @@
 // A method not in the table fits nothing, so a new method has to be placed here first.
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@ constexpr Kind A = Kind::artefact, S = Kind::system, P = Kind::process, D = Kind
                R = Kind::risk, C = Kind::idea, K = Kind::claim, M = Kind::measure,
                V = Kind::media, H = Kind::habit;
 
-constexpr bool people = true, agent = false;
+constexpr Moment any = Moment::any, before = Moment::before, during = Moment::during,
+                 after = Moment::after;
+constexpr Output work = Output::work, plans = Output::plans, others = Output::others,
+                 people = Output::people;
 
 }  // namespace
 
@@ -22,140 +26,139 @@ std::span<const Fit> fits() {
   // clang-format off
   static const std::vector<Fit> table{
       // Methods for every family.
-      {"Reviewer",               {A, S, P, D, M, V},             agent,  ""},
-      {"Checklist",              {A, S, P, D, M, V, H},          agent,  ""},
-      {"Playbook",               {S, P, R},                      agent,  ""},
-      {"Explainer",              {A, S, P, D, R, C, K, M, V, H}, agent,  ""},
-      {"Auditor",                {A, S, P, M},                   agent,  ""},
-      {"Simplifier",             {A, S, P},                      agent,  ""},
-      {"Critic",                 {A, S, P, D, K},                agent,  ""},
-      {"Coach",                  {A, P},                         people, ""},
-      {"Triage",                 {A, S, P, R},                   agent,  ""},
-      {"Retrospective",          {P, D},                         agent,  ""},
-      {"Risk Register",          {A, S, P, D},                   agent,  ""},
-      {"Estimator",              {A, S, P},                      agent,  ""},
-      {"Trade-off Map",          {A, S, P, D, M},                agent,  ""},
-      {"Onboarding Guide",       {A, S, P},                      people, ""},
-      {"Planner",                {A, S, P},                      agent,  ""},
-      {"Brief",                  {A, S, P, D, R, K, M},          agent,  ""},
-      {"Postmortem",             {S, P, R},                      agent,  ""},
-      {"Decision Record",        {A, S, P, D, M},                agent,  ""},
-      {"Baseline",               {S, P, M},                      agent,  ""},
-      {"Interview Guide",        {A, P},                         people, ""},
-      {"Health Check",           {A, S, P, M},                   agent,  ""},
-      {"Red Team",               {A, S, D},                      agent,  ""},
-      {"Scorecard",              {A, S, P, M, V},                agent,  ""},
-      {"Rollout Plan",           {A, S, P},                      agent,  ""},
-      {"Glossary",               {A, S, P, M},                   agent,  ""},
-      {"Question Bank",          {A, S, P, D, K, M, V},          people, ""},
-      {"Pitfall Guide",          {A, S, P, D, R, C, K, M, V, H}, agent,  ""},
-      {"Worked Example",         {A, S, P, D, R, C, K, M, V, H}, agent,  ""},
-      {"FAQ",                    {A, S, P, D, C, M},             agent,  ""},
-      {"Practice Drill",         {P, R},                         people, ""},
-      {"Warning Signs",          {S, P, R, M, H},                agent,  ""},
-      {"Cheat Sheet",            {A, S, P, C, M},                agent,  ""},
-      {"Second Opinion",         {A, S, D, R, K, M, V},          agent,  ""},
-      {"Confusion Check",        {A, C, K, M, V},                agent,  ""},
-      {"Pre-Mortem",             {A, S, P, D},                   agent,  ""},
-      {"Sanity Check",           {A, S, P, D, K, M, V},          agent,  ""},
-      {"Counter-Example Search", {A, D, C, K},                   agent,  ""},
-      {"Fix List",               {A, S, R},                      agent,  ""},
-      {"Root Cause Finder",      {S, P, R},                      agent,  ""},
-      {"Definition Card",        {C, K, M},                      agent,  ""},
-      {"Misuse Spotter",         {C, H},                         agent,  ""},
-      {"Prevention Plan",        {R, H},                         agent,  ""},
-      {"Recovery Steps",         {S, P, R, H},                   agent,  ""},
-      {"Rule Card",              {C, H},                         agent,  ""},
-      {"Consequence Map",        {P, D},                         agent,  ""},
-      {"Edge Case List",         {A, S, P, D},                   agent,  ""},
-      {"Consistency Check",      {A, S, M},                      agent,  ""},
-      {"Maintenance Plan",       {A, S},                         agent,  ""},
-      {"Ownership Map",          {A, S, P},                      agent,  ""},
+      {"Reviewer",              {A, S, P, D, M, V},             any,    work,  ""},
+      {"Checklist",             {A, S, P, D, M, V, H},          any,    work,  ""},
+      {"Playbook",              {S, P, R},                      any,    work,  ""},
+      {"Explainer",             {A, S, P, D, R, C, K, M, V, H}, any,    others,""},
+      {"Auditor",               {A, S, P, M},                   any,    work,  ""},
+      {"Simplifier",            {A, S, P},                      any,    work,  ""},
+      {"Critic",                {A, S, P, D, K},                any,    work,  ""},
+      {"Coach",                 {A, P},                         any,    people,""},
+      {"Triage",                {A, S, P, R},                   during, work,  ""},
+      {"Retrospective",         {P, D},                         after,  plans, ""},
+      {"Risk Register",         {A, S, P, D},                   before, plans, ""},
+      {"Estimator",             {A, S, P},                      before, plans, ""},
+      {"Trade-off Map",         {A, S, P, D, M},                any,    plans, ""},
+      {"Onboarding Guide",      {A, S, P},                      any,    people,""},
+      {"Planner",               {A, S, P},                      before, plans, ""},
+      {"Brief",                 {A, S, P, D, R, K, M},          any,    others,""},
+      {"Postmortem",            {S, P, R},                      after,  plans, ""},
+      {"Decision Record",       {A, S, P, D, M},                any,    plans, ""},
+      {"Baseline",              {S, P, M},                      any,    plans, ""},
+      {"Interview Guide",       {A, P},                         before, people,""},
+      {"Health Check",          {A, S, P, M},                   any,    work,  ""},
+      {"Red Team",              {A, S, D},                      any,    work,  ""},
+      {"Scorecard",             {A, S, P, M, V},                any,    work,  ""},
+      {"Rollout Plan",          {A, S},                         before, plans, ""},
+      {"Glossary",              {A, S, P, M},                   any,    others,""},
+      {"Question Bank",         {A, S, P, D, K, M, V},          before, people,""},
+      {"Pitfall Guide",         {A, S, P, D, R, C, K, M, V, H}, any,    others,""},
+      {"Worked Example",        {A, S, P, D, R, C, K, M, V, H}, any,    others,""},
+      {"FAQ",                   {A, S, P, D, C, M},             any,    others,""},
+      {"Practice Drill",        {P, R},                         any,    people,""},
+      {"Warning Signs",         {S, P, R, M, H},                any,    work,  ""},
+      {"Cheat Sheet",           {A, S, P, C, M},                any,    others,""},
+      {"Second Opinion",        {A, S, D, R, K, M, V},          any,    work,  ""},
+      {"Confusion Check",       {A, C, K, M, V},                any,    work,  ""},
+      {"Pre-Mortem",            {A, S, P, D},                   before, plans, ""},
+      {"Sanity Check",          {A, S, P, D, K, M, V},          any,    work,  ""},
+      {"Counter-Example Search", {A, D, C, K},                   any,    work,  ""},
+      {"Fix List",              {A, S, R},                      any,    work,  ""},
+      {"Root Cause Finder",     {S, P, R},                      during, work,  ""},
+      {"Definition Card",       {C, K, M},                      any,    others,""},
+      {"Misuse Spotter",        {C, H},                         any,    work,  ""},
+      {"Prevention Plan",       {R, H},                         before, plans, ""},
+      {"Recovery Steps",        {S, P, R, H},                   after,  plans, ""},
+      {"Rule Card",             {C, H},                         any,    work,  ""},
+      {"Consequence Map",       {P, D},                         any,    plans, ""},
+      {"Edge Case List",        {A, S, P, D},                   any,    plans, ""},
+      {"Consistency Check",     {A, S, M},                      any,    work,  ""},
+      {"Maintenance Plan",      {A, S},                         any,    work,  ""},
+      {"Ownership Map",         {A, S, P},                      any,    plans, ""},
       // Engineering.
-      {"Profiler",               {S},                            agent,  ""},
-      {"Test Designer",          {A, S, R},                      agent,  ""},
-      {"Debugger",               {S, R},                         agent,  ""},
-      {"Hardener",               {A, S},                         agent,  ""},
-      {"Code Reader",            {A, S},                         agent,  ""},
+      {"Profiler",              {S},                            any,    work,  ""},
+      {"Test Designer",         {A, S, R},                      any,    work,  ""},
+      {"Debugger",              {S, R},                         during, work,  ""},
+      {"Hardener",              {A, S},                         any,    work,  ""},
+      {"Code Reader",           {A, S},                         any,    work,  ""},
       // Data & AI.
-      {"Metric Definer",         {M},                            agent,  ""},
-      {"Query Reviewer",         {S, M},                         agent,  ""},
-      {"Anomaly Hunter",         {S, R, M},                      agent,  ""},
-      {"Experiment Designer",    {A, S, P, D, M},                agent,  ""},
-      {"Model Evaluator",        {S, M},                         agent,
-       "model llm evaluation grader fine-tuning embedding"},
+      {"Metric Definer",        {M},                            any,    work,  ""},
+      {"Query Reviewer",        {S, M},                         any,    work,  ""},
+      {"Anomaly Hunter",        {S, R, M},                      during, work,  ""},
+      {"Experiment Designer",   {A, S, P, D, M},                before, work,  ""},
+      {"Model Evaluator",       {S, M},                         any,    work,  "model llm evaluation grader fine-tuning embedding"},
       // Product.
-      {"Spec Drafter",           {A, S},                         agent,  ""},
-      {"Scope Cutter",           {A, P, D},                      agent,  ""},
-      {"Outcome Framer",         {A, D, M},                      agent,  ""},
-      {"Launch Checklist",       {A, S, P},                      agent,  ""},
-      {"Stakeholder Map",        {A, P, D, R},                   agent,  ""},
+      {"Spec Drafter",          {A, S},                         any,    work,  ""},
+      {"Scope Cutter",          {A, P, D},                      any,    work,  ""},
+      {"Outcome Framer",        {A, D, M},                      any,    work,  ""},
+      {"Launch Checklist",      {A, S, P},                      before, work,  ""},
+      {"Stakeholder Map",       {A, P, D, R},                   any,    work,  ""},
       // Design.
-      {"Variation Study",        {A},                            agent,  ""},
-      {"Accessibility Pass",     {A, V},                         agent,  ""},
-      {"State Designer",         {A, S},                         agent,  ""},
-      {"Polish Pass",            {A, V},                         agent,  ""},
-      {"Usability Test Plan",    {A, S, P},                      people, ""},
+      {"Variation Study",       {A},                            any,    work,  ""},
+      {"Accessibility Pass",    {A, V},                         any,    work,  ""},
+      {"State Designer",        {A, S},                         any,    work,  ""},
+      {"Polish Pass",           {A, V},                         any,    work,  ""},
+      {"Usability Test Plan",   {A, S, P},                      before, people,""},
       // Research.
-      {"Triangulator",           {A, K, M},                      agent,  ""},
-      {"Citation Checker",       {A, K},                         agent,  ""},
-      {"Evidence Grader",        {A, K, M, R},                   agent,  ""},
-      {"Research Plan",          {A, P, D, K, R},                agent,  ""},
-      {"Synthesis",              {A, P, K},                      agent,  ""},
+      {"Triangulator",          {A, K, M},                      any,    work,  ""},
+      {"Citation Checker",      {A, K},                         any,    work,  ""},
+      {"Evidence Grader",       {A, K, M, R},                   any,    work,  ""},
+      {"Research Plan",         {A, P, D, K, R},                any,    work,  ""},
+      {"Synthesis",             {A, P, K},                      any,    work,  ""},
       // Writing.
-      {"Line Editor",            {A},                            agent,  ""},
-      {"Structural Editor",      {A},                            agent,  ""},
-      {"Draft Writer",           {A},                            agent,  ""},
-      {"Voice Matcher",          {A},                            agent,  ""},
-      {"Reader Test",            {A},                            agent,  ""},
+      {"Line Editor",           {A},                            any,    work,  ""},
+      {"Structural Editor",     {A},                            any,    work,  ""},
+      {"Draft Writer",          {A},                            any,    work,  ""},
+      {"Voice Matcher",         {A},                            any,    work,  ""},
+      {"Reader Test",           {A},                            any,    work,  ""},
       // Communication.
-      {"Message Drafter",        {A},                            agent,  ""},
-      {"Tone Tuner",             {A},                            agent,  ""},
-      {"Talking Points",         {A, P},                         people, ""},
-      {"Summary Writer",         {A, P},                         agent,  ""},
-      {"Audience Adapter",       {A},                            agent,  ""},
+      {"Message Drafter",       {A},                            any,    work,  ""},
+      {"Tone Tuner",            {A},                            any,    work,  ""},
+      {"Talking Points",        {A, P},                         before, work,  ""},
+      {"Summary Writer",        {A, P},                         any,    work,  ""},
+      {"Audience Adapter",      {A},                            any,    work,  ""},
       // Business.
-      {"Negotiation Prep",       {A, P, D},                      people, ""},
-      {"Financial Check",        {A, P, D, M},                   agent,  ""},
-      {"Contract Review",        {A},                            agent,  ""},
-      {"Customer Lens",          {A, P, D},                      agent,  ""},
-      {"Operating Review",       {S, P},                         agent,  ""},
+      {"Negotiation Prep",      {A, P, D},                      before, people,""},
+      {"Financial Check",       {A, P, D, M},                   any,    work,  ""},
+      {"Contract Review",       {A},                            any,    work,  ""},
+      {"Customer Lens",         {A, P, D},                      any,    work,  ""},
+      {"Operating Review",      {S, P},                         any,    work,  ""},
       // Security.
-      {"Exploit Sketch",         {A, S, R},                      agent,  ""},
-      {"Hardening Guide",        {A, S},                         agent,  ""},
-      {"Control Mapper",         {A, S, P},                      agent,  ""},
-      {"Detection Rule",         {S, R},                         agent,  ""},
-      {"Redaction Pass",         {A, P, M, V},                   agent,  ""},
+      {"Exploit Sketch",        {A, S, R},                      any,    work,  ""},
+      {"Hardening Guide",       {A, S},                         any,    work,  ""},
+      {"Control Mapper",        {A, S, P},                      any,    plans, ""},
+      {"Detection Rule",        {S, R},                         any,    work,  ""},
+      {"Redaction Pass",        {A, P, M, V},                   any,    work,  ""},
       // Automation.
-      {"Idempotency Review",     {S, P},                         agent,  ""},
-      {"Failure Mode Map",       {S, P, R},                      agent,  ""},
-      {"Monitoring Plan",        {S},                            agent,  ""},
-      {"Automation Spec",        {S, P},                         agent,  ""},
-      {"Dry Run",                {S, P},                         agent,  ""},
+      {"Idempotency Review",    {S, P},                         any,    work,  ""},
+      {"Failure Mode Map",      {S, P, R},                      any,    plans, ""},
+      {"Monitoring Plan",       {S},                            any,    plans, ""},
+      {"Automation Spec",       {S, P},                         any,    work,  ""},
+      {"Dry Run",               {S, P},                         before, work,  ""},
       // Reasoning.
-      {"Steelman",               {A, D, C, K},                   agent,  ""},
-      {"Assumption Audit",       {A, P, D, K, M},                agent,  ""},
-      {"Calibrator",             {D, K, M},                      agent,  ""},
-      {"Alternative Generator",  {A, P, D},                      agent,  ""},
-      {"Reasoning Trace",        {A, D, C, K, M},                agent,  ""},
+      {"Steelman",              {A, D, C, K},                   any,    work,  ""},
+      {"Assumption Audit",      {A, P, D, K, M},                any,    work,  ""},
+      {"Calibrator",            {D, K, M},                      any,    work,  ""},
+      {"Alternative Generator", {A, P, D},                      any,    work,  ""},
+      {"Reasoning Trace",       {A, D, C, K, M},                any,    work,  ""},
       // Vision.
-      {"Reader",                 {V},                            agent,  ""},
-      {"Data Extractor",         {V},                            agent,  ""},
-      {"Authenticity Check",     {V},                            agent,  ""},
-      {"Describer",              {V},                            agent,  ""},
-      {"Comparison",             {V},                            agent,  ""},
+      {"Reader",                {V},                            any,    work,  ""},
+      {"Data Extractor",        {V},                            any,    work,  ""},
+      {"Authenticity Check",    {V},                            any,    work,  ""},
+      {"Describer",             {V},                            any,    work,  ""},
+      {"Comparison",            {V},                            any,    work,  ""},
       // Memory.
-      {"Distiller",              {A, P},                         agent,  ""},
-      {"Budgeter",               {A, S, M},                      agent,  ""},
-      {"Freshness Check",        {A, R, M},                      agent,  ""},
-      {"Recall Index",           {A, S},                         agent,  ""},
-      {"Handoff Writer",         {A, S, P},                      agent,  ""},
+      {"Distiller",             {A, P},                         any,    work,  ""},
+      {"Budgeter",              {A, S, M},                      any,    work,  ""},
+      {"Freshness Check",       {A, R, M},                      any,    work,  ""},
+      {"Recall Index",          {A, S},                         any,    work,  ""},
+      {"Handoff Writer",        {A, S, P},                      any,    work,  ""},
       // Modes.
-      {"Discipline",             {H, C},                         agent,  ""},
-      {"Protocol",               {H, C},                         agent,  ""},
-      {"Self-Check",             {A, H},                         agent,  ""},
-      {"Signal Reader",          {C, H},                         agent,  ""},
-      {"Guardrail",              {H, R},                         agent,  ""},
+      {"Discipline",            {H, C},                         any,    work,  ""},
+      {"Protocol",              {H, C},                         any,    work,  ""},
+      {"Self-Check",            {A, H},                         any,    work,  ""},
+      {"Signal Reader",         {C, H},                         any,    work,  ""},
+      {"Guardrail",             {H, R},                         any,    work,  ""},
   };
   // clang-format on
   return table;
@@ -183,9 +186,193 @@ std::string_view kind_name(Kind k) {
   return "unknown";
 }
 
-bool practice_suits(const Practice& p, const Subject& s) {
+std::string_view moment_name(Moment m) {
+  switch (m) {
+    case Moment::any: return "any";
+    case Moment::before: return "before";
+    case Moment::during: return "during";
+    case Moment::after: return "after";
+  }
+  return "unknown";
+}
+
+std::span<const KindWords> kind_table() {
+  // What each kind of subject has to check, what a change to one must keep, and the
+  // trigger for each moment the kind has. A message has a reader, dates and a next step; an
+  // image has regions and readings made with more or less confidence; only a measure has
+  // units and totals; only something that runs has behaviour a caller relies on. A message
+  // or a text is wanted for itself: the user asks for it, not for an explainer of it.
+  // clang-format off
+  static const std::vector<KindWords> table{
+      {A, "", false,
+       "its purpose, its parts and what each part must say or do",
+       "what it is for and what relies on it",
+       "a change to the {n} is about to go out",
+       "the {n} is in use and the same questions about it keep coming up",
+       ""},
+      {A, "writing", true,
+       "its reader, its claims and the order they come in",
+       "what the reader must take away",
+       "the {n} is about to be published",
+       "the {n} is in use and readers keep misreading it",
+       ""},
+      {A, "communication", true,
+       "its reader, its dates and its next step",
+       "the ask, the dates and the next step",
+       "the {n} is about to be sent",
+       "the {n} is out and the replies show a misreading",
+       ""},
+      {A, "design", false,
+       "its states, its labels and the task a user must finish",
+       "every state and the task a user must finish",
+       "the {n} is about to be built",
+       "the {n} is in use and people keep getting stuck on it",
+       ""},
+      {S, "", false,
+       "its inputs, outputs, limits and failure behaviour",
+       "the behaviour its callers rely on",
+       "a change to the {n} is about to go live",
+       "the {n} is running and misbehaving",
+       "the {n} has failed, slowed down or surprised someone"},
+      {P, "", false,
+       "its steps, owners, hand-offs and dates",
+       "every step someone relies on and who owns it",
+       "the {n} is about to start",
+       "the {n} is under way and slipping",
+       "the {n} has run its course and its results are in"},
+      {D, "", false,
+       "its options, criteria, owner and date",
+       "the options weighed and the reason for the choice",
+       "the {n} is about to be made",
+       "the {n} is being weighed and the options keep changing",
+       "the {n} was made and its results are known"},
+      {R, "", false,
+       "its trigger, its reach and what would detect it",
+       "every control that stands in its way",
+       "work that could set off the {n} is about to start",
+       "the {n} is showing up in live work",
+       "the {n} has caused an incident or a near miss"},
+      {C, "", false,
+       "where it applies, where it does not and how it is misused",
+       "the case it is meant for",
+       "a decision that turns on the {n} is about to be made",
+       "the {n} is shaping a decision under way",
+       ""},
+      {K, "", false,
+       "its source, its scope and the evidence behind it",
+       "what the evidence supports",
+       "the {n} is about to be repeated or relied on",
+       "the {n} is being repeated without its evidence",
+       ""},
+      {M, "", false,
+       "its units, totals, dates and the period covered",
+       "its definition and the totals it reports",
+       "the {n} is about to be reported or acted on",
+       "the {n} is moving in a way nobody can explain yet",
+       ""},
+      {V, "", false,
+       "its regions, its legible text and the confidence of each reading",
+       "every region and reading that matters",
+       "the {n} is about to be relied on",
+       "the {n} is the only record at hand",
+       ""},
+      {H, "", false,
+       "the moment it applies, the step it changes and the sign that it slipped",
+       "the step it changes",
+       "a task that calls for the {n} is about to begin",
+       "the {n} is slipping in the middle of a task",
+       "the {n} slipped and the work suffered for it"},
+  };
+  // clang-format on
+  return table;
+}
+
+const KindWords& kind_words(Kind k, std::string_view family) {
+  const KindWords* general = nullptr;
+  for (const auto& w : kind_table()) {
+    if (w.kind != k) continue;
+    if (w.family == family) return w;
+    if (w.family.empty()) general = &w;
+  }
+  return *general;  // every kind has a row for every family
+}
+
+namespace {
+
+std::string padded_lower(std::string_view s) {
+  std::string out = " ";
+  for (char c : s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out + " ";
+}
+
+bool holds_any(const std::string& text, std::initializer_list<std::string_view> words) {
+  for (auto w : words)
+    if (text.find(w) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+Moment moment_of(std::string_view clause) {
+  const std::string t = padded_lower(clause);
+  // Something still to come decides the moment even after a past event: "a competitor
+  // launched something and the team wants to respond" is before the response.
+  if (holds_any(t, {"about to", " will ", " before ", " is planned", " are planned", " plans to", "upcoming",
+                    " is coming", " is starting", " are starting", " soon", " wants to", " want to",
+                    " is proposed", " is considering", " are considering", " is being planned", " to launch"}))
+    return Moment::before;
+  if (holds_any(t, {" was ", " were ", " has been ", " have been ", " had ", " ended", " went ", " happened",
+                    " has failed", " have failed", " broke", " came back", " caused", " slipped", " launched",
+                    " shipped", " has run", " finished", " is over", " after ", " already ", " came in",
+                    " has left", " have left", " went wrong", " got ", " turned out"}))
+    return Moment::after;
+  return Moment::during;
+}
+
+bool moment_meets(Moment method, Moment trigger) {
+  switch (method) {
+    case Moment::any: return true;
+    case Moment::before: return trigger != Moment::after;
+    case Moment::during: return trigger != Moment::before;
+    case Moment::after: return trigger == Moment::after;
+  }
+  return false;
+}
+
+bool asks_for_action(std::string_view clause) {
+  const std::string t = padded_lower(clause);
+  static constexpr std::string_view kAsks[] = {" need", " must be", " has to be", " have to be"};
+  static constexpr std::string_view kActions[] = {
+      "identif", "extract", "typed up", "pull", "reading", "taken", "recover", "turned into", "turning into",
+      "caption", "transcri", "letter", "summar", "writ", "reprocess", "declin", "told", "fix", "repair",
+      "translat", "check", "review", "verif", "validat", "redact", "draft", "repl", "answer",
+      // a message the user wants written: "needs to reach a person", "needs to hear"
+      "to reach", "to hear"};
+  for (auto ask : kAsks) {
+    auto at = t.find(ask);
+    if (at == std::string::npos) continue;
+    const std::string rest = t.substr(at + ask.size());
+    for (auto a : kActions)
+      if (rest.find(a) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> trigger_of(const Fit& f, const Subject& s, std::string_view family) {
+  if (moment_meets(f.moment, moment_of(s.signal))) return std::string(s.signal);
+  const auto& w = kind_words(s.kind, family);
+  std::string_view t = f.moment == Moment::before ? w.before : f.moment == Moment::during ? w.during : w.after;
+  if (t.empty()) return std::nullopt;
+  return fill(t, s.noun);
+}
+
+bool practice_suits(const Practice& p, const Subject& s, std::string_view family) {
   const Fit* f = fit_of(p.title);
   if (!f || std::find(f->kinds.begin(), f->kinds.end(), s.kind) == f->kinds.end()) return false;
+  if (!trigger_of(*f, s, family)) return false;
+  // The user asked for the thing itself, not for a text about it for someone else.
+  if (f->output != Output::work && kind_words(s.kind, family).wanted) return false;
+  if ((f->output == Output::others || f->output == Output::people) && asks_for_action(s.signal)) return false;
   if (f->needs.empty()) return true;
   std::string noun(s.noun);
   for (char& c : noun) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -158,7 +158,7 @@ std::span<const HandCell> hand_cells() {
        {"Identify assets, actors and boundaries", "List threats at each boundary", "Pair threats with controls", "Record accepted residual risk"}},
       {L::base, "spec-writer", "Spec Writer", "product", "stable", 280,
        "Write a spec that engineering can build and QA can test without a meeting.",
-       "Turns a request into a written spec: the problem and who has it, goals and non-goals, the behaviour in the normal case and at every edge, acceptance criteria that can fail, open questions with owners, and what is explicitly left for later. It writes examples instead of adjectives and names the decisions that are still open rather than papering over them. It is as short as the problem allows and is checked by asking an engineer and a tester to list the tests they would write.",
+       "Turns a request into a written spec: the problem and who has it, goals and non-goals, the behaviour in the normal case and at every edge, acceptance criteria that can fail, open questions with owners, and what is explicitly left for later. It writes examples instead of adjectives and names the decisions that are still open rather than papering over them. It is as short as the problem allows, and it is checked by writing out, for each requirement, the tests an engineer and a tester would build from it: a requirement no test can fail is rewritten.",
        "Write a spec for scheduled exports, including what happens when a schedule fails.",
        {"spec", "requirements", "product"},
        {"Separate goals from non-goals", "Write failing-capable acceptance criteria", "Cover edge cases with examples", "Track open questions with owners"}},

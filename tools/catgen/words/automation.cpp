@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 52> kSubjects{{
+constexpr std::array<Subject, 57> kSubjects{{
     {"cron schedule", "Jobs scheduled in local time run twice or not at all on the night the clocks change.", "a scheduled job skipped a run or ran twice around a clock change", Kind::system,
      {"a schedule in a zone that shifts with daylight saving", "two runs that overlap when one is slow", "a missing alert when a run is missed"}},
     {"webhook handler", "Providers retry webhooks, so a handler that is not idempotent books the same order twice.", "duplicate records appear after a provider's webhook retries", Kind::system,
@@ -111,6 +111,16 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"alerts that fire for retries that later succeed", "a missing alert for jobs that never start", "alerts with no link to logs"}},
     {"time-out setting", "Time-outs set too long hold resources for dead requests; too short, they kill slow but healthy work.", "requests fail with time-outs during normal slowdowns", Kind::system,
      {"a time-out longer than the caller's own", "calls that can wait forever", "the same time-out for fast and slow calls"}},
+    {"calendar sync integration", "Two calendars that sync both ways turn one moved meeting into a loop of updates.", "meetings appear twice or move back after someone changes them", Kind::system,
+     {"updates echoed back to the calendar they came from", "time zones converted twice", "a deleted event recreated by the next sync"}},
+    {"form submission handler", "A form that posts to several tools at once leaves half of them updated when one is down.", "some form submissions reach the CRM but never the mailing list", Kind::system,
+     {"a missing retry when one destination is down", "the same submission sent twice on a double click", "fields mapped to the wrong column after a form change"}},
+    {"file conversion pipeline", "Converters accept almost anything and fail quietly on the files that matter most.", "converted documents arrive with pages or images missing", Kind::system,
+     {"files too large for the converter's memory", "fonts replaced without a warning", "a missing check that page counts match"}},
+    {"payment reconciliation job", "A job that matches payments to invoices by amount alone pairs the wrong ones as soon as two amounts agree.", "finance finds invoices marked paid that the bank never received", Kind::system,
+     {"payments matched on amount alone", "refunds counted as new payments", "a run that marks items matched before the bank file is complete"}},
+    {"user provisioning sync", "A sync that creates accounts but never removes them leaves every leaver with access.", "accounts in connected tools outnumber the people in the directory", Kind::system,
+     {"accounts never removed when someone leaves", "group changes applied hours late", "a missing report of accounts created outside the sync"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

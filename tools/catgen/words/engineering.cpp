@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 52> kSubjects{{
+constexpr std::array<Subject, 65> kSubjects{{
     {"pull request description", "A description that only restates the diff leaves the reviewer to reverse-engineer the intent, the risk and the test plan.", "reviewers keep asking what a change is for and how it was tested", Kind::artefact,
      {"a summary that only restates the diff", "a missing word on how the change was tested", "the risk to callers left unsaid"}},
     {"flaky test", "A test that fails one run in twenty teaches the team to press retry, and the day it catches a real bug nobody believes it.", "the same test fails on one run and passes on the next without a code change", Kind::risk,
@@ -111,6 +111,32 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"cache keys that leave out a real input", "outputs reused from another platform", "a cache that never hits because its key holds a timestamp"}},
     {"service health endpoint", "A health check that always answers ok keeps a broken instance in rotation; one that checks every dependency takes the whole fleet down with one database.", "a broken instance kept receiving traffic, or all instances were marked unhealthy at once", Kind::system,
      {"a health check that always answers ok", "a check that fails when one dependency is slow", "a check that does real work on every probe"}},
+    {"database migration runner", "A migration that half-applies leaves the schema in a state no version of the code expects.", "a deploy is blocked because a migration stopped halfway on one database", Kind::system,
+     {"migrations that cannot be rerun after a partial failure", "a lock held on a busy table for the whole run", "a missing record of which migrations ran where"}},
+    {"search indexer", "An index that lags behind the database shows users results that no longer exist.", "search results show items that were deleted hours ago", Kind::system,
+     {"updates dropped when the indexer restarts", "a full reindex that blocks live updates", "a missing check that the index and the database agree"}},
+    {"load balancer configuration", "Health checks that test the wrong path keep sending traffic to instances that cannot serve it.", "some requests fail while every instance reports healthy", Kind::system,
+     {"a health check that passes while the application is broken", "sticky sessions that pin users to a dying instance", "time-outs shorter than the slowest real request"}},
+    {"service discovery", "Stale entries send calls to addresses where nothing listens any more.", "calls to other services fail for a minute around every deploy", Kind::system,
+     {"entries kept after an instance is gone", "clients that cache addresses too long", "a missing fallback when the registry is down"}},
+    {"distributed lock", "A lock without a lease outlives the process that took it; one with a short lease is held by two processes at once.", "two workers sometimes process the same item at the same moment", Kind::system,
+     {"a lease shorter than the work it protects", "a lock never released after a crash", "clock drift between the holders"}},
+    {"thread pool", "A pool sized for the average load queues work silently at the peak until callers time out.", "latency climbs under load while the processors stay mostly idle", Kind::system,
+     {"blocking calls on a pool meant for short tasks", "a queue with no bound", "tasks that wait on other tasks in the same pool"}},
+    {"image resizing service", "Resizing on request turns one popular page into thousands of expensive jobs.", "pages with many images load slowly on first view", Kind::system,
+     {"originals of any size accepted without a limit", "resized copies that are never cached", "formats the service cannot decode"}},
+    {"log shipping agent", "An agent that buffers in memory loses the last minutes of logs exactly when a host crashes.", "logs from a crashed host stop minutes before the crash", Kind::system,
+     {"buffers kept only in memory", "a missing limit on disk use when the collector is down", "log lines split or merged in transit"}},
+    {"configuration reload", "A service that reloads its settings without validating them can take itself down with one typo.", "a settings change reaches running services without a restart", Kind::system,
+     {"a new setting applied before it is validated", "instances running different settings for minutes", "a missing way back to the last good settings"}},
+    {"push notification service", "Tokens expire and devices change, so a send list kept for months reaches fewer people every week.", "push notifications reach fewer users every month", Kind::system,
+     {"expired device tokens never removed", "the same notification sent twice after a retry", "a missing limit on sends per user"}},
+    {"API gateway", "A gateway that retries, rewrites and rate-limits on behalf of every service hides which of them is actually failing.", "clients see errors that no service behind the gateway logged", Kind::system,
+     {"retries at the gateway on calls that are not safe to repeat", "a time-out longer than the client's own", "routes left pointing at retired services"}},
+    {"schema registry", "Producers that register a breaking schema change break every consumer at once.", "a consumer starts rejecting messages after a producer deploy", Kind::system,
+     {"compatibility checks switched off for one topic", "consumers pinned to a schema version that no longer exists", "a field renamed instead of added"}},
+    {"session store", "Sessions kept in one node's memory vanish when that node restarts, and users are logged out mid-task.", "users are logged out at random during the day", Kind::system,
+     {"sessions held in the memory of a single node", "expiry times that differ between nodes", "a missing limit on sessions per user"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

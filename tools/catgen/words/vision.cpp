@@ -135,7 +135,7 @@ constexpr std::array<Practice, 5> kPractices{{
      "when the {n} holds data that needs to go into a system",
      "structured output with one row per value, its location, its confidence and a flag for anything estimated",
      {"Every value has a flag, and low-confidence values say whether this is the reason: {c}.",
-      "Totals are checked against their parts, and the extraction notes any case of {c}."},
+      "Values that depend on each other are checked against each other, and the extraction notes any case of {c}."},
      "Extract the data from",
      {"Define expected fields before extracting", "Record each value's location", "Flag unclear or estimated values"}},
     {"Authenticity Check", "authenticity",
