@@ -185,9 +185,12 @@ TEST_F(FileVersionTest, AnotherWritersSameLookingEditIsReadAndKeptOnAOneSecondCl
 }
 
 TEST_F(FileVersionTest, AVersionOlderThanTheStepCostsOneLookAndNoRead) {
-  // A clock ten seconds ahead puts every write of this test beyond the step when it is seen.
-  server.store.clock = [] { return platform::now_ms() + 10'000; };
+  // A file system's clock ten seconds ahead puts every write of this test beyond the step once it
+  // is seen again: the first look after the save confirms the content, once; the ones after cost
+  // a look at the version alone.
+  server.store.file_clock = [] { return (platform::now_ms() + 10'000) * 1'000'000; };
   call("brain_write", {{"title", "Alpha"}, {"body", kMine}});
+  ASSERT_TRUE(server.store.file_unchanged(server.workspace->revision));
   const FileLooks before = server.store.looks;
   const std::uint64_t reads = server.store.file_reads;
   EXPECT_TRUE(server.store.file_unchanged(server.workspace->revision));
@@ -196,7 +199,7 @@ TEST_F(FileVersionTest, AVersionOlderThanTheStepCostsOneLookAndNoRead) {
   EXPECT_EQ(server.store.file_reads, reads);
 
   // Within the step the same question confirms the file by its content.
-  server.store.clock = nullptr;
+  server.store.file_clock = nullptr;
   call("brain_write", {{"title", "Beta"}, {"body", kMine}});
   const FileLooks racy = server.store.looks;
   EXPECT_TRUE(server.store.file_unchanged(server.workspace->revision));
