@@ -27,7 +27,8 @@ WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else shu
 SERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else shutil.which("wineserver")
 CACHE = os.environ.get("ORVELANT_DEPS_CACHE") or os.path.join(
     os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "orvelant")
-TEMPLATE = os.path.join(CACHE, "wine-prefix")
+# The tests' shared prefix, where the run script makes it.
+TEMPLATE = os.environ.get("WINEPREFIX") or os.path.join(CACHE, "wine-prefix")
 
 # The screens a "g" key sequence opens, by the letter after it; Connect has none and is reached
 # by the pointer from the Overview.
