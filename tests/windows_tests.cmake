@@ -210,12 +210,14 @@ orv_windows_test(sidecar_tests
     # No signals here, so no signal names in the notice.
     OvixSettingsLifetime.ASidecarThatEndedByItselfLeavesTheSlotWithOneNotice)
 
-# The program itself under Wine, driven over its standard streams.
+# The program itself under Wine, driven over its standard streams, its header read with the
+# toolchain's objdump, and started with no standard streams at all by a launcher of its own.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_executable(start_without_streams windows/start_without_streams.cpp)
 add_test(NAME windows.program
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/program_test.py -v)
 set_tests_properties(windows.program PROPERTIES TIMEOUT 600
-  ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}")
+  ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};ORVELANT_OBJDUMP=${CMAKE_OBJDUMP};ORVELANT_START_WITHOUT_STREAMS=$<TARGET_FILE:start_without_streams>")
 
 if(ORVELANT_WINDOW)
   # The window itself under Wine on Xvfb; its screenshots go beside the Linux ones.

@@ -105,9 +105,15 @@ std::string program_file_name(std::string_view name) { return std::string(name) 
 std::string_view environment_programs_folder() { return "Scripts"; }
 char path_list_separator() { return ';'; }
 
+// The program is a windowed one: started from the desktop it has no standard handles, and the C
+// runtime marks such a descriptor with -2 (no console) rather than leaving it closed (-1).
 void attach_missing_std_streams() {
+  // The runtime would show an assertion's or an abort's message in a dialog box, which nobody
+  // may be there to close; standard error is where the other modes' messages go.
+  ::_set_error_mode(_OUT_TO_STDERR);
   for (int fd = 0; fd <= 2; ++fd) {
-    if (::_get_osfhandle(fd) == -1) {
+    const intptr_t handle = ::_get_osfhandle(fd);
+    if (handle == -1 || handle == -2 || handle == 0) {
       const int opened = ::_wopen(L"NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
       if (opened >= 0 && opened != fd) {
         ::_dup2(opened, fd);

@@ -186,7 +186,12 @@ class Suite(gui.HostedSuite):
             app.type(TOKEN)
             app.find("*" * len(TOKEN))
             self.assertFalse(app.shows(TOKEN), "a password field never shows what was typed")
-            app.click_text("Link workspace")
+            # The link and the sync after it run on the window's thread, which draws nothing until
+            # the hosted workspace has answered: the link's /api/me, then the sync's /api/me,
+            # /api/catalog and project, each of which may take the client's 30 s overall.
+            before = app.figures()
+            app.click_text("Link workspace", wait=False)
+            app.after_input(before, timeout=4 * 30 + 10, buttons=2)
             gui.wait_for(lambda: os.path.exists(os.path.join(app.home, "credentials.json")), what="the link")
             self.assertTrue(self.hosted.sent("GET", "/api/me"))
             self.assertTrue(read_json(app.home, "control.json")["account"]["linked"])

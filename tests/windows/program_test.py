@@ -4,18 +4,34 @@ ORVELANT_EXE names orvelant-native.exe and ORVELANT_WINE_RUN the script that run
 """
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 import threading
 import unittest
 
+import wine_prefix
+
 EXE = os.environ["ORVELANT_EXE"]
 WINE_RUN = os.environ["ORVELANT_WINE_RUN"]
+SERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else shutil.which("wineserver")
+# The tests' shared prefix, as the run script makes it.
+TEMPLATE = os.environ.get("WINEPREFIX") or os.path.join(
+    os.environ.get("ORVELANT_DEPS_CACHE") or os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "orvelant"),
+    "wine-prefix")
 
 
-def run(*args, home, stdin=b"", timeout=120):
-    env = dict(os.environ, ORVELANT_HOME=home, ORVELANT_OVIX_URL="http://127.0.0.1:9")
-    return subprocess.run([WINE_RUN, EXE, *args], input=stdin, capture_output=True, env=env, timeout=timeout)
+def run(*args, home, stdin=b"", timeout=120, program=EXE, env=None):
+    """Runs the program under Wine and gives its exit code and output. The output goes to files,
+    not pipes: a Wine background process that the program starts (the desktop's, when it opens a
+    window) takes its standard handles with it and can outlive it by minutes while other Wine
+    programs run, so a reader waiting for a pipe to close would wait for that process instead."""
+    env = dict(os.environ if env is None else env, ORVELANT_HOME=home, ORVELANT_OVIX_URL="http://127.0.0.1:9")
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run([WINE_RUN, program, *args], input=stdin, stdout=out, stderr=err, env=env, timeout=timeout)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
 
 def rpc(messages):
@@ -52,15 +68,44 @@ class Modes(unittest.TestCase):
             self.assertEqual(usage.returncode, 0)
             self.assertIn(b"workspace.json\n", usage.stdout)
             self.assertNotIn(b"\r", usage.stdout)
-            # Without a display the window cannot open: a clear error, not a hang.
-            saved = os.environ.pop("DISPLAY", None)
+            # Without a display the window cannot open: a clear error, not a hang. In a prefix and
+            # Wine server of its own, so that the desktop process it starts without a display is
+            # ended with it and no other program of the tests meets it.
+            prefix = tempfile.mkdtemp(prefix="orv-wine-nodisplay-")
+            env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+            env["WINEPREFIX"] = prefix
             try:
-                window = run(home=home)
+                wine_prefix.copy_prefix(TEMPLATE, prefix)
+                window = run(home=home, env=env)
             finally:
-                if saved is not None:
-                    os.environ["DISPLAY"] = saved
+                subprocess.run([SERVER, "-k"], env=env, capture_output=True)
+                subprocess.run([SERVER, "-w"], env=env, capture_output=True, timeout=60)
+                shutil.rmtree(prefix, ignore_errors=True)
             self.assertEqual(window.returncode, 1)
             self.assertIn(b"orvelant: window failed: ", window.stderr)
+
+
+class Windowed(unittest.TestCase):
+    def test_linked_for_the_window_subsystem(self):
+        header = subprocess.run([os.environ["ORVELANT_OBJDUMP"], "-p", EXE], capture_output=True, check=True).stdout
+        subsystem = [line.split() for line in header.decode().splitlines() if line.startswith("Subsystem")]
+        self.assertEqual(subsystem, [["Subsystem", "00000002", "(Windows", "GUI)"]])
+
+    def test_version_into_a_pipe(self):
+        # As a shell's `orvelant-native --version | more`: the windowed program writes to the pipe
+        # it was given.
+        with tempfile.TemporaryDirectory() as home:
+            env = dict(os.environ, ORVELANT_HOME=home)
+            piped = subprocess.run([WINE_RUN, EXE, "--version"], capture_output=True, env=env, timeout=120)
+            self.assertEqual((piped.returncode, piped.stdout), (0, b"Orvelant 0.1.0\n"))
+
+    def test_with_no_standard_streams_output_is_dropped_and_the_exit_codes_stay(self):
+        # As a start from the desktop: no input, output or error handle at all. Printing must
+        # not fail (that would end with 101), and the MCP server meets the end of its input.
+        with tempfile.TemporaryDirectory() as home:
+            for args in (["--version"], ["--help"], ["--mcp"]):
+                started = run(EXE, *args, home=home, program=os.environ["ORVELANT_START_WITHOUT_STREAMS"])
+                self.assertEqual((started.returncode, started.stdout, started.stderr), (0, b"", b""), args)
 
 
 class Notes(unittest.TestCase):

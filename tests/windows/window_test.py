@@ -1,7 +1,7 @@
 """The Windows program's window under Wine on Xvfb: every screen reached by keys and pointer and
 photographed, a combo box opened and an entry picked, a note in CJK and emoji written through the
 clipboard into the prefix's own data folder, the window dragged by its title strip and resized
-by its edge grips, ended by a console stop request, and closed by its close control.
+by its edge grips, ended by a stop request, and closed by its close control.
 
 ORVELANT_EXE names orvelant-native.exe and ORVELANT_WINE_RUN the script that runs it under Wine
 (it makes the tests' Wine prefix, which each display here copies into a prefix of its own).
@@ -10,7 +10,6 @@ import getpass
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -27,7 +26,8 @@ WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else shu
 SERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else shutil.which("wineserver")
 CACHE = os.environ.get("ORVELANT_DEPS_CACHE") or os.path.join(
     os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "orvelant")
-TEMPLATE = os.path.join(CACHE, "wine-prefix")
+# The tests' shared prefix, where the run script makes it.
+TEMPLATE = os.environ.get("WINEPREFIX") or os.path.join(CACHE, "wine-prefix")
 
 # The screens a "g" key sequence opens, by the letter after it; Connect has none and is reached
 # by the pointer from the Overview.
@@ -317,14 +317,14 @@ class Resize(WindowSuite):
 
 
 class Stop(WindowSuite):
-    def test_a_console_stop_request_ends_the_window_cleanly(self):
-        # Wine hands SIGINT to the program as the console's Ctrl+C, so the console control handler
-        # takes it: the window leaves its loop, saves what is unsaved and exits 0 (the system's
-        # default handler would end it at once with STATUS_CONTROL_C_EXIT instead).
+    def test_a_stop_request_ends_the_window_cleanly(self):
+        # A windowed program has no console to get Ctrl+C from: the system asks it to stop by
+        # closing its window, as taskkill without /f does. The window leaves its loop, saves what
+        # is unsaved and exits 0.
         app = WineApp(self.d, self.prefix)
         app.key("g", "r")
         app.find("Runs")
-        app.proc.send_signal(signal.SIGINT)
+        subprocess.run([WINE, "taskkill", "/im", os.path.basename(EXE)], env=self.prefix.env, capture_output=True, timeout=120)
         try:
             code = app.proc.wait(timeout=60)
         except subprocess.TimeoutExpired:
