@@ -21,7 +21,9 @@ import controls_test  # noqa: E402
 import ovix_test  # noqa: E402
 import pipelines_screens_test  # noqa: E402
 from agent_live_test import Agent  # noqa: E402
+from loose_ends_test import read_json, write_json  # noqa: E402
 from multiscript_input_test import paste  # noqa: E402
+from unsaved_note_test import spaced  # noqa: E402
 
 ELLIPSIS = "\u2026"
 UNSAVED = "The editor holds text that is not saved."
@@ -30,21 +32,6 @@ UNREACHABLE = "Could not reach http://127.0.0.1:1"
 # 10,000 characters, with spaces and without, as a pasted document might make a title.
 LONG = ("Quarterly review of the whole shop and its suppliers " * 200)[:10000]
 SOLID = ("Q" * 10000)
-
-
-def read_json(home, name):
-    with open(os.path.join(home, name), encoding="utf-8") as f:
-        return json.load(f)
-
-
-def write_json(home, name, value):
-    with open(os.path.join(home, name), "w", encoding="utf-8") as f:
-        json.dump(value, f)
-
-
-def spaced(text):
-    """A kicker's text as the window draws it: upper case, a thin space after every character."""
-    return "".join(c + "\u2009" for c in text.upper()).strip()
 
 
 def note(nid, title, body="", tags=()):

@@ -253,7 +253,7 @@ TEST_F(ChildProcessTest, AChildStartedToEndWithItsParentDiesWhenTheParentIsKille
 // leaves at once: terminating the wrapper's group ends the stand-in either way.
 TEST_F(ChildProcessTest, TerminatingAGroupEndsWhatTheChildStartedWhetherOrNotTheChildIsStillThere) {
   StandinMode mode("ignore-term");
-  for (const char* script : {"\"$0\" & echo $!; wait", "\"$0\" & echo $!"}) {
+  for (const char* script : {"\"$0\" & echo pid $!; wait", "\"$0\" & echo pid $!"}) {
     SCOPED_TRACE(script);
     ChildOptions o;
     o.argv = {"/bin/sh", "-c", script, ORV_OVIX_SERVE_STANDIN};
@@ -261,9 +261,13 @@ TEST_F(ChildProcessTest, TerminatingAGroupEndsWhatTheChildStartedWhetherOrNotThe
     o.own_process_group = true;
     auto wrapper = ChildProcess::start(o);
     ASSERT_TRUE(wrapper.ok()) << wrapper.error();
-    std::string line;
-    ASSERT_EQ(*read_until(wrapper->stdout_fd(), line, '\n', deadline_in(kBound)), ReadEnd::Data);
-    const pid_t server = std::stoi(line);
+    // The stand-in writes to the same pipe: the wrapper's line is the one that names the pid.
+    std::string out;
+    std::size_t at = std::string::npos;
+    while ((at = out.find("pid ")) == std::string::npos || out.find('\n', at) == std::string::npos) {
+      ASSERT_EQ(*read_some(wrapper->stdout_fd(), out, deadline_in(kBound)), ReadEnd::Data) << out;
+    }
+    const pid_t server = std::stoi(out.substr(at + 4));
     EXPECT_EQ(::getpgid(server), wrapper->pid());
     EXPECT_TRUE(process_group_running(wrapper->pid()));
     wrapper->terminate(100ms);
