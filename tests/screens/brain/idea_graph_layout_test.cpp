@@ -116,11 +116,13 @@ bool same_bits(const GraphLayout& a, const GraphLayout& b) {
 constexpr float kWidth = 600;
 const GraphArea kLocal{0, 0, kWidth, kGraphAreaHeight};
 
-// The finished layout of `notes`: asked for, then asked again once the worker is done.
+// The finished layout of `notes`: asked for, then asked again once the worker is done. The wait
+// only guards against a worker that never ends: a loaded machine can take many times the layout's
+// own CPU time to give it.
 const GraphLayout& settled(GraphLayoutCache& cache, const std::vector<Note>& notes, GraphArea area = kLocal,
                            bool reduce = false) {
   cache.layout(notes, area.width, area.height, reduce);
-  EXPECT_TRUE(cache.wait_idle(std::chrono::seconds(30)));
+  EXPECT_TRUE(cache.wait_idle(std::chrono::seconds(120)));
   return cache.layout(notes, area.width, area.height, reduce);
 }
 
