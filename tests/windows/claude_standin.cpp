@@ -2,6 +2,7 @@
 // claude.exe: it writes the arguments it was given, as the C runtime reads its command line, to
 // the file CLAUDE_ARGS_FILE names, each as UTF-8 followed by a NUL byte.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>

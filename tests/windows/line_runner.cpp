@@ -4,6 +4,7 @@
 //
 //   line_runner FILE
 #include <windows.h>
+#include <shellapi.h>
 
 #include <fstream>
 #include <sstream>
