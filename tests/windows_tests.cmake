@@ -115,6 +115,7 @@ orv_windows_test(https_tests
 orv_windows_test(control_tests
   SOURCES
     control/records_test.cpp
+    control/control_merge_test.cpp
     control/client_test.cpp
     control/actions_test.cpp
     control/seeded_project_test.cpp
@@ -187,6 +188,7 @@ target_link_libraries(orv_fake_mcp_server PRIVATE orv_platform)
 orv_windows_test(mcp_tests
   SOURCES
     mcp/control_tools_test.cpp
+    mcp/set_aside_answer_test.cpp
     mcp/self_test_outcome_test.cpp
     mcp/self_test_test.cpp
     mcp/tools_test.cpp

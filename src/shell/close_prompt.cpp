@@ -33,6 +33,23 @@ void end_close_wait(AppState& state) {
   state.close_waits_for_save = false;
 }
 
+// The prompt's card over the whole window, which takes every input, so that nothing beneath
+// answers a click while it asks; `body` draws below the kicker.
+template <class Body>
+void prompt_card(AppState& state, Ui& root, const Rect& card, Body&& body) {
+  const Rect w = root.max_rect();
+  top_layer(root, "##close-prompt", w, true, [&](Ui& layer) {
+    const Painter& p = layer.painter();
+    p.rect_filled(w, Rounding{}, Rgba{0, 0, 0, 100});
+    p.rect_filled(card, Rounding::same(16), palette_color(Slot::Surface2));
+    p.rect_stroke(card, Rounding::same(16), 1, palette_color(Slot::LineStrong));
+    Ui inner = layer.child(card.shrink(22, 20));
+    kicker_label(inner, "close the window", state.theme_state.palette.accent());
+    inner.space(8);
+    body(inner);
+  });
+}
+
 // Closes unless what is pending cannot be written: then the prompt stays, with the reason.
 void close_when_saved(AppState& state, Shell& shell) {
   if (state.dirty || state.kept_copy_unwritten) save_all(state);
@@ -58,14 +75,7 @@ void failed_save_prompt(AppState& state, Ui& root, const std::string& reason) {
   Shell& shell = root.shell();
   enum class Pick { TryAgain, CloseAnyway, KeepWorking };
   std::optional<Pick> pick;
-  top_layer(root, "##close-prompt", w, true, [&](Ui& layer) {
-    const Painter& p = layer.painter();
-    p.rect_filled(w, Rounding{}, Rgba{0, 0, 0, 100});
-    p.rect_filled(card, Rounding::same(16), palette_color(Slot::Surface2));
-    p.rect_stroke(card, Rounding::same(16), 1, palette_color(Slot::LineStrong));
-    Ui inner = layer.child(card.shrink(22, 20));
-    kicker_label(inner, "close the window", state.theme_state.palette.accent());
-    inner.space(8);
+  prompt_card(state, root, card, [&](Ui& inner) {
     inner.label_wrapped(kStaysOpen, FontId::prop(13.5f), palette_color(Slot::Text));
     inner.space(6);
     inner.label_wrapped(reason, FontId::prop(12), kDangerText);
@@ -151,15 +161,7 @@ void close_prompt(AppState& state, Ui& root) {
   const Rect card = Rect::from_center_size(w.center(), {width, height});
   Shell& shell = root.shell();
   std::optional<DraftAnswer> answer;
-  // The whole window takes input, so nothing beneath the prompt answers a click while it asks.
-  top_layer(root, "##close-prompt", w, true, [&](Ui& layer) {
-    const Painter& p = layer.painter();
-    p.rect_filled(w, Rounding{}, Rgba{0, 0, 0, 100});
-    p.rect_filled(card, Rounding::same(16), palette_color(Slot::Surface2));
-    p.rect_stroke(card, Rounding::same(16), 1, palette_color(Slot::LineStrong));
-    Ui inner = layer.child(card.shrink(22, 20));
-    kicker_label(inner, "close the window", state.theme_state.palette.accent());
-    inner.space(8);
+  prompt_card(state, root, card, [&](Ui& inner) {
     inner.label_wrapped(kUnsavedAtClose, FontId::prop(13.5f), palette_color(Slot::Text));
     inner.space(6);
     if (!warning.empty()) {
