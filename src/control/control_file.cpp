@@ -26,12 +26,18 @@ namespace {
 constexpr std::string_view kCorruptPrefix = "control.corrupt-";
 constexpr std::string_view kCorruptSuffix = ".json";
 
-std::int64_t wall_ns() { return platform::now_ms() * 1'000'000; }
+// Whether the file may still change unseen within its time stamp's step is judged on the file
+// system's own clock, which a network share keeps apart from this machine's; 0 when it cannot be
+// read, which leaves every file unsettled.
+std::int64_t file_system_now_ns(const std::filesystem::path& data_folder) {
+  auto now = platform::file_system_now_ns(data_folder / "control.json");
+  return now ? *now : 0;
+}
 
 }  // namespace
 
 LoadedControl load_control(const std::filesystem::path& data_folder) {
-  const std::int64_t seen_at = wall_ns();
+  const std::int64_t seen_at = file_system_now_ns(data_folder);
   auto read = platform::read_file_identified(data_folder / "control.json");
   if (!read) return {default_control(), std::nullopt, std::nullopt, {}};
   const std::string* text = &read->bytes;
@@ -62,7 +68,7 @@ const LoadedControl& current_control(const std::filesystem::path& data_folder, s
   if (known && known->version) {
     FileLooks looks;
     const std::string_view text = known->text;
-    if (still_known(data_folder / "control.json", *known->version, &text, wall_ns(), looks)) {
+    if (still_known(data_folder / "control.json", *known->version, &text, file_system_now_ns(data_folder), looks)) {
       if (known->version->settled) std::string().swap(known->text);
       return *known;
     }
@@ -109,11 +115,14 @@ Result<SavedControl> save_control_file(const std::filesystem::path& data_folder,
     }
   }
   std::string text = write_control_text(*record);
-  if (!lock->still_ours()) return fail("control.json was not saved: its lock was taken over by another process");
-  const std::int64_t seen_at = wall_ns();
-  auto written = platform::replace_keeping_mode(file, text);
+  // The lock is confirmed once the new file is written, just before it takes the name.
+  auto written = platform::replace_keeping_mode(file, text, [&lock]() -> Status {
+    if (lock->still_ours()) return {};
+    return fail("control.json was not saved: its lock was taken over by another process");
+  });
   lock->release();
   if (!written) return std::move(written).take_error();
+  const std::int64_t seen_at = written->identity.mtime_ns;
   out.file = LoadedControl{*record, std::nullopt, known_version(std::move(*written), seen_at), std::move(text)};
   return out;
 }
