@@ -7,8 +7,11 @@
 #include "shell/frame.hpp"
 #include "shell/note_draft.hpp"
 #include "store/workspace_json.hpp"
-#include "support/file_size_limit.hpp"
 #include "ui_driver.hpp"
+#ifndef _WIN32
+// A full disk, made by a resource limit, which Windows lacks: the case that needs it is left out there.
+#include "support/file_size_limit.hpp"
+#endif
 
 namespace orv {
 namespace {
@@ -162,6 +165,7 @@ TEST(ClosePrompt, SavingANoteWithoutATitleKeepsTheWindowOpenAndSaysWhy) {
 }
 
 
+#ifndef _WIN32
 // A save that cannot be written is never closed over: the close waits with the reason, "Try
 // again" keeps waiting while the write fails, "Close anyway" closes, "Keep working" stays; once a
 // write succeeds the close goes ahead by itself and the note is in the file.
@@ -209,6 +213,7 @@ TEST(ClosePrompt, AFailedSaveKeepsTheWindowOpenWithTheReasonUntilItLands) {
     EXPECT_TRUE(d.texts_containing("could not save the workspace: ").empty());
   }
 }
+#endif
 
 }  // namespace
 }  // namespace orv
