@@ -92,8 +92,11 @@ target_link_libraries(orv_child_helper PRIVATE orv_platform)
 orv_windows_test(platform_tests
   SOURCES platform/portable_child_process_test.cpp platform/portable_file_lock_test.cpp platform/http_test.cpp
   LIBS orv_platform orv_standin_http
-  # Under Wine the request times out, but the test server never sees the client hang up.
-  SKIP HttpClient.OverallTimeOutCoversASlowAnswer)
+  # Under Wine the request times out, but the test server never sees the client hang up; Wine's
+  # HTTP layer shares idle connections between sessions, so a fresh send finds one open, and it
+  # answers a request whose head never came as one whose body stalled.
+  SKIP HttpClient.OverallTimeOutCoversASlowAnswer HttpClient.AClientKeepsItsConnectionAndSendConnectsEachTime
+       HttpClient.AnUnreadBodyIsAnAnswerWhenAsked)
 add_dependencies(platform_tests orv_child_helper)
 
 # The TLS server is a Linux program (it makes its certificates with the openssl command), started
@@ -119,7 +122,10 @@ orv_windows_test(control_tests
     control/client_test.cpp
     control/actions_test.cpp
     control/seeded_project_test.cpp
-  LIBS orv_control orv_standin_hosted)
+  LIBS orv_control orv_standin_hosted
+  # Wine's HTTP layer shares idle connections between sessions (a fresh link finds one open), and
+  # answers a request whose head never came as one whose body stalled.
+  SKIP ClientTest.OneLinkReusesItsConnection ClientTest.AnAnswerThatArrivedIsNeverBlamedOnTheNetwork)
 
 if(ORVELANT_WINDOW)
   # The window's shell and screens, driven headlessly with real passes, as on Linux; the tests

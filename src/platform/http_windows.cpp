@@ -380,12 +380,15 @@ Result<std::unique_ptr<Internet>> open_session(const std::string& agent) {
   return session;
 }
 
+// A time-out can come back as the HTTP layer's own code or as the socket's.
+bool is_timeout(DWORD err) { return err == ERROR_WINHTTP_TIMEOUT || err == WSAETIMEDOUT; }
+
 // `keep`: the connection may stay open for a later request of the session.
 Result<HopAnswer> perform(HINTERNET session, bool keep, const Hop& hop, const Options& opt, const Roots& roots,
                           rules::Deadline deadline) {
   const auto timed_out = [&] { return fail(fmt::format("the request timed out after {} milliseconds", opt.total_timeout.count())); };
   const auto failed = [&](DWORD err) -> Error {
-    if (err == ERROR_WINHTTP_TIMEOUT) return timed_out();
+    if (is_timeout(err)) return timed_out();
     return fail(fmt::format("could not reach {}: {}", hop.url, describe(err)));
   };
   auto url = parse_url(hop.url);
@@ -509,7 +512,7 @@ Result<HopAnswer> perform(HINTERNET session, bool keep, const Hop& hop, const Op
     DWORD got = 0;
     if (!::WinHttpReadData(request.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got)) {
       const DWORD err = ::GetLastError();
-      return unread(err == ERROR_WINHTTP_TIMEOUT, err == ERROR_WINHTTP_TIMEOUT ? timed_out().text : describe(err));
+      return unread(is_timeout(err), is_timeout(err) ? timed_out().text : describe(err));
     }
     if (got == 0) break;
     if (got > opt.max_body - out.response.body.size()) return too_long();
