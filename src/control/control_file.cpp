@@ -68,7 +68,8 @@ const LoadedControl& current_control(const std::filesystem::path& data_folder, s
   if (known && known->version) {
     FileLooks looks;
     const std::string_view text = known->text;
-    if (still_known(data_folder / "control.json", *known->version, &text, file_system_now_ns(data_folder), looks)) {
+    if (still_known(data_folder / "control.json", *known->version, &text,
+                    [&] { return file_system_now_ns(data_folder); }, looks)) {
       if (known->version->settled) std::string().swap(known->text);
       return *known;
     }

@@ -75,7 +75,7 @@ bool WorkspaceStore::file_still_known(Look look) {
   std::string_view text = save_text_revision != 0 && save_text_revision == known->revision
                               ? std::string_view(save_text)
                               : std::string_view(known->text);
-  const bool same = still_known(workspace_path(), known->version, &text, file_system_now(), looks);
+  const bool same = still_known(workspace_path(), known->version, &text, [this] { return file_system_now(); }, looks);
   if (same) known->confirmed_in_call = call;
   // Once settled, the bytes are never needed again.
   if (known->version.settled && !known->text.empty()) std::string().swap(known->text);

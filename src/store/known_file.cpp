@@ -36,7 +36,7 @@ KnownVersion known_version(platform::FileVersion version, std::int64_t seen_at_n
 }
 
 bool still_known(const std::filesystem::path& path, KnownVersion& known, const std::string_view* text,
-                 std::int64_t now_ns, FileLooks& looks) {
+                 const std::function<std::int64_t()>& now_ns, FileLooks& looks) {
   if (known.settled) {
     ++looks.versions;
     auto now = platform::file_version(path);
@@ -44,11 +44,13 @@ bool still_known(const std::filesystem::path& path, KnownVersion& known, const s
   }
   // Another write in the same step as the known one may have left every field as it was.
   if (!text) return false;
+  // Taken before the bytes are read: a write after this moment lands a step after the known times.
+  const std::int64_t now = now_ns();
   ++looks.contents;
   auto seen = platform::file_holds(path, *text);
   if (!seen || !seen->same || seen->identity != known.version.identity) return false;
-  known.seen_at_ns = now_ns;
-  known.settled = settled_at(known, now_ns);
+  known.seen_at_ns = now;
+  known.settled = settled_at(known, now);
   return true;
 }
 

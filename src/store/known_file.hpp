@@ -5,6 +5,7 @@
 // confirmed by its content, once, before it is trusted; after that one look at the version does.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "platform/files.hpp"
@@ -33,9 +34,9 @@ struct FileLooks {
 
 // Whether the file at `path` is still the version `known` holding `text`. A settled version costs
 // one look at the version. A racy one is compared with `text`, when given (without it the file
-// counts as changed); a match settles it when the look was taken late enough. `now_ns` is the wall
-// clock as this look begins.
+// counts as changed); a match settles it when the look was taken late enough. `now_ns` reads the
+// file system's clock; it is asked only by a racy look, before that look begins.
 bool still_known(const std::filesystem::path& path, KnownVersion& known, const std::string_view* text,
-                 std::int64_t now_ns, FileLooks& looks);
+                 const std::function<std::int64_t()>& now_ns, FileLooks& looks);
 
 }  // namespace orv

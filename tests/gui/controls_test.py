@@ -192,7 +192,13 @@ class Suite(gui.HostedSuite):
             before = app.figures()
             app.click_text("Link workspace", wait=False)
             app.after_input(before, timeout=4 * 30 + 10, buttons=2)
-            gui.wait_for(lambda: os.path.exists(os.path.join(app.home, "credentials.json")), what="the link")
+            try:
+                gui.wait_for(lambda: os.path.exists(os.path.join(app.home, "credentials.json")), what="the link")
+            except AssertionError:
+                app.screenshot("controls_link_failed")
+                raise AssertionError("no link; the window shows: " + " | ".join(t.text for t in app.texts()) +
+                                     "; the stand-in had: " + " ".join(r["method"] + " " + r["target"]
+                                                                        for r in self.hosted.requests()))
             self.assertTrue(self.hosted.sent("GET", "/api/me"))
             self.assertTrue(read_json(app.home, "control.json")["account"]["linked"])
 

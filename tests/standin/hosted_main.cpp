@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  SeededWorkspace hosted(token);
+  // The server takes connections for as long as the process lives.
+  SeededWorkspace hosted(token, std::chrono::seconds(lifetime_s));
   if (!hosted.running()) {
     std::cerr << "no loopback socket\n";
     return 1;

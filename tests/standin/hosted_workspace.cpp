@@ -18,13 +18,13 @@ Reply HostedWorkspace::json(int status, std::string body) {
   return r;
 }
 
-HostedWorkspace::HostedWorkspace(std::string token)
+HostedWorkspace::HostedWorkspace(std::string token, std::chrono::seconds lifetime)
     : token_(std::move(token)),
       me_(R"({"user":{"sub":"u1","name":"Ada","email":"ada@example.test"},"plan":"team","projects":[],)"
           R"("usage":{"runsToday":0,"pendingApprovals":0}})"),
       catalog_("{}"),
       run_answer_(R"({"run":{"id":"run-1","pipelineName":"Release","status":"running"}})"),
-      server_([this](const Request& r) { return answer_for(r); }, std::chrono::seconds(120)) {}
+      server_([this](const Request& r) { return answer_for(r); }, lifetime) {}
 
 void HostedWorkspace::set_me(std::string j) {
   std::lock_guard<std::mutex> lock(mu_);

@@ -17,7 +17,10 @@ namespace orv::standin {
 
 class HostedWorkspace {
  public:
-  explicit HostedWorkspace(std::string token = "tok-0123456789abcdef");
+  // The server stops taking connections after `lifetime`, so that a stand-in a test leaves behind
+  // ends by itself.
+  explicit HostedWorkspace(std::string token = "tok-0123456789abcdef",
+                           std::chrono::seconds lifetime = std::chrono::seconds(120));
 
   bool running() const { return server_.running(); }
   std::string base_url() const { return server_.base_url(); }

@@ -201,8 +201,8 @@ Value SeededWorkspace::seed_snapshot() {
   };
 }
 
-SeededWorkspace::SeededWorkspace(std::string token)
-    : catalog_(seed_catalog()), projects_{seed_snapshot()}, hosted_(std::move(token)) {
+SeededWorkspace::SeededWorkspace(std::string token, std::chrono::seconds lifetime)
+    : catalog_(seed_catalog()), projects_{seed_snapshot()}, hosted_(std::move(token), lifetime) {
   hosted_.set_hook([this](const Request& r) { return handle(r); });
   hosted_.set_observer([this](const Request& r, const Reply& reply) {
     HostedWorkspace::Observer extra;

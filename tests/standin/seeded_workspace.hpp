@@ -46,7 +46,8 @@ class SeededWorkspace {
  public:
   static constexpr const char* kSeedProject = "p1";
 
-  explicit SeededWorkspace(std::string token = "tok-0123456789abcdef");
+  explicit SeededWorkspace(std::string token = "tok-0123456789abcdef",
+                           std::chrono::seconds lifetime = std::chrono::seconds(120));
   SeededWorkspace(const SeededWorkspace&) = delete;
   SeededWorkspace& operator=(const SeededWorkspace&) = delete;
 
