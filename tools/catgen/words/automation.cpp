@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 57> kSubjects{{
+constexpr std::array<Subject, 61> kSubjects{{
     {"cron schedule", "Jobs scheduled in local time run twice or not at all on the night the clocks change.", "a scheduled job skipped a run or ran twice around a clock change", Kind::system,
      {"a schedule in a zone that shifts with daylight saving", "two runs that overlap when one is slow", "a missing alert when a run is missed"}},
     {"webhook handler", "Providers retry webhooks, so a handler that is not idempotent books the same order twice.", "duplicate records appear after a provider's webhook retries", Kind::system,
@@ -121,6 +121,14 @@ constexpr std::array<Subject, 57> kSubjects{{
      {"payments matched on amount alone", "refunds counted as new payments", "a run that marks items matched before the bank file is complete"}},
     {"user provisioning sync", "A sync that creates accounts but never removes them leaves every leaver with access.", "accounts in connected tools outnumber the people in the directory", Kind::system,
      {"accounts never removed when someone leaves", "group changes applied hours late", "a missing report of accounts created outside the sync"}},
+    {"job queue", "A queue with no limit on retries keeps poison messages circling forever.", "the same failing job keeps coming back to the front of the queue", Kind::system,
+     {"messages retried without a limit", "a missing dead-letter queue", "workers that take a job and die holding it"}},
+    {"email sending service", "Bulk mail sent from the same domain as receipts drags the receipts into spam.", "customers say password reset emails never arrive", Kind::system,
+     {"bulk and transactional mail sharing a domain", "bounces not removed from the list", "a missing record of what was sent to whom"}},
+    {"robotic form filling", "A bot that types into a web form breaks when a field moves and keeps submitting blanks.", "a bot that enters orders into a supplier's site started submitting empty forms", Kind::system,
+     {"fields found by position rather than by label", "a missing confirmation that the submission was accepted", "credentials stored in the script"}},
+    {"meeting notes bot", "A bot that records and summarises meetings writes down what was said, including what should not have been.", "a meeting bot's summary was shared with people outside the call", Kind::system,
+     {"summaries sent to everyone on the invite", "recordings kept with no end date", "a missing way to pause it during a sensitive part"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

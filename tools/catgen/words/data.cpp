@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 52> kSubjects{{
+constexpr std::array<Subject, 62> kSubjects{{
     {"north star metric", "A headline metric that can rise while customers are worse off steers the whole team in the wrong direction.", "the headline number went up in a quarter when customer complaints also rose", Kind::measure,
      {"a metric that rises while customers get less value", "a number one team can move alone by gaming it", "a missing counter-metric watching the cost of growth"}},
     {"weekly active users metric", "Active-user counts depend entirely on what counts as active, and that definition quietly changes between teams.", "two dashboards disagree on how many active users there were last week", Kind::measure,
@@ -73,7 +73,7 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"accuracy reported on a set dominated by one class", "a threshold tuned on balanced data", "resampling done before the train and test split"}},
     {"inference latency", "A model that is accurate but slow gets cut off by time-outs and replaced by a fallback users never see improve.", "predictions time out under peak load", Kind::measure,
      {"the average reported instead of the slowest requests", "a first call that loads the model", "batches that wait too long to fill"}},
-    {"model card", "A model shipped without its intended use, limits and evaluation slices gets used where it was never tested.", "a model built for one purpose is being reused for another", Kind::artefact,
+    {"model card", "A model shipped without its intended use, limits and evaluation slices gets used where it was never tested.", "a model built for one purpose is being reused for another", Kind::text,
      {"intended use left vague", "evaluation results with no slices", "known limits missing"}},
     {"data lineage", "Without lineage, nobody can tell which reports are affected when a source table is wrong.", "a source table had bad data and nobody knows which reports used it", Kind::artefact,
      {"a table with no recorded upstream source", "manual edits outside the pipeline", "a lineage graph that stops at the warehouse"}},
@@ -89,7 +89,7 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"credit given to the last click only", "conversions counted by two channels", "a look-back window chosen without a reason"}},
     {"spreadsheet model", "A spreadsheet with hard-coded numbers inside formulas breaks silently when an input changes.", "an important decision rests on a spreadsheet that one person built", Kind::artefact,
      {"hard-coded numbers inside formulas", "ranges that miss the newest rows", "a missing record of which cells are inputs"}},
-    {"data dictionary", "Column names like status or type mean something different in every table.", "new analysts keep misreading the same columns", Kind::artefact,
+    {"data dictionary", "Column names like status or type mean something different in every table.", "new analysts keep misreading the same columns", Kind::text,
      {"terms defined differently by two teams", "columns with no owner", "definitions that no longer match the tables"}},
     {"sampling strategy", "A convenience sample answers a question about the people who were easy to reach.", "a conclusion about all users is drawn from a sample of the most active ones", Kind::decision,
      {"a sample drawn only from easy-to-reach cases", "a sample too small for the smallest group", "a missing record of how the sample was drawn"}},
@@ -111,6 +111,26 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"results ranked by similarity with no cut-off", "queries that need exact terms rather than meaning", "relevance judged on a handful of favourite queries"}},
     {"benchmark leaderboard", "Leaderboard scores reward overfitting to the benchmark rather than doing the task.", "a model is chosen because it tops a public benchmark", Kind::measure,
      {"test data that leaked into training sets", "scores reported without the spread across runs", "a benchmark unlike the real task"}},
+    {"feature store", "Features computed one way for training and another for serving give a model inputs it never saw.", "a model scores well offline and badly in production", Kind::system,
+     {"training and serving features computed by different code", "stale feature values served without a timestamp", "a missing owner for each feature"}},
+    {"batch scoring job", "A scoring job that silently skips rows leaves downstream teams acting on a partial list.", "the nightly scores cover fewer customers than last week", Kind::system,
+     {"rows dropped on a type error without a count", "scores written over yesterday's before the run succeeds", "a model version not recorded with each score"}},
+    {"labelling workflow", "Labels from tired annotators with vague guidelines teach a model the annotators' confusion.", "two annotators disagree on a third of the examples", Kind::process,
+     {"guidelines with no examples of the hard cases", "a missing check of agreement between annotators", "labels changed without a record of why"}},
+    {"model retraining pipeline", "Retraining on fresh data without a gate ships a worse model as soon as the data shifts.", "a retrained model went live and conversion dropped", Kind::system,
+     {"a missing comparison with the current model before release", "training data that includes the test period", "a rollback that needs a full retrain"}},
+    {"streaming ingestion", "Events that arrive late or twice make streaming totals drift from the batch numbers.", "the live counter and the daily report disagree", Kind::system,
+     {"late events dropped after the window closes", "duplicates counted after a consumer restart", "a missing dead-letter queue for bad events"}},
+    {"query cache", "A cache keyed on the query text serves yesterday's numbers after the data is reloaded.", "a dashboard shows figures that the underlying table no longer has", Kind::system,
+     {"cache entries kept after a reload", "keys that ignore the user's permissions", "a missing note of when each result was computed"}},
+    {"vector search index", "An index built with one embedding model and queried with another returns confident nonsense.", "search results got worse after an embedding model update", Kind::system,
+     {"documents embedded with an older model", "a missing rebuild after a schema change", "relevance never measured on real queries"}},
+    {"A/B test assignment", "Users assigned by a hash that changes between releases switch groups mid-experiment.", "the two groups in an experiment are not the same size", Kind::system,
+     {"assignment that changes when the app updates", "users counted in both groups", "a missing check of group sizes at the start"}},
+    {"query spend", "Warehouse bills grow with the queries nobody owns, not with the data.", "the data warehouse bill doubled without a new project", Kind::measure,
+     {"scheduled queries nobody reads", "full scans on tables that could be partitioned", "a missing owner for each costly query"}},
+    {"GPU training cluster", "A shared cluster with no queue rules gives the first job all the machines and the rest none.", "training jobs wait days for machines that sit idle at night", Kind::system,
+     {"jobs that hold machines after they finish", "a missing limit per team", "runs that lose all progress on preemption"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 52> kSubjects{{
+constexpr std::array<Subject, 54> kSubjects{{
     {"visual hierarchy", "When every element shouts, the eye has nowhere to start and the primary action loses to decoration.", "users miss the main action on a screen even though it is visible", Kind::artefact,
      {"two elements competing for first attention", "a primary action that looks like a secondary one", "headings that differ only by colour"}},
     {"type scale", "Too many font sizes close together read as mistakes rather than levels.", "a screen uses seven font sizes and none of them feels like a heading", Kind::artefact,
@@ -69,7 +69,7 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"a tour that cannot be skipped", "tips pointing at elements that have moved", "more steps than users will read"}},
     {"landing page hero", "A hero section with a vague headline and a stock image spends the most valuable space saying nothing.", "visitors leave the landing page within seconds", Kind::artefact,
      {"a headline that does not say what the product does", "a call to action below the fold", "an image that tells the visitor nothing"}},
-    {"brand voice in interface copy", "Jokes in error messages land badly when someone has just lost their work.", "the interface tone feels wrong in stressful moments", Kind::artefact,
+    {"brand voice in interface copy", "Jokes in error messages land badly when someone has just lost their work.", "the interface tone feels wrong in stressful moments", Kind::text,
      {"jokes in error messages", "a different voice on every screen", "words the users do not use"}},
     {"logo usage", "A logo squeezed, recoloured or placed on busy backgrounds erodes the brand faster than no logo at all.", "partners and internal teams use the logo inconsistently", Kind::artefact,
      {"a logo stretched or recoloured", "a logo with no clear space around it", "a logo too small to read"}},
@@ -109,8 +109,12 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"misaligned edges by a pixel or two", "inconsistent corner radii", "shadows that fight each other"}},
     {"calm interface", "A calm interface shows less at once, moves less and lets the content carry the page.", "users describe the product as busy or overwhelming", Kind::artefact,
      {"badges and counts that demand attention", "motion that runs without a reason", "alerts for things that need no action"}},
-    {"design system documentation", "Component docs that show only the default state leave every edge case to interpretation.", "teams use components in ways the design system never intended", Kind::artefact,
+    {"design system documentation", "Component docs that show only the default state leave every edge case to interpretation.", "teams use components in ways the design system never intended", Kind::text,
      {"components documented without when not to use them", "examples that are out of date with the code", "missing guidance for contributions"}},
+    {"design token pipeline", "Tokens exported by hand drift between the design file and the code within a release.", "the colours in the app no longer match the design file", Kind::system,
+     {"tokens renamed in one place only", "a missing check that the build uses the exported values", "platform files edited by hand"}},
+    {"theming engine", "A theme engine that lets each screen override colours ends with no theme at all.", "dark mode looks broken on a few screens", Kind::system,
+     {"hard-coded colours that ignore the theme", "contrast never measured in the second theme", "a missing fallback for unknown tokens"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

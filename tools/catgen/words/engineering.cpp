@@ -6,8 +6,8 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 65> kSubjects{{
-    {"pull request description", "A description that only restates the diff leaves the reviewer to reverse-engineer the intent, the risk and the test plan.", "reviewers keep asking what a change is for and how it was tested", Kind::artefact,
+constexpr std::array<Subject, 71> kSubjects{{
+    {"pull request description", "A description that only restates the diff leaves the reviewer to reverse-engineer the intent, the risk and the test plan.", "reviewers keep asking what a change is for and how it was tested", Kind::text,
      {"a summary that only restates the diff", "a missing word on how the change was tested", "the risk to callers left unsaid"}},
     {"flaky test", "A test that fails one run in twenty teaches the team to press retry, and the day it catches a real bug nobody believes it.", "the same test fails on one run and passes on the next without a code change", Kind::risk,
      {"a sleep standing in for a wait on a real condition", "state left behind by the test that ran before", "a retry wrapper that hides the failure rate"}},
@@ -83,7 +83,7 @@ constexpr std::array<Subject, 65> kSubjects{{
      {"a breaking change shipped as a minor version", "a removed field not listed in the changelog", "a changed default nobody flagged"}},
     {"public package", "A package with undocumented exports and no changelog makes every upgrade a research project for its users.", "users of a library open issues asking what changed between versions", Kind::artefact,
      {"exports that are public by accident", "a missing changelog between versions", "a dependency range wider than was ever tested"}},
-    {"code review comment", "Comments that mix blocking problems with taste leave the author unsure what must change before merging.", "reviews drag on for days over comments nobody marked as blocking or optional", Kind::artefact,
+    {"code review comment", "Comments that mix blocking problems with taste leave the author unsure what must change before merging.", "reviews drag on for days over comments nobody marked as blocking or optional", Kind::text,
      {"a blocking problem written like a matter of taste", "a comment with no suggested change", "a question the author cannot tell is a request"}},
     {"legacy module", "Code nobody understands gets wrapped instead of changed, and every wrapper adds a layer the next person has to read.", "every change to an old module takes days and breaks something unrelated", Kind::artefact,
      {"behaviour nobody can explain but callers rely on", "wrappers added around code instead of changing it", "global state read from many places"}},
@@ -137,6 +137,18 @@ constexpr std::array<Subject, 65> kSubjects{{
      {"compatibility checks switched off for one topic", "consumers pinned to a schema version that no longer exists", "a field renamed instead of added"}},
     {"session store", "Sessions kept in one node's memory vanish when that node restarts, and users are logged out mid-task.", "users are logged out at random during the day", Kind::system,
      {"sessions held in the memory of a single node", "expiry times that differ between nodes", "a missing limit on sessions per user"}},
+    {"release train", "A release train that waits for the last late change ships everyone's work late.", "the weekly release keeps slipping by days", Kind::process,
+     {"a missing cut-off for late changes", "fixes merged after the branch is cut without a second look", "a release nobody owns"}},
+    {"on-call rotation", "A rotation with no handover note makes every shift start by rediscovering the last one's problems.", "the same alert wakes a different person every night", Kind::process,
+     {"a missing handover note between shifts", "alerts that page for things nobody can fix at night", "one person covering most of the shifts"}},
+    {"service mesh", "A mesh adds retries and timeouts at every hop, so one slow service can multiply into a storm.", "latency spikes spread across services that share nothing but the mesh", Kind::system,
+     {"retries stacked at several layers", "timeouts longer than the caller's", "a missing view of which hop is slow"}},
+    {"read replica", "Reads served from a replica that lags return data the user just changed back to its old value.", "users see their own edit vanish for a few seconds after saving", Kind::system,
+     {"reads after a write sent to a lagging replica", "a missing alert on replication lag", "failover to a replica that is hours behind"}},
+    {"code freeze", "A freeze that exempts urgent fixes exempts everything within a week.", "a code freeze is planned for the holiday season", Kind::process,
+     {"exceptions granted without a second look", "a missing end date", "changes queued to land the day the freeze ends"}},
+    {"DNS change", "A DNS change made with a long time-to-live keeps part of the world on the old address for a day.", "a domain is about to move to a new host", Kind::process,
+     {"a long time-to-live left in place before the move", "records nobody knows the purpose of", "a missing look from outside the office network"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 52> kSubjects{{
+constexpr std::array<Subject, 53> kSubjects{{
     {"root cause claim", "The first plausible cause found tends to become the root cause, and the investigation stops one step too early.", "a postmortem names a cause that nobody tested", Kind::claim,
      {"a cause named because it came first in time", "a cause that explains the incident but not why it happened now", "other causes dropped once one was found"}},
     {"hidden assumption", "The assumption nobody states is the one nobody checks, and the plan collapses when it turns out false.", "a plan seems solid but nobody has listed what it takes for granted", Kind::idea,
@@ -25,9 +25,9 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"a link in the chain that is only assumed", "a chain that skips a step", "feedback loops drawn as straight lines"}},
     {"counterfactual", "Judging a decision by its outcome ignores what would have happened otherwise.", "a past decision is being praised or blamed based on how it turned out", Kind::idea,
      {"a counterfactual that changes more than one thing", "an imagined outcome treated as known", "the obvious alternative left out"}},
-    {"first-principles breakdown", "Reasoning by analogy copies the limits of the thing being copied.", "a problem is being solved by copying what others did", Kind::artefact,
+    {"first-principles breakdown", "Reasoning by analogy copies the limits of the thing being copied.", "a problem is being solved by copying what others did", Kind::text,
      {"a principle that is really a habit", "parts that do not add back to the whole", "a breakdown that stops at the first convenient level"}},
-    {"argument map", "Arguments held in prose hide which premises the conclusion actually rests on.", "a debate keeps going round without progress", Kind::artefact,
+    {"argument map", "Arguments held in prose hide which premises the conclusion actually rests on.", "a debate keeps going round without progress", Kind::text,
      {"premises that do not support the conclusion", "objections left off the map", "two claims merged into one box"}},
     {"premise check", "A valid argument from a false premise reaches a false conclusion with full confidence.", "a conclusion follows logically but feels wrong", Kind::process,
      {"premises accepted because they sound familiar", "a premise true in general but false here", "a hidden premise doing the work"}},
@@ -45,7 +45,7 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"a reward that pays for the measure rather than the goal", "costs that fall on someone without a say", "incentives that pull two teams apart"}},
     {"problem framing", "The way a problem is framed decides which solutions anyone will consider.", "a team is stuck solving a problem that may be the wrong one", Kind::idea,
      {"a frame that contains the answer", "a problem stated at the wrong level", "a constraint taken as given that could change"}},
-    {"constraint list", "Treating a preference as a hard constraint removes good options before they are seen.", "a design space seems impossibly narrow", Kind::artefact,
+    {"constraint list", "Treating a preference as a hard constraint removes good options before they are seen.", "a design space seems impossibly narrow", Kind::text,
      {"preferences listed as constraints", "constraints that conflict with each other", "a constraint with no source"}},
     {"estimate calibration", "Ranges that never contain the actual result are precise and useless.", "estimates keep being wrong in the same direction", Kind::measure,
      {"ranges that are too narrow", "a missing record of past estimates to compare", "the same error every time in one direction"}},
@@ -71,7 +71,7 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"a tail outcome left out", "probabilities that do not sum to one", "a value that ignores how much risk can be borne"}},
     {"reversible decision", "Treating a reversible choice like an irreversible one wastes time; the opposite wastes much more.", "a small decision is getting the scrutiny of a large one", Kind::decision,
      {"a reversible choice treated with the care of an irreversible one", "the hidden cost of reversing left out", "a missing date to review the choice"}},
-    {"reasoning chain draft", "Long chains of reasoning written in full hide the step where the logic slipped.", "an agent's reasoning is long and its conclusion doubtful", Kind::artefact,
+    {"reasoning chain draft", "Long chains of reasoning written in full hide the step where the logic slipped.", "an agent's reasoning is long and its conclusion doubtful", Kind::text,
      {"a step that does not follow from the last", "a conclusion reached before the steps", "a step that assumes what it is meant to show"}},
     {"self-consistency check", "An answer that changes when the question is rephrased was not reasoned but guessed.", "an answer seems confident but nobody has tried asking the question another way", Kind::process,
      {"answers that differ by wording alone", "the majority answer taken without checking", "a check run on the same mistaken premise"}},
@@ -89,7 +89,7 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"the next best use of time left out", "costs counted in money but not attention", "the option of doing nothing costed at zero"}},
     {"reversibility check", "A change that cannot be undone deserves a different level of scrutiny from one that can.", "an action is about to be taken and nobody has asked whether it can be undone", Kind::process,
      {"a step that cannot be undone", "a step that is undoable in theory but not in practice", "side effects outside the system"}},
-    {"uncertainty decomposition", "Lumping all uncertainty together hides which part more information could actually reduce.", "a decision is stalled on general uncertainty", Kind::artefact,
+    {"uncertainty decomposition", "Lumping all uncertainty together hides which part more information could actually reduce.", "a decision is stalled on general uncertainty", Kind::text,
      {"facts and values mixed in one unknown", "one big unknown left unsplit", "unknowns that can be looked up treated as unknowable"}},
     {"belief update", "Evidence that should shift a view by a little gets either ignored or overweighted.", "new evidence arrives that partly contradicts the current view", Kind::process,
      {"a belief moved too far by one vivid case", "a belief that never moves", "evidence weighed by how much it agrees"}},
@@ -101,7 +101,7 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"everything ranked as top", "rankings that ignore dependencies", "a ranking that no one can explain"}},
     {"what-if question", "Hypotheticals explored without constraints generate fantasy rather than insight.", "a planning session keeps drifting into unlikely scenarios", Kind::claim,
      {"a what-if that changes too many things at once", "an answer given with more certainty than it can have", "the likeliest what-if left out"}},
-    {"assumption ledger", "Assumptions checked once and forgotten go stale as the situation changes.", "a long project is still running on assumptions made at its start", Kind::artefact,
+    {"assumption ledger", "Assumptions checked once and forgotten go stale as the situation changes.", "a long project is still running on assumptions made at its start", Kind::text,
      {"assumptions with no owner", "assumptions never rechecked", "assumptions that turned out wrong left in place"}},
     {"inversion exercise", "Asking how to guarantee failure often reveals risks that asking how to succeed misses.", "a plan has been examined only from the optimistic side", Kind::process,
      {"failure modes that are only opposites of the goal", "the obvious ways to fail left unlisted", "a missing change made after the exercise"}},
@@ -111,6 +111,8 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"an explanation that fits any outcome", "an explanation with no prediction", "an explanation that skips the step that matters"}},
     {"confidence statement", "Confidence stated without reasons cannot be challenged or improved.", "an answer is given with high confidence and no justification", Kind::claim,
      {"confidence words with no number behind them", "confidence that stays the same after new evidence", "a missing statement of what would change it"}},
+    {"evidence weighing", "Weighing evidence by how much of it there is, rather than how independent it is, counts one source many times.", "several reports agree and all may trace to one origin", Kind::process,
+     {"sources counted without checking independence", "a missing weight for the quality of each source", "the conclusion written before the evidence is weighed"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 52> kSubjects{{
+constexpr std::array<Subject, 60> kSubjects{{
     {"audit log", "An audit log that can be edited by the people it records, or that skips failed attempts, cannot answer who did what.", "an investigation needs to know who changed a record and when", Kind::system,
      {"entries that can be edited or deleted by the people they record", "events with no actor or time", "secrets or personal data written into the entries"}},
     {"authentication flow", "Login flows that reveal whether an account exists, or that allow unlimited guesses, hand attackers half the work.", "a new sign-in method is being added", Kind::system,
@@ -67,7 +67,7 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"systems left out because they are fragile", "missing rules on testing times", "a scope that excludes the third-party parts"}},
     {"threat model diagram", "Diagrams that stop at the boxes the team owns miss the trust boundaries where attacks happen.", "a new system is being designed that handles sensitive data", Kind::artefact,
      {"trust boundaries not drawn", "data flows to third parties missing", "a diagram that no longer matches the system"}},
-    {"security questionnaire", "Questionnaires answered optimistically become contractual claims the company cannot meet.", "a customer sent a long security questionnaire", Kind::artefact,
+    {"security questionnaire", "Questionnaires answered optimistically become contractual claims the company cannot meet.", "a customer sent a long security questionnaire", Kind::text,
      {"answers that overstate what is in place", "controls claimed without evidence", "answers copied from an old version"}},
     {"admin panel", "Admin interfaces exposed on the public internet with weak authentication are the first thing attackers look for.", "an internal admin tool is reachable from outside", Kind::system,
      {"an admin panel open to the internet", "admin actions with no audit trail", "admin accounts without a second factor"}},
@@ -99,7 +99,7 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"backups reachable from the infected machine", "a missing practised restore", "a missing plan for systems that cannot be rebuilt"}},
     {"data export feature", "Bulk export without rate limits or audit trails is the most convenient tool for a data thief.", "users can export large amounts of data", Kind::system,
      {"exports that include fields the user should not see", "a missing limit on export size", "a missing log of who exported what"}},
-    {"privacy impact assessment", "Assessments done after launch document problems instead of preventing them.", "a new feature processes personal data in a new way", Kind::artefact,
+    {"privacy impact assessment", "Assessments done after launch document problems instead of preventing them.", "a new feature processes personal data in a new way", Kind::text,
      {"data flows left out", "risks rated without a rule", "a missing follow-up on the agreed changes"}},
     {"shared account", "Shared logins make it impossible to tell who did what or to remove one person's access.", "several people use the same login for a service", Kind::risk,
      {"a login that several people use", "a missing way to tell who took an action", "a password that cannot be changed without breaking something"}},
@@ -111,6 +111,22 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"a secret removed in a later commit but still in history", "forks and clones that kept the secret", "a secret that was never rotated after the leak"}},
     {"rate limit bypass", "Limits keyed only on IP address fall to anyone with a few proxies.", "automated abuse keeps getting past the rate limits", Kind::risk,
      {"limits that reset with a new key or address", "endpoints that skip the limiter", "batched calls counted as one"}},
+    {"access recertification", "Access kept because nobody asked whether it is still in use outlives the job it was granted for.", "a leaver still had access to production a month after going", Kind::process,
+     {"managers approving lists they did not read", "service accounts left out", "a missing record of what was removed"}},
+    {"vulnerability scanner", "A scanner that reports hundreds of findings with no ranking gets ignored in favour of none.", "the scanner's findings grew past a thousand and nobody sorts them", Kind::system,
+     {"findings on code that is never deployed", "a missing owner for each finding", "the same finding reported once per image"}},
+    {"phishing simulation", "Simulations that shame people who click teach them to stop reporting.", "click rates on test emails have stopped falling", Kind::process,
+     {"reports not counted as a success", "lures unlike the real attacks", "a missing follow-up for repeat clickers"}},
+    {"security alert queue", "An alert queue that nobody can empty trains responders to close alerts unread.", "responders close most alerts without opening them", Kind::system,
+     {"duplicate alerts for one event", "alerts with no runbook link", "severity set by the tool rather than the impact"}},
+    {"employee offboarding", "Accounts left open after someone leaves are the easiest way in.", "an employee with admin rights leaves on Friday", Kind::process,
+     {"accounts in tools outside single sign-on", "shared passwords never changed", "a missing handover of keys and tokens"}},
+    {"bug bounty programme", "A bounty programme with no triage capacity turns researchers into public critics.", "reports from outside researchers wait weeks for an answer", Kind::process,
+     {"reports with no reply within a week", "a scope that leaves out the systems attackers target", "payouts that differ for the same severity"}},
+    {"endpoint agent", "An endpoint agent that users can switch off protects only the laptops of people who never notice it.", "a laptop was found with its security agent switched off", Kind::system,
+     {"agents that users can disable", "machines that stopped reporting without an alert", "exclusions added to stop complaints about speed"}},
+    {"mail filtering", "A mail filter tuned to stop complaints about lost mail lets the phishing through.", "a phishing email reached most of the company before anyone reported it", Kind::system,
+     {"rules that allow mail from lookalike domains", "a missing banner on mail from outside", "quarantine released by users themselves"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{
