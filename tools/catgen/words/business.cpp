@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 63> kSubjects{{
+constexpr std::array<Subject, 67> kSubjects{{
     {"pricing tier", "Tiers split by feature count rather than by customer value push the best customers into the cheapest plan.", "most customers sit on the lowest plan while using the most expensive features", Kind::artefact,
      {"tiers that differ in features nobody buys for", "a jump in price with no matching jump in value", "usage limits buyers cannot predict"}},
     {"discount policy", "Discounts granted deal by deal become the real price list and train buyers to wait for the end of the quarter.", "average discounts have crept up every quarter", Kind::artefact,
@@ -133,6 +133,14 @@ constexpr std::array<Subject, 63> kSubjects{{
      {"a missing second supplier", "delivery dates promised without penalties", "stock counted as arrived when it was only shipped"}},
     {"customer win-back", "Win-back offers sent to everyone who left reward the customers who would have come back anyway.", "lapsed customers are being offered a discount to return", Kind::process,
      {"offers sent without asking why they left", "discounts that train customers to cancel", "a missing measure of who would have returned anyway"}},
+    {"customer health score", "A health score built from logins rates busy customers healthy on the day they decide to leave.", "a customer marked healthy cancelled without warning", Kind::measure,
+     {"inputs weighted by guesswork", "a missing comparison against real churn", "usage counted by logins rather than by value"}},
+    {"gross margin", "Margin that leaves out support and hosting makes every product look profitable.", "the product line with the best margin also has the most support tickets", Kind::measure,
+     {"costs left out of the margin", "discounts booked as marketing", "a missing split by product"}},
+    {"order fulfilment", "Orders promised on stock that is counted once a week ship late or not at all.", "customers receive apologies instead of their orders", Kind::process,
+     {"stock counted too rarely", "a missing alert when an order waits too long", "promises made on the website that the warehouse cannot keep"}},
+    {"lead scoring", "Lead scores built from what sales liked last quarter send reps after the wrong accounts.", "reps ignore the lead score and pick their own accounts", Kind::system,
+     {"weights set by opinion", "a missing comparison of scores against won deals", "scores that never decay"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 62> kSubjects{{
+constexpr std::array<Subject, 80> kSubjects{{
     {"north star metric", "A headline metric that can rise while customers are worse off steers the whole team in the wrong direction.", "the headline number went up in a quarter when customer complaints also rose", Kind::measure,
      {"a metric that rises while customers get less value", "a number one team can move alone by gaming it", "a missing counter-metric watching the cost of growth"}},
     {"weekly active users metric", "Active-user counts depend entirely on what counts as active, and that definition quietly changes between teams.", "two dashboards disagree on how many active users there were last week", Kind::measure,
@@ -131,6 +131,42 @@ constexpr std::array<Subject, 62> kSubjects{{
      {"scheduled queries nobody reads", "full scans on tables that could be partitioned", "a missing owner for each costly query"}},
     {"GPU training cluster", "A shared cluster with no queue rules gives the first job all the machines and the rest none.", "training jobs wait days for machines that sit idle at night", Kind::system,
      {"jobs that hold machines after they finish", "a missing limit per team", "runs that lose all progress on preemption"}},
+    {"data catalogue", "A catalogue filled once at launch describes tables that have since changed or gone.", "analysts keep asking in chat which table to use", Kind::system,
+     {"entries with no owner", "descriptions that predate the last schema change", "a missing mark on deprecated tables"}},
+    {"recommendation model", "A recommender trained on clicks learns to recommend what is already popular.", "the same few items appear in every user's recommendations", Kind::system,
+     {"feedback loops that favour popular items", "a missing measure of variety", "new items that never get shown"}},
+    {"conversion rate", "A conversion rate with a shifting denominator can rise while fewer people buy.", "conversion went up the week traffic fell", Kind::measure,
+     {"a denominator that changed definition", "bots counted as visitors", "a missing split by traffic source"}},
+    {"fraud scoring model", "A fraud model tuned on last year's attacks flags loyal customers and waves through new tricks.", "good customers keep having payments blocked", Kind::system,
+     {"thresholds that were never revisited", "a missing look at blocked good customers", "features that leak the label"}},
+    {"sensor data feed", "Sensors that drop out report zeros that look like real readings.", "a dashboard shows a machine at zero output that was running all day", Kind::system,
+     {"missing readings stored as zeros", "clocks on devices that drift", "a missing flag for readings out of range"}},
+    {"customer lifetime value", "Lifetime value projected from the first months of the best cohort sets budgets nobody can recover.", "marketing spend is justified with a lifetime value nobody has checked", Kind::measure,
+     {"a value projected from one good cohort", "revenue used where margin belongs", "a missing discount for money received later"}},
+    {"model serving endpoint", "A model served without a timeout or a fallback turns one slow prediction into a stalled page.", "pages hang while waiting for a model's prediction", Kind::system,
+     {"a missing timeout on each prediction", "no fallback when the model is down", "inputs unlike anything the model was trained on"}},
+    {"experiment platform", "An experiment platform that lets anyone stop a test early produces winners by chance.", "most experiments are stopped the day they look good", Kind::system,
+     {"tests stopped as soon as they look significant", "a missing power calculation before launch", "one user in several experiments at once"}},
+    {"survey response pipeline", "Survey responses merged from several tools lose who answered what.", "survey results differ between the tool and the report", Kind::system,
+     {"duplicate responses from one person", "free-text answers dropped in the export", "a missing weight for who was sampled"}},
+    {"data anonymisation job", "Data stripped of names but left with birth date and postcode can still point to one person.", "an anonymised data set is about to be shared with a partner", Kind::system,
+     {"fields that identify a person in combination", "a missing pass over free-text fields", "a key that lets the data be joined back"}},
+    {"geocoding service", "Addresses geocoded once and cached keep customers in the wrong place after a move.", "deliveries are routed to old addresses", Kind::system,
+     {"coordinates cached after an address change", "a missing confidence for each match", "ambiguous addresses matched silently"}},
+    {"data ingestion API", "An ingestion endpoint that accepts anything stores anything, including the rows that break every report.", "a partner's malformed upload broke the morning reports", Kind::system,
+     {"rows accepted without a schema check", "a missing quarantine for bad batches", "duplicate uploads loaded twice"}},
+    {"churn prediction model", "A churn model that predicts the customers already leaving tells the team what it knew.", "the churn model flags customers who have already cancelled", Kind::system,
+     {"features that only appear after a customer decides to leave", "a missing comparison with a simple rule", "scores nobody acts on"}},
+    {"dashboard refresh job", "A dashboard that refreshes on a fixed timer shows a half-loaded day as a real drop.", "a dashboard showed a sudden drop that vanished an hour later", Kind::system,
+     {"refreshes that run before the load finishes", "a missing mark for partial data", "time zone boundaries that split a day in two"}},
+    {"demand forecasting model", "A demand model trained through a promotion predicts a promotion every week.", "stock runs out on ordinary weeks and piles up after promotions", Kind::system,
+     {"promotion weeks treated as normal demand", "a missing comparison with the same week last year", "forecasts never compared with what happened"}},
+    {"metrics layer", "A metrics layer that lets each dashboard redefine a metric ends with five revenues.", "two dashboards show different revenue for the same month", Kind::system,
+     {"metrics redefined in each dashboard", "a missing owner for each definition", "filters applied differently by each tool"}},
+    {"data warehouse access control", "Warehouse access granted table by table on request ends with everyone able to read everything.", "an intern could query the salary table", Kind::system,
+     {"access granted by table on request", "a missing pass over who can read personal data", "service accounts with rights to every schema"}},
+    {"warehouse load job", "A load job that appends on retry doubles the day's rows whenever the network blips.", "yesterday's totals doubled after the load job was rerun", Kind::system,
+     {"appends that duplicate rows on a rerun", "a missing row count compared with the source", "a load that reports success on an empty file"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 59> kSubjects{{
+constexpr std::array<Subject, 64> kSubjects{{
     {"problem statement", "A problem statement that names a solution instead of a pain locks the team into one answer before anyone has looked.", "the team is debating features before agreeing what problem they solve", Kind::text,
      {"a solution described as if it were the problem", "a problem with no person named who has it", "missing evidence of how often it happens"}},
     {"product requirements document", "Requirements written as a wish list give engineers no way to tell the essential from the nice-to-have.", "engineers keep asking which requirements can be cut", Kind::text,
@@ -125,6 +125,16 @@ constexpr std::array<Subject, 59> kSubjects{{
      {"events counted twice after a retry", "a missing usage view for the customer before the bill", "prices changed mid-period without proration"}},
     {"self-serve signup", "A signup flow that asks for a credit card before showing value loses most people at the first screen.", "most visitors leave on the first signup screen", Kind::system,
      {"payment asked for before any value is shown", "a missing way back after a wrong email", "fields that ask for data the product never uses"}},
+    {"page load time", "An average load time hides the slow tail that the users on old phones live in.", "users on slow connections complain while the dashboard shows fast pages", Kind::measure,
+     {"averages that hide the slow tail", "lab measurements taken on fast machines", "a missing split by device and network"}},
+    {"feature usage tracking", "Usage tracked by page views counts the people lost on a page as the people who used it.", "a feature looks popular in the numbers but customers say they never use it", Kind::system,
+     {"views counted as use", "events that fire twice on one action", "a missing definition of what counts as using the feature"}},
+    {"in-app messaging", "Messages shown in the app without a frequency cap train users to close every box without reading.", "users dismiss in-app messages in under a second", Kind::system,
+     {"a missing cap on messages per user", "messages shown to people they do not apply to", "no way to see what a user has already been shown"}},
+    {"free plan limits", "Free plan limits set too high leave no reason to upgrade; set too low, they leave no reason to stay.", "many free users never hit a limit and never pay", Kind::system,
+     {"limits nobody reaches", "a missing warning before a limit is hit", "limits enforced differently in the app and the API"}},
+    {"referral programme", "Referral rewards paid on signup rather than on use pay people to invent friends.", "referral signups are up but few referred users stay", Kind::process,
+     {"rewards paid before the referred user is active", "a missing limit per referrer", "referrals that are the same person twice"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

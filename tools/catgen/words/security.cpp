@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 60> kSubjects{{
+constexpr std::array<Subject, 79> kSubjects{{
     {"audit log", "An audit log that can be edited by the people it records, or that skips failed attempts, cannot answer who did what.", "an investigation needs to know who changed a record and when", Kind::system,
      {"entries that can be edited or deleted by the people they record", "events with no actor or time", "secrets or personal data written into the entries"}},
     {"authentication flow", "Login flows that reveal whether an account exists, or that allow unlimited guesses, hand attackers half the work.", "a new sign-in method is being added", Kind::system,
@@ -127,6 +127,44 @@ constexpr std::array<Subject, 60> kSubjects{{
      {"agents that users can disable", "machines that stopped reporting without an alert", "exclusions added to stop complaints about speed"}},
     {"mail filtering", "A mail filter tuned to stop complaints about lost mail lets the phishing through.", "a phishing email reached most of the company before anyone reported it", Kind::system,
      {"rules that allow mail from lookalike domains", "a missing banner on mail from outside", "quarantine released by users themselves"}},
+    {"secrets vault", "A vault that every service reads from with one shared token is a single secret with extra steps.", "all services read secrets with the same token", Kind::system,
+     {"one token shared by many services", "secrets read at start-up and never refreshed", "a missing log of who read which secret"}},
+    {"web application firewall", "A firewall left in log-only mode since launch protects nothing and reports everything.", "the firewall logs thousands of attacks and blocks none", Kind::system,
+     {"rules left in log-only mode", "exceptions added for one customer and never removed", "a missing test of what the rules actually block"}},
+    {"admin console", "An admin console reachable from the internet is the first place an attacker looks.", "the admin panel is reachable from outside the office network", Kind::system,
+     {"a console reachable from the internet", "a missing second factor for admins", "actions not logged with who took them"}},
+    {"device management", "Laptops that are not enrolled cannot be wiped, patched or even counted.", "nobody can say how many company laptops are unencrypted", Kind::system,
+     {"machines never enrolled", "a missing remote wipe for lost devices", "patches deferred by users indefinitely"}},
+    {"guest wifi network", "A guest network on the same segment as office machines lets any visitor scan them.", "visitors' devices can see the office printers", Kind::system,
+     {"guests on the same segment as staff", "a shared password that never changes", "a missing limit on what guests can reach"}},
+    {"password manager adoption", "A password manager without shared vaults leaves teams passing passwords in chat.", "teams still share passwords in chat", Kind::process,
+     {"shared passwords kept outside the manager", "a missing recovery path for a locked-out user", "accounts created before the change left as they were"}},
+    {"security logging pipeline", "Security logs kept for a week cannot answer questions about an intrusion found a month later.", "an investigation needs logs older than anything kept", Kind::system,
+     {"retention shorter than detection time", "logs that can be edited by the admins they record", "a missing clock sync across sources"}},
+    {"vendor access portal", "Vendors given standing access through a shared account leave no trace of who did what.", "a vendor's support staff log in with one shared account", Kind::system,
+     {"one account shared by a vendor's staff", "access that is always on rather than granted per job", "a missing record of what the vendor changed"}},
+    {"DDoS protection", "Protection switched on but never tried under load fails at the bottleneck nobody had listed.", "a traffic flood took the site down despite the protection service", Kind::system,
+     {"origin servers reachable around the protection", "a missing trial of the protection under load", "limits set higher than the servers can take"}},
+    {"MFA enrolment", "Second factors offered but not required are enrolled by the careful and skipped by the targets.", "a third of staff still log in with a password alone", Kind::process,
+     {"accounts allowed to skip enrolment", "recovery codes stored next to the password", "text-message codes used for admins"}},
+    {"email authentication records", "Mail sent without the domain's authentication records set is easy to forge and often lands in spam.", "customers receive fake invoices that appear to come from the company", Kind::system,
+     {"records left in monitor mode", "senders missing from the allowed list", "a missing report on who sends as the domain"}},
+    {"browser session handling", "Sessions that never expire turn a laptop left unlocked into an open account.", "a user stayed signed in on a shared computer for weeks", Kind::system,
+     {"sessions with no idle timeout", "a missing sign-out everywhere", "session ids that survive a password change"}},
+    {"session replay tool", "Session replay that records every keystroke captures passwords and card numbers unless told not to.", "a recording tool shows customers typing their card numbers", Kind::system,
+     {"fields recorded that should be masked", "recordings kept with no end date", "a missing list of who can watch them"}},
+    {"insider threat monitoring", "Monitoring that flags every large download trains reviewers to clear alerts without looking.", "an employee who left had copied the customer list", Kind::system,
+     {"alerts for every large download", "a missing baseline of normal behaviour", "reviews done by the person being watched"}},
+    {"key management service", "A key service that every application calls with one role lets any of them decrypt everything.", "one leaked application role could decrypt every customer's data", Kind::system,
+     {"one role allowed to use every key", "a missing log of each decrypt call", "keys never rotated since they were created"}},
+    {"alert correlation rules", "Correlation rules written for last year's attacks stay quiet through this year's.", "an intrusion was found by a customer rather than by the alerts", Kind::system,
+     {"rules never tried against a real attack", "a missing owner for each rule", "rules muted after a noisy week and never restored"}},
+    {"internal certificate authority", "An internal certificate authority whose root key sits on a shared server can sign anything for anyone.", "nobody knows who can issue certificates for internal services", Kind::system,
+     {"the root key on a shared server", "certificates issued with no expiry", "a missing list of every certificate issued"}},
+    {"remote access VPN", "A VPN that gives every connected laptop the whole network turns one stolen laptop into full access.", "contractors on the VPN can reach the production databases", Kind::system,
+     {"a flat network behind the VPN", "accounts of leavers still able to connect", "a missing look at the device's health before connecting"}},
+    {"cookie consent banner", "A consent banner that loads trackers before the visitor answers collects what it asks permission for.", "trackers fire on the first page view before any choice is made", Kind::system,
+     {"trackers loaded before consent", "a reject option harder to find than accept", "a missing record of what each visitor agreed to"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{
