@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 89> kSubjects{{
+constexpr std::array<Subject, 95> kSubjects{{
     {"cron schedule", "Jobs scheduled in local time run twice or not at all on the night the clocks change.", "a scheduled job skipped a run or ran twice around a clock change", Kind::system,
      {"a schedule in a zone that shifts with daylight saving", "two runs that overlap when one is slow", "a missing alert when a run is missed"}},
     {"webhook handler", "Providers retry webhooks, so a handler that is not idempotent books the same order twice.", "duplicate records appear after a provider's webhook retries", Kind::system,
@@ -185,6 +185,18 @@ constexpr std::array<Subject, 89> kSubjects{{
      {"translations published without a native reader", "strings translated without their context", "a missing fallback when a string is untranslated"}},
     {"contract signature workflow", "Contracts sent for signature by a workflow that never chases them sit unsigned while work starts.", "work began on a deal whose contract was never signed", Kind::system,
      {"a missing reminder for unsigned contracts", "signatures collected on an old version", "signed copies stored where nobody can find them"}},
+    {"public holiday calendar", "Automations that ignore public holidays send deadlines and reminders on days nobody works.", "payment reminders went out on a public holiday", Kind::system,
+     {"schedules that ignore public holidays", "a missing calendar per country", "deadlines counted in calendar days instead of working days"}},
+    {"invoice PDF emailer", "An emailer that attaches invoices by customer id sends one customer another's invoice when ids are reused.", "a customer received an invoice meant for someone else", Kind::system,
+     {"attachments matched by a reused id", "a missing match of the recipient against the invoice", "sends retried without knowing the first one went out"}},
+    {"auto-merge bot", "A bot that merges when checks pass merges whatever the checks forgot to look at.", "a change merged by the bot broke the main branch", Kind::system,
+     {"checks that skip the files that changed", "a missing second look for risky paths", "merges queued behind a stale base"}},
+    {"canned response automation", "Canned replies sent on a keyword answer the question the customer did not ask.", "customers reply to automatic answers saying they did not help", Kind::system,
+     {"replies triggered by a keyword alone", "a missing hand-over when the customer replies again", "answers that cite a policy that changed"}},
+    {"usage alert emails", "Usage alerts sent at fixed thresholds arrive after the customer has already hit the limit.", "customers are surprised by overage charges", Kind::system,
+     {"alerts sent after the limit is reached", "a missing alert for sudden spikes", "alerts sent to a billing contact who has left"}},
+    {"report distribution list", "Reports emailed to a distribution list keep reaching people who changed roles or left.", "a former employee still receives the weekly sales report", Kind::system,
+     {"lists nobody prunes", "a missing rule for who may see each report", "reports attached rather than linked"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

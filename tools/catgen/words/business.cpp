@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 67> kSubjects{{
+constexpr std::array<Subject, 69> kSubjects{{
     {"pricing tier", "Tiers split by feature count rather than by customer value push the best customers into the cheapest plan.", "most customers sit on the lowest plan while using the most expensive features", Kind::artefact,
      {"tiers that differ in features nobody buys for", "a jump in price with no matching jump in value", "usage limits buyers cannot predict"}},
     {"discount policy", "Discounts granted deal by deal become the real price list and train buyers to wait for the end of the quarter.", "average discounts have crept up every quarter", Kind::artefact,
@@ -141,6 +141,10 @@ constexpr std::array<Subject, 67> kSubjects{{
      {"stock counted too rarely", "a missing alert when an order waits too long", "promises made on the website that the warehouse cannot keep"}},
     {"lead scoring", "Lead scores built from what sales liked last quarter send reps after the wrong accounts.", "reps ignore the lead score and pick their own accounts", Kind::system,
      {"weights set by opinion", "a missing comparison of scores against won deals", "scores that never decay"}},
+    {"sales territory assignment", "Territories drawn by postcode once a year leave some reps with all the big accounts.", "two reps have the same quota but very different accounts", Kind::process,
+     {"territories never rebalanced", "accounts counted by number rather than by size", "a missing rule for accounts that span regions"}},
+    {"billing dunning process", "Failed payments retried on a fixed schedule lose customers whose card simply expired.", "customers churn after a failed payment they never heard about", Kind::process,
+     {"retries with no message to the customer", "a missing update link for expired cards", "accounts closed before the last retry"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 80> kSubjects{{
+constexpr std::array<Subject, 84> kSubjects{{
     {"north star metric", "A headline metric that can rise while customers are worse off steers the whole team in the wrong direction.", "the headline number went up in a quarter when customer complaints also rose", Kind::measure,
      {"a metric that rises while customers get less value", "a number one team can move alone by gaming it", "a missing counter-metric watching the cost of growth"}},
     {"weekly active users metric", "Active-user counts depend entirely on what counts as active, and that definition quietly changes between teams.", "two dashboards disagree on how many active users there were last week", Kind::measure,
@@ -167,6 +167,14 @@ constexpr std::array<Subject, 80> kSubjects{{
      {"access granted by table on request", "a missing pass over who can read personal data", "service accounts with rights to every schema"}},
     {"warehouse load job", "A load job that appends on retry doubles the day's rows whenever the network blips.", "yesterday's totals doubled after the load job was rerun", Kind::system,
      {"appends that duplicate rows on a rerun", "a missing row count compared with the source", "a load that reports success on an empty file"}},
+    {"table staleness alerting", "Tables that stop updating look exactly like tables with a quiet day.", "a report kept showing last week's numbers for three days", Kind::system,
+     {"a missing alert when a table stops updating", "staleness measured on load time rather than data time", "thresholds that ignore weekends"}},
+    {"exchange rate feed", "Rates fetched once a day turn a volatile morning into wrong prices all afternoon.", "prices in one currency were wrong for half a day", Kind::system,
+     {"rates cached too long for the market", "a missing fallback when the feed is down", "conversion applied at a different time from the sale"}},
+    {"training data refresh", "A model retrained on a refreshed data set inherits every new labelling mistake at once.", "the training data is about to be refreshed from production", Kind::process,
+     {"new labels never spot-checked", "a missing comparison of class balance before and after", "personal data pulled into training by accident"}},
+    {"notebook scheduler", "Notebooks run on a schedule fail silently when a cell errors and nobody reads the output.", "a scheduled notebook has produced empty output for a week", Kind::system,
+     {"errors in cells that do not stop the run", "a missing alert on empty output", "credentials pasted into the notebook"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 96> kSubjects{{
+constexpr std::array<Subject, 101> kSubjects{{
     {"pull request description", "A description that only restates the diff leaves the reviewer to reverse-engineer the intent, the risk and the test plan.", "reviewers keep asking what a change is for and how it was tested", Kind::text,
      {"a summary that only restates the diff", "a missing word on how the change was tested", "the risk to callers left unsaid"}},
     {"flaky test", "A test that fails one run in twenty teaches the team to press retry, and the day it catches a real bug nobody believes it.", "the same test fails on one run and passes on the next without a code change", Kind::risk,
@@ -199,6 +199,16 @@ constexpr std::array<Subject, 96> kSubjects{{
      {"every key expiring at the same moment", "a missing limit on requests that reach the database", "a cold start that nobody rehearsed"}},
     {"error handling middleware", "Middleware that turns every exception into a generic error hides the cause from the caller and the logs alike.", "users see a generic error and the logs say the same", Kind::system,
      {"exceptions swallowed into a generic message", "a missing request id in the error", "stack traces returned to the client"}},
+    {"query timeout settings", "Queries with no timeout hold connections until the pool runs dry and every page waits.", "one slow report freezes the whole application", Kind::system,
+     {"queries with no timeout", "a missing separate pool for reports", "timeouts longer than the web request"}},
+    {"log sampling", "Logs sampled to save money drop the rare error that explains the outage.", "the logs for the failing request were sampled away", Kind::system,
+     {"errors sampled at the same rate as successes", "a missing switch to turn sampling off during an incident", "samples that drop whole requests rather than lines"}},
+    {"web font loading", "Web fonts that block rendering leave a blank page on slow connections.", "pages show no text for seconds on mobile networks", Kind::system,
+     {"fonts that block the first paint", "a missing fallback font of a similar size", "several weights loaded where one is used"}},
+    {"package registry mirror", "A mirror that caches packages forever keeps serving a version the publisher pulled for a security flaw.", "builds still download a package version that was withdrawn", Kind::system,
+     {"withdrawn versions still served", "a missing check of package signatures", "a mirror nobody patches"}},
+    {"API versioning", "An API that changes in place breaks every client on the day of the deploy.", "a mobile app version in the field broke after a backend deploy", Kind::system,
+     {"fields removed without a new version", "a missing date for retiring old versions", "clients that never send a version"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

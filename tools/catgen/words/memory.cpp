@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 62> kSubjects{{
+constexpr std::array<Subject, 63> kSubjects{{
     {"context window", "A context filled with whole files and old conversation leaves no room for the part of the task that matters now.", "an agent's context is nearly full and the task is only half done", Kind::system,
      {"old tool output that fills the window", "instructions that scroll out of view", "the same file read in twice"}},
     {"session summary", "A summary that records what was discussed rather than what was decided forces the next session to redo the thinking.", "a long working session is about to end", Kind::text,
@@ -131,6 +131,8 @@ constexpr std::array<Subject, 62> kSubjects{{
      {"items never sorted", "a missing date on each capture", "duplicates of the same idea"}},
     {"auto-tagging", "Tags added automatically by topic drift from the words a person would search with.", "notes tagged automatically are never found by search", Kind::system,
      {"tags chosen by the tool rather than the reader", "a missing merge of near-identical tags", "old notes never retagged"}},
+    {"memory export", "A memory export that leaves out sources and dates moves the facts and loses why they were believed.", "memories are being moved to a new tool", Kind::system,
+     {"sources dropped in the export", "dates replaced by the export date", "a missing count that every item arrived"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

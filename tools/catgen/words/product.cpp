@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 64> kSubjects{{
+constexpr std::array<Subject, 66> kSubjects{{
     {"problem statement", "A problem statement that names a solution instead of a pain locks the team into one answer before anyone has looked.", "the team is debating features before agreeing what problem they solve", Kind::text,
      {"a solution described as if it were the problem", "a problem with no person named who has it", "missing evidence of how often it happens"}},
     {"product requirements document", "Requirements written as a wish list give engineers no way to tell the essential from the nice-to-have.", "engineers keep asking which requirements can be cut", Kind::text,
@@ -15,13 +15,13 @@ constexpr std::array<Subject, 64> kSubjects{{
      {"criteria that say works well instead of what to check", "a missing criterion for the error case", "criteria that restate the design instead of the outcome"}},
     {"user story", "Stories that describe a screen rather than a person's goal produce a screen nobody needed.", "the backlog is full of stories that start with the words as a user I want a button", Kind::text,
      {"a story with no user or no reason", "a story too big to finish in a sprint", "acceptance left to be decided in review"}},
-    {"feature scope", "Scope that grows a little every week ships late and does none of its parts well.", "a feature's launch date has slipped twice because more was added", Kind::artefact,
+    {"feature scope", "Scope that grows a little every week ships late and does none of its parts well.", "a feature's launch date has slipped twice because more was added", Kind::decision,
      {"nice-to-have items listed as must-have", "a scope with nothing explicitly left out", "scope that grows with each meeting"}},
     {"MVP cut line", "A minimum viable product that is minimal in every dimension is not viable in any of them.", "the team cannot agree what must be in the first release", Kind::decision,
      {"the cut made by effort rather than by what proves the idea", "a first version that cannot answer the question it was built for", "items above the line that no user asked for"}},
-    {"product roadmap", "A roadmap that lists dated features promises outputs when what the business needs is outcomes.", "stakeholders treat every roadmap item as a commitment with a date", Kind::artefact,
+    {"product roadmap", "A roadmap that lists dated features promises outputs when what the business needs is outcomes.", "stakeholders treat every roadmap item as a commitment with a date", Kind::decision,
      {"dates promised for work not yet understood", "themes with no measurable outcome", "every item marked as top priority"}},
-    {"quarterly OKR", "Key results that measure activity, such as features shipped, reward motion instead of progress.", "the team hit every key result and the business metric did not move", Kind::artefact,
+    {"quarterly OKR", "Key results that measure activity, such as features shipped, reward motion instead of progress.", "the team hit every key result and the business metric did not move", Kind::decision,
      {"key results that are tasks rather than outcomes", "targets set without a baseline", "too many objectives for the team"}},
     {"prioritisation framework", "Scores multiplied from guesses look precise and hide that every input was a guess.", "prioritisation meetings end with the loudest request on top", Kind::artefact,
      {"scores that are filled in to justify a choice already made", "effort estimated by the person who wants the feature", "a missing place for work that keeps the lights on"}},
@@ -135,6 +135,10 @@ constexpr std::array<Subject, 64> kSubjects{{
      {"limits nobody reaches", "a missing warning before a limit is hit", "limits enforced differently in the app and the API"}},
     {"referral programme", "Referral rewards paid on signup rather than on use pay people to invent friends.", "referral signups are up but few referred users stay", Kind::process,
      {"rewards paid before the referred user is active", "a missing limit per referrer", "referrals that are the same person twice"}},
+    {"account deletion flow", "An account deletion that hides the button or leaves data behind breaks trust and the law together.", "users complain that they cannot find how to delete their account", Kind::system,
+     {"a delete option hidden behind support", "data kept in backups and analytics after deletion", "a missing confirmation of what was removed"}},
+    {"product search ranking", "Search that ranks by popularity buries new products and the exact match the user typed.", "users search for a product by name and cannot find it", Kind::system,
+     {"exact matches ranked below popular items", "a missing fallback for misspellings", "results that ignore stock"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 79> kSubjects{{
+constexpr std::array<Subject, 82> kSubjects{{
     {"audit log", "An audit log that can be edited by the people it records, or that skips failed attempts, cannot answer who did what.", "an investigation needs to know who changed a record and when", Kind::system,
      {"entries that can be edited or deleted by the people they record", "events with no actor or time", "secrets or personal data written into the entries"}},
     {"authentication flow", "Login flows that reveal whether an account exists, or that allow unlimited guesses, hand attackers half the work.", "a new sign-in method is being added", Kind::system,
@@ -165,6 +165,12 @@ constexpr std::array<Subject, 79> kSubjects{{
      {"a flat network behind the VPN", "accounts of leavers still able to connect", "a missing look at the device's health before connecting"}},
     {"cookie consent banner", "A consent banner that loads trackers before the visitor answers collects what it asks permission for.", "trackers fire on the first page view before any choice is made", Kind::system,
      {"trackers loaded before consent", "a reject option harder to find than accept", "a missing record of what each visitor agreed to"}},
+    {"pre-commit secret scanner", "A secret scanner that runs only on the server catches the secret after it has already been pushed.", "a token was pushed and revoked three times this month", Kind::system,
+     {"scans that run only after the push", "a missing rule for the token formats in use", "findings that nobody rotates"}},
+    {"security key rollout", "Security keys handed out without a spare turn a lost key into a locked-out employee.", "employees who lose their key are locked out for days", Kind::process,
+     {"a missing spare key per person", "recovery that falls back to a text message", "accounts that still allow a password alone"}},
+    {"third-party OAuth app grants", "Apps granted access to company accounts in one click keep that access long after anyone remembers them.", "dozens of unknown apps can read company mail", Kind::system,
+     {"apps approved by any employee", "scopes broader than the app needs", "a missing pass over old grants"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{
