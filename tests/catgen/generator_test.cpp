@@ -142,7 +142,14 @@ TEST(CatgenCatalogue, PairingsThatReadAsNonsenseAreNotMade) {
   for (const char* id : {"shared-account-baseline", "overconfidence-practice-drill",
                          "quarterly-planning-confusion-check", "sunk-cost-baseline",
                          "crisis-mode-estimator", "memory-leak-simplifier", "logo-recognition-explainer",
-                         "introduction-email-question-bank"})
+                         "introduction-email-question-bank",
+                         // A text written for a reader is read, checked or edited, not planned, run or
+                         // attacked; a quality of how something is made is not rolled out or planned.
+                         "release-notes-critic", "primary-source-pre-mortem", "annotated-bibliography-question-bank",
+                         "tool-output-log-estimator", "argumentative-essay-triage", "book-blurb-red-team",
+                         "demo-script-message-drafter", "performance-review-comment-summary-writer",
+                         "premium-visual-polish-rollout-plan", "typescript-union-type-planner",
+                         "motion-timing-state-designer"})
     EXPECT_FALSE(ids.count(id)) << id;
   for (const char* id : {"pull-request-description-reviewer", "flaky-test-triage", "changelog-entry-checklist",
                          "audit-log-health-check", "root-cause-claim-critic"})
@@ -342,6 +349,37 @@ TEST(CatgenCatalogue, EveryCellHasStepsAndChecksOfItsOwn) {
     ADD_FAILURE() << g.cell->id << ": only " << own << " own sentences of steps and checks";
     if (++reported > 20) return;
   }
+}
+
+TEST(CatgenCatalogue, FewDescriptionSentencesAreSharedBetweenSubjects) {
+  // As the figures count it: a sentence, with the noun blanked, is shared when it also stands
+  // in the descriptions of five or more other subjects. Every form of a method's sentences
+  // names a fault of its subject, so only the plain "It produces ..." line is shared.
+  std::map<std::string, std::set<const catgen::Subject*>> subjects_of;
+  std::vector<std::pair<const catgen::Subject*, std::vector<std::string>>> cells;
+  for (const auto& g : catalogue().generated) {
+    std::vector<std::string> sentences;
+    const std::string d = blank(g.cell->description, g.subject->noun);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i + 2 < d.size(); ++i) {
+      const char next = d[i + 2];
+      if ((d[i] == '.' || d[i] == '?' || d[i] == '!') && d[i + 1] == ' ' &&
+          (std::isupper(static_cast<unsigned char>(next)) || next == '"' || next == '\'')) {
+        sentences.push_back(d.substr(from, i + 1 - from));
+        from = i + 2;
+      }
+    }
+    sentences.push_back(d.substr(from));
+    for (const auto& s : sentences) subjects_of[s].insert(g.subject);
+    cells.emplace_back(g.subject, std::move(sentences));
+  }
+  std::size_t total = 0, shared = 0;
+  for (const auto& [subject, sentences] : cells)
+    for (const auto& s : sentences) {
+      ++total;
+      shared += subjects_of[s].size() > 5;
+    }
+  EXPECT_LE(shared * 5, total) << shared << " of " << total << " description sentences are shared";
 }
 
 TEST(CatgenCatalogue, TwoSubjectsOfOneMethodDifferInWhatTheyCheck) {

@@ -397,7 +397,10 @@ class SmallOnes(unittest.TestCase):
         def steps(app):
             app.click_text("Search 21,505 cells  ( / )")
             app.type("pull request description reviewer")  # the row's own name differs in case
-            app.click_text("Pull Request Description", exact=False)  # the row's name, maybe cut
+            # An imported cell whose source names no licence; the page is sorted by name, so its
+            # row may sit below the fold.
+            row = app.reveal("Pull Request Description Reviewer")
+            app.click(*row.center)
             key = app.reveal(spaced("licence"))
             value = gui.wait_for(lambda: [t for t in app.texts() if t.x0 > key.x1 and abs(t.center[1] - key.center[1]) < 12],
                                  what="the licence row's value")

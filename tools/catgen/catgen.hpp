@@ -17,7 +17,9 @@ inline constexpr std::int64_t kUpdatedAt = 1767225600000;  // 2026-01-01T00:00:0
 // holds the table), so "measure the shared login" or "drill people on the agent's own
 // doubt" is never generated.
 enum class Kind {
-  artefact,  // something written or built that can be reviewed: a spec, a message, a schema
+  artefact,  // something built or laid out that can be reviewed: code, a schema, a screen, a plan
+  text,      // something written for a reader: a message, a report, a source, notes, a contract
+  craft,     // a quality or technique of how things are made: a type scale, move semantics
   system,    // something that runs: a pipeline, a service, a job, a model in production
   process,   // something people do: a meeting, a launch, a migration, a hiring loop
   decision,  // a choice between options: a cut line, a supplier, a sampling strategy

@@ -199,7 +199,8 @@ bool doubled_word(std::string_view text) {
 }
 
 // How a tagline names the fault the cell leads with; one is chosen per cell.
-constexpr std::array<std::string_view, 2> kLeadsWith{"Start with {p}.", "Look first for {p}."};
+constexpr std::array<std::string_view, 4> kLeadsWith{"Start with {p}.", "Look first for {p}.",
+                                                     "The first suspect is {p}.", "First in line: {p}."};
 
 struct Composed {
   Cell cell;
@@ -216,20 +217,20 @@ std::string with_kind(std::string_view tmpl, const KindWords& w) {
   return out;
 }
 
-// A sentence joined to the one before it after a semicolon, so that the method's fixed
-// words and the subject's own stand in one sentence.
-std::string joined(std::string first, std::string_view second) {
-  if (!first.empty() && first.back() == '.') first.pop_back();
-  // A second sentence with a semicolon of its own follows a dash, not a second semicolon.
-  std::string_view glue = second.find(';') == std::string_view::npos ? "; " : " \u2014 ";
-  std::string next(second);
-  // "It", "A" and "Every" lose their capital; "SQL" and "I" keep theirs.
-  auto word = next.substr(0, next.find(' '));
-  bool acronym = word == "I" || std::any_of(word.begin() + (word.empty() ? 0 : 1), word.end(),
-                                            [](unsigned char c) { return std::isupper(c); });
-  if (!acronym && !next.empty()) next[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(next[0])));
-  return first + std::string(glue) + next;
-}
+// How a description opens when it leads with what the method does: the method's sentence,
+// then the two faults of the subject it looks at first. A sentence that ends on a list after
+// a colon takes its faults after a dash. One is chosen per cell.
+constexpr std::array<std::string_view, 3> kOpenTails{", starting with {a} and {b}.",
+                                                      ", and it looks hardest at {a} and {b}.",
+                                                      ", looking first for {a}, then for {b}."};
+constexpr std::array<std::string_view, 2> kOpenTailsAfterList{" \u2014 first {a}, then {b}.",
+                                                               " \u2014 above all {a} and {b}."};
+
+// A closing that names the fault the cell must not leave standing and then what it hands
+// back, in one sentence, for cells that do not close on the method's own check.
+constexpr std::array<std::string_view, 2> kCloseWith{
+    "It does not stop until it has ruled out {c}, and it hands back {r}.",
+    "Once it has looked for {c}, it hands back {r}."};
 
 Composed compose(const Combo& c, bool imported) {
   const auto& fam = families()[c.family];
@@ -262,24 +263,50 @@ Composed compose(const Combo& c, bool imported) {
     auto chosen = text(forms[i]);
     return doubled_word(chosen) ? text(forms[1 - i]) : chosen;
   };
-  std::string steps = joined(text(p.does), form(p.steps));
-  std::string check = joined(fmt::format("{} {}.", kHandsBack[rng.below(kHandsBack.size())], text(p.produces)),
-                             form(p.checks));
-  std::string d = steps + " ";
+  // The description says what the method does with this subject in one of several forms:
+  // it opens on one of the method's own steps, or on what it does followed by the subject's
+  // first two faults; it closes on the method's check of the third fault, after what it hands
+  // back, or on one sentence that holds both. Every form names a fault of the subject, so no
+  // sentence but the plain "It produces ..." is the method's alone.
+  std::string opening;
+  if (std::size_t pick = rng.below(2 + kOpenTails.size()); pick < 2) {
+    opening = text(p.steps[pick]);
+    if (doubled_word(opening)) opening = text(p.steps[1 - pick]);
+  } else {
+    opening = text(p.does);
+    if (!opening.empty() && opening.back() == '.') opening.pop_back();
+    opening += opening.find(':') == std::string::npos
+                   ? text(kOpenTails[pick - 2])
+                   : text(kOpenTailsAfterList[(pick - 2) % kOpenTailsAfterList.size()]);
+  }
+  std::string check, closing;
+  const std::string produces = text(p.produces);
+  if (std::size_t pick = rng.below(3 + kCloseWith.size()); pick < 3) {
+    check = form(p.checks);
+    closing = fmt::format("{} {}. {}", kHandsBack[rng.below(kHandsBack.size())], produces, check);
+  } else {
+    std::string tmpl(kCloseWith[pick - 3]);
+    tmpl.replace(tmpl.find("{r}"), 3, produces);
+    check = text(tmpl);
+    closing = check;
+  }
+  std::string d = opening + " ";
   d += s.detail;
-  // A trigger that already offers a choice ("..., or ...") takes the practice's own
-  // occasion after a semicolon rather than a third "or", or in a sentence of its own when
-  // that offers a choice too.
+  // The method's own occasion follows the subject's trigger in half the cells. A trigger that
+  // already offers a choice ("..., or ...") takes it after a semicolon rather than a third
+  // "or", or in a sentence of its own when that offers a choice too.
   const std::string when = text(p.when);
-  if (out.trigger.find(", or ") != std::string::npos && when.find(", or ") != std::string::npos)
+  if (rng.below(2) == 0)
+    d += fmt::format(" Use it when {}. ", out.trigger);
+  else if (out.trigger.find(", or ") != std::string::npos && when.find(", or ") != std::string::npos)
     d += fmt::format(" Use it when {}. It also fits {}. ", out.trigger, when);
   else if (out.trigger.find(" or ") != std::string::npos || when.find(" or ") != std::string::npos)
     d += fmt::format(" Use it when {}; it also fits {}. ", out.trigger, when);
   else
     d += fmt::format(" Use it when {}, or {}. ", out.trigger, when);
-  d += check;
+  d += closing;
   cell.description = std::move(d);
-  out.method_sentences = {std::move(steps), std::move(check)};
+  out.method_sentences = {std::move(opening), std::move(check)};
 
   cell.tags = {std::string(fam.key), make_id(s.noun), std::string(p.tag)};
   std::sort(cell.tags.begin() + 1, cell.tags.end());

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 52> kSubjects{{
+constexpr std::array<Subject, 54> kSubjects{{
     {"application screenshot", "A screenshot shows one state at one size; it says nothing about what happens on click or at another width.", "a bug report arrives with only a screenshot attached", Kind::media,
      {"text too small to read at the captured size", "a state that depends on something off screen", "the app version or settings not shown"}},
     {"error dialog screenshot", "The text in an error dialog is often cut off, and the window behind it holds the real clue.", "a user sends a picture of an error message", Kind::media,
@@ -111,6 +111,10 @@ constexpr std::array<Subject, 52> kSubjects{{
      {"captions that drift from the speech", "speakers not labelled", "words the transcript guessed at"}},
     {"chart redesign", "Charts copied from tool defaults bury the one comparison the reader needs.", "a chart is accurate but nobody understands it", Kind::media,
      {"a redesign that changes what the data says", "the original point lost", "a chart type that suits the designer rather than the reader"}},
+    {"OCR pipeline", "A text recognition pipeline that drops low-confidence words without a mark produces clean text with holes in it.", "scanned documents come out with words silently missing", Kind::system,
+     {"words dropped below a confidence threshold without a mark", "rotated or skewed pages read as noise", "a missing sample of output compared against the page"}},
+    {"image moderation filter", "A filter tuned on one kind of image flags harmless pictures of another and passes what it never saw.", "users complain that harmless photos are being blocked", Kind::system,
+     {"thresholds tuned on a narrow sample", "a missing appeal route", "blocked images never looked at again for mistakes"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{
