@@ -4,6 +4,7 @@
 #include <limits>
 #include <tuple>
 
+#include "core/scope_exit.hpp"
 #include "mcp/server.hpp"
 #include "platform/clock.hpp"
 #include "store/load.hpp"
@@ -158,13 +159,10 @@ ToolOutcome run_tool_call(McpServer& server, const std::string& name, const json
   // for another writer's lock, and one confirmation of what the file holds.
   server.store.lock_deadline = std::chrono::steady_clock::now() + server.store.lock_wait;
   server.store.begin_call();
-  struct CallEnds {
-    WorkspaceStore& store;
-    ~CallEnds() {
-      store.lock_deadline.reset();
-      store.end_call();
-    }
-  } call_ends{server.store};
+  ScopeExit call_ends([&store = server.store] {
+    store.lock_deadline.reset();
+    store.end_call();
+  });
   const Workspace& base = current_workspace(server);
   Workspace& workspace = server.scratch;
   workspace = base;

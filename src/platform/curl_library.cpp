@@ -1,12 +1,12 @@
 #include "platform/curl_library.hpp"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <mutex>
 #include <string>
 
 #include <fmt/format.h>
+
+#include "platform/lazy_library.hpp"
 
 namespace orv::http {
 
@@ -14,26 +14,34 @@ namespace {
 
 std::atomic<bool> g_loaded{false};
 
-template <class F>
-bool bind(void* handle, const char* name, F& out) {
-  out = reinterpret_cast<F>(::dlsym(handle, name));
-  return out != nullptr;
-}
+// Each entry is a member of CurlLibrary and the library's function of that name with "curl_"
+// before it.
+#define ORV_CURL_FUNCTIONS(X) \
+  X(global_init)              \
+  X(easy_strerror)            \
+  X(easy_init)                \
+  X(easy_reset)               \
+  X(easy_cleanup)             \
+  X(easy_setopt)              \
+  X(easy_getinfo)             \
+  X(easy_perform)             \
+  X(slist_append)             \
+  X(slist_free_all)           \
+  X(url)                      \
+  X(url_cleanup)              \
+  X(url_set)                  \
+  X(url_get)                  \
+  X(free)
 
 Result<CurlLibrary> load() {
-  // The soname of the library's current ABI; the development package's link name is not needed.
-  void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return fail(fmt::format("the HTTP client could not start: {}", ::dlerror()));
   CurlLibrary lib{};
-  const bool ok = bind(handle, "curl_global_init", lib.global_init) && bind(handle, "curl_easy_strerror", lib.easy_strerror) &&
-                  bind(handle, "curl_easy_init", lib.easy_init) && bind(handle, "curl_easy_reset", lib.easy_reset) &&
-                  bind(handle, "curl_easy_cleanup", lib.easy_cleanup) && bind(handle, "curl_easy_setopt", lib.easy_setopt) &&
-                  bind(handle, "curl_easy_getinfo", lib.easy_getinfo) && bind(handle, "curl_easy_perform", lib.easy_perform) &&
-                  bind(handle, "curl_slist_append", lib.slist_append) && bind(handle, "curl_slist_free_all", lib.slist_free_all) &&
-                  bind(handle, "curl_url", lib.url) && bind(handle, "curl_url_cleanup", lib.url_cleanup) &&
-                  bind(handle, "curl_url_set", lib.url_set) && bind(handle, "curl_url_get", lib.url_get) &&
-                  bind(handle, "curl_free", lib.free);
-  if (!ok) return fail("the HTTP client could not start: the installed library lacks a function it needs");
+#define ORV_CURL_ENTRY(name) platform::lazy_function("curl_" #name, lib.name),
+  const platform::LazyFunction table[] = {ORV_CURL_FUNCTIONS(ORV_CURL_ENTRY)};
+#undef ORV_CURL_ENTRY
+  // The soname of the library's current ABI; the development package's link name is not needed.
+  const platform::LazyBinding bound = platform::bind_library("libcurl.so.4", table);
+  if (!bound.opened) return fail(fmt::format("the HTTP client could not start: {}", bound.why_not_opened));
+  if (!bound.ok()) return fail("the HTTP client could not start: the installed library lacks a function it needs");
   const CURLcode code = lib.global_init(CURL_GLOBAL_DEFAULT);
   if (code != CURLE_OK) return fail(fmt::format("the HTTP client could not start: {}", lib.easy_strerror(code)));
   // The library stays loaded for the rest of the process: its global state lives in it.

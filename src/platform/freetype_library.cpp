@@ -1,7 +1,6 @@
 // The font library, loaded when the first atlas is baked rather than at start: the MCP server
 // and the one-shot commands never pay for it (or for the image libraries it pulls in). The
 // functions the atlas builders call are defined here and forward to the loaded library.
-#include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
@@ -9,6 +8,8 @@
 #include FT_ADVANCES_H
 
 #include <mutex>
+
+#include "platform/lazy_library.hpp"
 
 namespace {
 
@@ -45,13 +46,10 @@ const FreeTypeLibrary* library() {
   static FreeTypeLibrary lib;
   static bool ok = false;
   std::call_once(once, [] {
-    void* handle = ::dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return;
-    bool all = true;
-#define ORV_FT_BIND(name) all = all && (lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)));
-    ORV_FT_FUNCTIONS(ORV_FT_BIND)
-#undef ORV_FT_BIND
-    ok = all;
+#define ORV_FT_ENTRY(name) orv::platform::lazy_function(#name, lib.name),
+    const orv::platform::LazyFunction table[] = {ORV_FT_FUNCTIONS(ORV_FT_ENTRY)};
+#undef ORV_FT_ENTRY
+    ok = orv::platform::bind_library("libfreetype.so.6", table).ok();
   });
   return ok ? &lib : nullptr;
 }

@@ -1,24 +1,24 @@
 #include "platform/glfw_api.hpp"
 
-#include <dlfcn.h>
-
 #include <fmt/format.h>
+
+#include "platform/lazy_library.hpp"
 
 namespace orv::platform {
 
 namespace {
 
 Result<const GlfwApi*> open_library() {
-  void* lib = ::dlopen("libglfw.so.3", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return fail(fmt::format("could not load the window library: {}", ::dlerror()));
   static GlfwApi api;
-#define ORV_GLFW_RESOLVE(name)                                                        \
-  api.name = reinterpret_cast<decltype(api.name)>(::dlsym(lib, #name));              \
-  if (!api.name) return fail(fmt::format("the window library lacks {}", #name));
-  ORV_GLFW_FUNCTIONS(ORV_GLFW_RESOLVE)
-#undef ORV_GLFW_RESOLVE
-  api.glfwGetX11Display = reinterpret_cast<decltype(api.glfwGetX11Display)>(::dlsym(lib, "glfwGetX11Display"));
-  api.glfwGetX11Window = reinterpret_cast<decltype(api.glfwGetX11Window)>(::dlsym(lib, "glfwGetX11Window"));
+#define ORV_GLFW_ENTRY(name) lazy_function(#name, api.name),
+  const LazyFunction table[] = {ORV_GLFW_FUNCTIONS(ORV_GLFW_ENTRY)
+                                // Native access for the window manager, where the library has it.
+                                lazy_function("glfwGetX11Display", api.glfwGetX11Display, true),
+                                lazy_function("glfwGetX11Window", api.glfwGetX11Window, true)};
+#undef ORV_GLFW_ENTRY
+  const LazyBinding bound = bind_library("libglfw.so.3", table);
+  if (!bound.opened) return fail(fmt::format("could not load the window library: {}", bound.why_not_opened));
+  if (!bound.ok()) return fail(fmt::format("the window library lacks {}", bound.missing));
   return &api;
 }
 

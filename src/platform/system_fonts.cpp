@@ -1,10 +1,11 @@
 #include "platform/system_fonts.hpp"
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <mutex>
+
+#include "platform/lazy_library.hpp"
 
 namespace orv::platform {
 
@@ -43,13 +44,10 @@ const FontConfigLibrary* library() {
   static FontConfigLibrary lib;
   static bool ok = false;
   std::call_once(once, [] {
-    void* handle = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return;
-    bool all = true;
-#define ORV_FC_BIND(name) all = all && (lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)));
-    ORV_FC_FUNCTIONS(ORV_FC_BIND)
-#undef ORV_FC_BIND
-    if (!all) return;
+#define ORV_FC_ENTRY(name) lazy_function(#name, lib.name),
+    const LazyFunction table[] = {ORV_FC_FUNCTIONS(ORV_FC_ENTRY)};
+#undef ORV_FC_ENTRY
+    if (!bind_library("libfontconfig.so.1", table).ok()) return;
     // A configuration of our own: the library's current one may be swapped by another user of
     // the library in this process while a lookup runs on the atlas thread.
     lib.config = lib.FcInitLoadConfigAndFonts();

@@ -1,38 +1,41 @@
 #include "platform/x11_wm.hpp"
 
-#include <dlfcn.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstring>
 
+#include "platform/lazy_library.hpp"
+
 namespace orv::platform {
 
 namespace {
 
+// Each entry has the signature of the library function of the same name.
+#define ORV_X11_FUNCTIONS(X) \
+  X(XInternAtom)             \
+  X(XGetWindowProperty)      \
+  X(XFree)                   \
+  X(XSendEvent)              \
+  X(XUngrabPointer)          \
+  X(XFlush)                  \
+  X(XQueryPointer)           \
+  X(XDefaultRootWindow)
+
 struct Xlib {
-  decltype(&::XInternAtom) XInternAtom = nullptr;
-  decltype(&::XGetWindowProperty) XGetWindowProperty = nullptr;
-  decltype(&::XFree) XFree = nullptr;
-  decltype(&::XSendEvent) XSendEvent = nullptr;
-  decltype(&::XUngrabPointer) XUngrabPointer = nullptr;
-  decltype(&::XFlush) XFlush = nullptr;
-  decltype(&::XQueryPointer) XQueryPointer = nullptr;
-  decltype(&::XDefaultRootWindow) XDefaultRootWindow = nullptr;
+#define ORV_X11_MEMBER(name) decltype(&::name) name = nullptr;
+  ORV_X11_FUNCTIONS(ORV_X11_MEMBER)
+#undef ORV_X11_MEMBER
   bool ok = false;
 };
 
 const Xlib& xlib() {
   static const Xlib lib = [] {
     Xlib x;
-    void* h = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!h) return x;
-#define ORV_X(name) x.name = reinterpret_cast<decltype(x.name)>(::dlsym(h, #name)); if (!x.name) return x;
-    ORV_X(XInternAtom) ORV_X(XGetWindowProperty) ORV_X(XFree) ORV_X(XSendEvent) ORV_X(XUngrabPointer)
-    ORV_X(XFlush) ORV_X(XQueryPointer) ORV_X(XDefaultRootWindow)
-#undef ORV_X
-    x.ok = true;
+#define ORV_X11_ENTRY(name) lazy_function(#name, x.name),
+    const LazyFunction table[] = {ORV_X11_FUNCTIONS(ORV_X11_ENTRY)};
+#undef ORV_X11_ENTRY
+    x.ok = bind_library("libX11.so.6", table).ok();
     return x;
   }();
   return lib;

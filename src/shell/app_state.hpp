@@ -2,7 +2,7 @@
 // The window's one state record. Every pass and every screen gets it by exclusive reference;
 // what must outlive a pass lives here. The control-plane part (store, control, link, notices and
 // the two control-plane message slots) is the base record the control plane works on; each
-// screen's own fields are a record declared beside that screen.
+// screen's own fields are a record of its own in screen_state/.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,19 +12,19 @@
 #include "catalog/catalogue.hpp"
 #include "control/window_state.hpp"
 #include "platform/files.hpp"
-#include "screens/approvals/approvals_fields.hpp"
-#include "screens/brain/brain_fields.hpp"
-#include "screens/collections/collections_fields.hpp"
-#include "screens/connect/connect_fields.hpp"
-#include "screens/contract/contract_fields.hpp"
-#include "screens/hub/hub_fields.hpp"
-#include "screens/integrations/integrations_fields.hpp"
-#include "screens/overview/overview_fields.hpp"
-#include "screens/ovix/ovix_fields.hpp"
-#include "screens/pipelines/pipeline_fields.hpp"
-#include "screens/settings/settings_fields.hpp"
-#include "screens/workbench/workbench_fields.hpp"
-#include "screens/workspace/workspace_fields.hpp"
+#include "screen_state/approvals_fields.hpp"
+#include "screen_state/brain_fields.hpp"
+#include "screen_state/collections_fields.hpp"
+#include "screen_state/connect_fields.hpp"
+#include "screen_state/contract_fields.hpp"
+#include "screen_state/hub_fields.hpp"
+#include "screen_state/integrations_fields.hpp"
+#include "screen_state/overview_fields.hpp"
+#include "screen_state/ovix_fields.hpp"
+#include "screen_state/pipeline_fields.hpp"
+#include "screen_state/settings_fields.hpp"
+#include "screen_state/workbench_fields.hpp"
+#include "screen_state/workspace_fields.hpp"
 #include "shell/screen.hpp"
 #include "shell/theme.hpp"
 #include "sidecar/settings.hpp"

@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "core/scope_exit.hpp"
 #include "platform/child_process.hpp"
 #include "platform/env.hpp"
 #include "platform/files.hpp"
@@ -601,10 +602,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPre
   g_last_glfw_error.clear();
   api->glfwSetErrorCallback(on_glfw_error);
   if (!api->glfwInit()) return fail_glfw(*api, "the window system could not start");
-  struct Terminate {
-    const GlfwApi* api;
-    ~Terminate() { api->glfwTerminate(); }
-  } terminate{api};
+  ScopeExit terminate([api] { api->glfwTerminate(); });
 
   // The state (workspace, catalogue, first atlas) is built on a worker while the window and its
   // renderer start; the worker reads the font plan alone and touches nothing of the shell. An
@@ -620,11 +618,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPre
   auto made = make_window(*api);
   if (!made) return fail(made.error());
   GLFWwindow* handle = *made;
-  struct DestroyWindow {
-    const GlfwApi* api;
-    GLFWwindow* w;
-    ~DestroyWindow() { api->glfwDestroyWindow(w); }
-  } destroy_window{api, handle};
+  ScopeExit destroy_window([api, handle] { api->glfwDestroyWindow(handle); });
 
   Window win;
   win.api = api;
@@ -633,13 +627,10 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPre
   win.host = owned_host.get();
   win.host->attach_queue(&win.queue);
   install_callbacks(win);
-  struct DestroyCursors {
-    Window& win;
-    ~DestroyCursors() {
-      if (win.cursor_h) win.api->glfwDestroyCursor(win.cursor_h);
-      if (win.cursor_v) win.api->glfwDestroyCursor(win.cursor_v);
-    }
-  } destroy_cursors{win};
+  ScopeExit destroy_cursors([&win] {
+    if (win.cursor_h) win.api->glfwDestroyCursor(win.cursor_h);
+    if (win.cursor_v) win.api->glfwDestroyCursor(win.cursor_v);
+  });
   shell.set_host(std::move(owned_host));
 
   ImGui::SetCurrentContext(shell.context());
@@ -650,13 +641,10 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPre
   // their own lists, so the window controls are reached by pointer only.
   io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
   if (!ImGui_ImplOpenGL3_Init("#version 150")) return fail("the renderer could not start");
-  struct ShutdownRenderer {
-    ImGuiContext* ctx;
-    ~ShutdownRenderer() {
-      ImGui::SetCurrentContext(ctx);
-      ImGui_ImplOpenGL3_Shutdown();
-    }
-  } shutdown_renderer{shell.context()};
+  ScopeExit shutdown_renderer([ctx = shell.context()] {
+    ImGui::SetCurrentContext(ctx);
+    ImGui_ImplOpenGL3_Shutdown();
+  });
   // The renderer's shaders and buffers, over the placeholder atlas until the first bake is in.
   ImGui_ImplOpenGL3_CreateDeviceObjects();
 
@@ -667,9 +655,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPre
     set_kept_picture_presenter([](const KeptPicture& p, void* r) { static_cast<PictureRenderer*>(r)->present(p); },
                                &pictures);
   }
-  struct UnsetPresenter {
-    ~UnsetPresenter() { set_kept_picture_presenter(nullptr, nullptr); }
-  } unset_presenter;
+  ScopeExit unset_presenter([] { set_kept_picture_presenter(nullptr, nullptr); });
   auto presenter = make_presenter(*api, pictures);
   if (!presenter) return fail(presenter.error());
   Presenter& p = *presenter;

@@ -46,7 +46,9 @@ void expect_same_catalogue(const CellCatalogue& a, const CellCatalogue& b) {
     ASSERT_EQ(x.model, y.model);
     ASSERT_EQ(x.updatedAt, y.updatedAt);
     ASSERT_EQ(x.source.has_value(), y.source.has_value());
-    if (x.source) ASSERT_EQ(*x.source, *y.source);
+    if (x.source) {
+      ASSERT_EQ(*x.source, *y.source);
+    }
     ASSERT_EQ(x, y);
   }
   EXPECT_EQ(a.families, b.families);

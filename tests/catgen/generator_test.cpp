@@ -247,9 +247,11 @@ TEST(CatgenCatalogue, MethodsNameOnlyChecksTheSubjectCanHave) {
 TEST(CatgenTables, KindWordsNameOnlyWhatTheKindHas) {
   for (const auto& w : catgen::kind_table()) {
     const std::string said = lower(std::string(w.parts) + " " + std::string(w.keeps));
-    for (const auto& c : concrete_words())
-      if (std::find(c.kinds.begin(), c.kinds.end(), w.kind) == c.kinds.end())
+    for (const auto& c : concrete_words()) {
+      if (std::find(c.kinds.begin(), c.kinds.end(), w.kind) == c.kinds.end()) {
         EXPECT_EQ(said.find(c.words), std::string::npos) << catgen::kind_name(w.kind) << " " << w.family << ": " << c.words;
+      }
+    }
   }
 }
 

@@ -8,25 +8,22 @@ import unittest
 ROOT = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
 SRC = os.path.join(ROOT, "src")
 
-# core <- platform <- store <- catalog <- sidecar <- control <- mcp; the shell, the screens and the
-# command line on top (the screens above the shell, which is handed the dispatcher as a function).
-LAYERS = ["core", "platform", "store", "catalog", "sidecar", "control", "mcp", "shell", "screens", "cli"]
+# core <- platform <- store <- catalog <- sidecar <- control <- mcp <- screen_state; the shell, the
+# screens and the command line on top (the screens above the shell, which is handed the dispatcher
+# as a function). screen_state holds each screen's window state, records of data the shell's state
+# record holds, so they sit between the control plane and the shell.
+LAYERS = ["core", "platform", "store", "catalog", "sidecar", "control", "mcp", "screen_state", "shell",
+          "screens", "cli"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
-# Each screen's window state is a record of data declared beside the screen
-# (screens/<folder>/<name>_fields.hpp). The shell's state record holds them, so they sit between
-# the control plane and the shell: they include only the layers below the shell, and the shell
-# may include them.
-FIELDS = re.compile(r"^screens/[^/]+/[^/]+_fields\.hpp$")
-RANK["screen_fields"] = RANK["mcp"] + 0.5
 # Build settings of the toolkit the window draws with: no code of ours, below every layer.
 TOOLKIT = {"imgui"}
 # Libraries not named orv_<folder>.
-LIBRARY_LAYER = {"orv_catalog_core": "catalog", "orv_screen_models": "screens", "orv_screen_fields": "screen_fields"}
+LIBRARY_LAYER = {"orv_catalog_core": "catalog", "orv_screen_models": "screens"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(([^"/]+)/[^"]*)"', re.M)
 
 
 def layer_of_header(path):
-    return "screen_fields" if FIELDS.match(path) else path.split("/", 1)[0]
+    return path.split("/", 1)[0]
 LINK = re.compile(r"target_link_libraries\((\w+)([^)]*)\)")
 
 

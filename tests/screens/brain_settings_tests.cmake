@@ -4,10 +4,12 @@ orv_test(screen_model_tests
     ${CMAKE_CURRENT_LIST_DIR}/brain/idea_graph_layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/brain/note_rows_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings/theme_drafts_test.cpp
-  LIBS orv_screen_models)
+  LIBS orv_screen_models
+  WINDOWS screens_tests)
 
 orv_ui_test(brain_settings_screen_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/brain/brain_screen_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings/settings_screen_test.cpp
-  LIBS orv_mcp)
+  LIBS orv_mcp
+  WINDOWS screens_tests)

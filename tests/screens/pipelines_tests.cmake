@@ -4,11 +4,10 @@ orv_test(pipeline_model_tests
     ${CMAKE_CURRENT_LIST_DIR}/pipelines/step_model_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pipelines/builder_act_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pipelines/run_status_test.cpp
-  LIBS orv_screens)
+  LIBS orv_screens
+  WINDOWS screens_tests)
 
-if(NOT TARGET orv_standin_hosted)
-  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/../standin ${CMAKE_BINARY_DIR}/tests/standin)
-endif()
 orv_ui_test(pipeline_screen_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipelines/pipelines_screen_test.cpp
-  LIBS orv_standin_hosted)
+  LIBS orv_standin_hosted
+  WINE_SKIPPED screens_with_standins "the Pipelines screen tests need the hosted stand-in")

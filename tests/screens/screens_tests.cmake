@@ -7,5 +7,5 @@ orv_test(screens_model_tests
     screens/runs/runs_model_test.cpp
     screens/collections/collections_model_test.cpp
     screens/overview/overview_model_test.cpp
-  LIBS orv_screens)
-target_include_directories(screens_model_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  LIBS orv_screens
+  WINDOWS screen_models_tests)

@@ -92,7 +92,9 @@ TEST(WorkspaceWriterDifferential, EachNotesSpanIsItsObjectFromBraceToBrace) {
     EXPECT_EQ(object.front(), '{');
     EXPECT_EQ(object.back(), '}');
     EXPECT_NE(object.find("\"id\": \"" + w.notes[i].id + "\""), std::string_view::npos) << i;
-    if (i > 0) EXPECT_GT(spans[i].begin, spans[i - 1].end);
+    if (i > 0) {
+      EXPECT_GT(spans[i].begin, spans[i - 1].end);
+    }
   }
 }
 

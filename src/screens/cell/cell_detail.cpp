@@ -117,7 +117,7 @@ void cell_detail(AppState& state, Ui& ui, const std::string& cell_id) {
     }
     c.space(10);
     c.horizontal_wrapped([&](Ui& row) {
-      for (const std::string& tag : cell.tags) chip(row, tag);
+      for (const Text& tag : cell.tags) chip(row, tag);
     });
   });
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "control/records.hpp"
+#include "screen_state/pipeline_fields.hpp"
 #include "screens/pipelines/step_model.hpp"
-#include "screens/pipelines/pipeline_fields.hpp"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "control/records.hpp"
-#include "screens/pipelines/pipeline_fields.hpp"
+#include "screen_state/pipeline_fields.hpp"
 #include "screens/pipelines/step_model.hpp"
 
 namespace orv {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "control/records.hpp"
-#include "screens/pipelines/pipeline_fields.hpp"
+#include "screen_state/pipeline_fields.hpp"
 
 namespace orv {
 
