@@ -96,6 +96,15 @@ class WineApp(gui.App):
             self.proc.kill()
             self.proc.wait()
             raise AssertionError("the window did not close from its close control")
+        if code != 0:
+            # What the program said of its end, and its crash log, before the prefix goes.
+            self.stderr.seek(0)
+            said = self.stderr.read().decode(errors="replace")
+            crash = os.path.join(self.prefix.data, "crash.log")
+            if os.path.exists(crash):
+                with open(crash, encoding="utf-8", errors="replace") as f:
+                    said += "\ncrash.log:\n" + f.read()
+            sys.stderr.write(f"the window ended with {code}; it said:\n{said}\n")
         self.stderr.close()
         shutil.rmtree(self.channel_dir, ignore_errors=True)
         return code
