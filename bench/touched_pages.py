@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Which pages of the executable a `--mcp` server holds resident, by section, after a workload.
 
-    bench/touched_pages.py BINARY [BINARY ...] [--notes N]
+    bench/touched_pages.py BINARY [BINARY ...] [--notes N] [--cold]
 
 For each binary (in a fresh data folder, the classifier pointed at a closed port): the
 `initialize` answer and the 50 routing and search calls of scripts/startup-times, then the peak
@@ -9,6 +9,12 @@ and current resident memory from /proc/PID/status (private and file-backed), and
 pages of the executable's own mappings from /proc/PID/pagemap, attributed to the ELF sections
 they hold. With --notes N the data folder's workspace first gets N notes of about 1 KB (a
 `brain_search` and a `brain_read` join the workload). Run by hand; Linux builds only.
+
+The resident share of a section depends on how the file's pages sit in the page cache, not only
+on what the program reads: a fault maps the whole cached block around the page it needs. Right
+after a link or a copy the file is cached in large blocks, and whole arrays show as resident for
+a few reads in each. With --cold each binary's cached pages are dropped before its run, so they
+come in through the program's own faults and figures of two builds compare.
 """
 import json, os, random, struct, subprocess, sys, tempfile
 
@@ -113,9 +119,20 @@ def status(pid):
     return out
 
 
-def measure(binary, notes):
+def drop_cached_pages(binary):
+    os.sync()
+    fd = os.open(binary, os.O_RDONLY)
+    try:
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)
+
+
+def measure(binary, notes, cold=False):
     home = tempfile.mkdtemp(prefix="orv-pages-")
     size = grow_workspace(binary, home, notes) if notes else 0
+    if cold:
+        drop_cached_pages(binary)
     p = subprocess.Popen([binary, "--mcp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env_for(home))
 
     def ask(line):
@@ -188,11 +205,13 @@ def main():
         i = args.index("--notes")
         notes = int(args[i + 1])
         del args[i:i + 2]
+    cold = "--cold" in args
+    args = [a for a in args if a != "--cold"]
     if not args:
         print(__doc__)
         return 2
     for binary in args:
-        size, st, resident, by_section, pieces, image = measure(binary, notes)
+        size, st, resident, by_section, pieces, image = measure(binary, notes, cold)
         print(f"{binary}  ({os.path.getsize(binary) / 2**20:.1f} MB on disk)")
         if notes:
             print(f"  workspace.json with {notes} more notes: {size / 2**20:.1f} MB")
