@@ -8,7 +8,7 @@
 namespace orv::catalog_image {
 
 inline constexpr char kMagic[8] = {'O', 'R', 'V', 'C', 'A', 'T', 'I', 'M'};
-inline constexpr std::uint32_t kVersion = 3;
+inline constexpr std::uint32_t kVersion = 4;
 
 // A text of the arena: its offset and byte length. Every text is followed by a NUL byte.
 struct TextRef {
@@ -79,6 +79,7 @@ enum Section : std::uint32_t {
   kSectionCount
 };
 
+// The sections need not lie in the order of `Section`: the writer chooses their places.
 struct SectionRef {
   std::uint64_t offset;  // from the start of the image; a multiple of 8
   std::uint64_t count;   // elements

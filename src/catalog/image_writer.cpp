@@ -1,6 +1,7 @@
 #include "catalog/image_writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <numeric>
@@ -272,7 +273,7 @@ class Writer {
     header.version = img::kVersion;
     header.doc_freq_entries = doc_freq_entries;
     std::size_t at = align(sizeof header);
-    for (std::uint32_t s = 0; s < img::kSectionCount; ++s) {
+    for (const img::Section s : layout_order()) {
       header.sections[s] = img::SectionRef{at, sections_[s].count};
       at = align(at + sections_[s].bytes.size());
     }
@@ -292,6 +293,20 @@ class Writer {
     std::uint64_t count = 0;
   };
   static std::size_t align(std::size_t n) { return (n + 63) & ~std::size_t{63}; }
+  // The sections in the order they lie in the image. The image's two ends border the program's
+  // other data, whose faults read the file around them into the page cache, so each end holds
+  // what a request seldom reads: the arena starts with its long texts, and each cell's own term
+  // list (read only to score a single cell) goes last, after the posting lists.
+  static std::array<img::Section, img::kSectionCount> layout_order() {
+    std::array<img::Section, img::kSectionCount> order{};
+    std::size_t n = 0;
+    for (std::uint32_t s = 0; s < img::kSectionCount; ++s) {
+      if (!is_last(static_cast<img::Section>(s))) order[n++] = static_cast<img::Section>(s);
+    }
+    for (const img::Section s : {img::kCellBegin, img::kCellTerms, img::kCellMasks}) order[n++] = s;
+    return order;
+  }
+  static bool is_last(img::Section s) { return s == img::kCellBegin || s == img::kCellTerms || s == img::kCellMasks; }
   // The window bakes a glyph for each of these before its first frame; kept in the image, they
   // cost it no walk over the texts.
   static std::vector<std::uint32_t> code_points_above_ascii(std::string_view texts) {
@@ -325,9 +340,35 @@ std::string lay_out(const Documents& docs, const Index& index) {
     for (const auto& s : items) lists.push_back(w.text(s));
   };
 
-  // What every request reads goes first and together: the token texts that each lookup compares,
-  // then the texts that a pick or a search item shows. A request touches a few cells scattered
-  // over the catalogue, and each touched page brings its neighbours into memory with it.
+  // What every request reads lies together: the token texts that each lookup compares, then the
+  // texts that a pick or a search item shows. A request touches a few cells scattered over the
+  // catalogue, and each touched page brings its neighbours into memory with it.
+  //
+  // These texts go after the long ones (descriptions, examples, lists, links) rather than at the
+  // arena's start, which is the image's start. A fault on the program's other read-only data just
+  // before the image reads a window of the file around it into the page cache (megabytes on some
+  // disks); every later fault inside that window then maps its whole neighbourhood. The long
+  // texts, read only for a cell's detail, are the part that can bear it.
+  std::unordered_set<std::string_view, TextHash> short_texts;
+  for (std::uint32_t t = 0; t < index.terms.size(); ++t) short_texts.insert(index.terms.text(t));
+  for (const CellRecord& c : docs.cells) {
+    for (const std::string* s : {&c.id, &c.name, &c.tagline, &c.category, &c.status}) short_texts.insert(*s);
+  }
+  auto long_text = [&](std::string_view s) {
+    if (!short_texts.contains(s)) w.text(s);
+  };
+  for (const CellRecord& c : docs.cells) {
+    long_text(c.description);
+    long_text(c.example);
+    long_text(c.model);
+    for (const auto& s : c.tags) long_text(s);
+    for (const auto& s : c.capabilities) long_text(s);
+    if (c.source) {
+      for (const std::string* s : {&c.source->repo, &c.source->path, &c.source->url, &c.source->license, &c.source->commit}) {
+        long_text(*s);
+      }
+    }
+  }
   for (std::uint32_t t = 0; t < index.terms.size(); ++t) w.text(index.terms.text(t));
   for (const CellRecord& c : docs.cells) {
     for (const std::string* s : {&c.id, &c.name, &c.tagline, &c.category, &c.status}) w.text(*s);

@@ -154,6 +154,47 @@ TEST(CatalogueImage, EmbeddedIndexAgreesWithCountsMadeThePlainWay) {
   }
 }
 
+// Where the image puts what a request reads. The file around the program's data on either side
+// of the image is read into memory with that data, so the image's ends hold what requests seldom
+// read: every text that a search item or a pick prints, and every term text that a lookup
+// compares, lies after the long texts that only a cell's detail shows; each cell's own term list
+// lies after the posting lists.
+TEST(CatalogueImage, WhatRequestsReadLiesAwayFromTheImageEnds) {
+  if (!embedded_documents_generated()) GTEST_SKIP() << "built with placeholder documents";
+  const CellCatalogue cat = build_catalogue();
+  const auto& index = *cat.scoring;
+  std::unordered_set<std::string_view> short_texts;
+  const char* first_short = nullptr;
+  auto add_short = [&](std::string_view s) {
+    if (s.empty()) return;
+    short_texts.insert(s);
+    if (!first_short || s.data() < first_short) first_short = s.data();
+  };
+  for (const Cell& c : cat.cells) {
+    for (const Text* s : {&c.id, &c.name, &c.tagline, &c.category, &c.status}) add_short(*s);
+  }
+  for (std::uint32_t t = 0; t < index.term_count(); ++t) add_short(index.term_text(t));
+  const char* last_long = nullptr;
+  auto add_long = [&](std::string_view s) {
+    if (s.empty() || short_texts.contains(s)) return;
+    if (!last_long || s.data() > last_long) last_long = s.data();
+  };
+  for (const Cell& c : cat.cells) {
+    add_long(c.description);
+    add_long(c.example);
+    for (const Text& t : c.tags) add_long(t);
+    for (const Text& t : c.capabilities) add_long(t);
+  }
+  ASSERT_NE(first_short, nullptr);
+  ASSERT_NE(last_long, nullptr);
+  EXPECT_LT(last_long, first_short);
+  auto at = [](const void* p) { return static_cast<const char*>(p); };
+  const char* postings_end = at(index.postings.data() + index.postings.size());
+  EXPECT_LE(postings_end, at(index.cell_begin.data()));
+  EXPECT_LE(postings_end, at(index.cell_terms.data()));
+  EXPECT_LE(postings_end, at(index.cell_masks.data()));
+}
+
 // The code points the window bakes before its first frame come from the image, not from a walk
 // over the cells: they hold every code point above ASCII of every text a cell, family or pack
 // shows, and nothing at or below ASCII.
