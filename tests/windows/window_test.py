@@ -96,10 +96,12 @@ class WineApp(gui.App):
             self.proc.kill()
             self.proc.wait()
             raise AssertionError("the window did not close from its close control")
+        # What the program (and Wine, where a test asks it to trace) wrote.
+        self.stderr.seek(0)
+        self.said = self.stderr.read().decode(errors="replace")
         if code != 0:
             # What the program said of its end, and its crash log, before the prefix goes.
-            self.stderr.seek(0)
-            said = self.stderr.read().decode(errors="replace")
+            said = self.said
             crash = os.path.join(self.prefix.data, "crash.log")
             if os.path.exists(crash):
                 with open(crash, encoding="utf-8", errors="replace") as f:
@@ -270,6 +272,23 @@ class Note(WindowSuite):
         # The file itself holds the characters as UTF-8, not escaped or in a code page.
         with open(os.path.join(self.prefix.data, "workspace.json"), "rb") as f:
             self.assertIn(TEXT.encode("utf-8"), f.read())
+
+
+class Close(WindowSuite):
+    def test_the_controller_library_stays_loaded_until_the_process_ends(self):
+        """The window library loads a game controller library at its start and frees it at its
+        end. Wine's copy runs a thread that, as the library is freed, may still be in its code
+        when the loader unmaps it: a close then ends with an access violation, once in a dozen
+        closes or so. The window keeps it loaded, which the loader's trace shows every time."""
+        app = WineApp(self.d, self.prefix, env={"WINEDEBUG": "+pid,+loaddll"})
+        self.assertEqual(app.close_by_control(), 0)
+        # The trace holds Wine's own services too: only the program's process counts.
+        loaded = [line for line in app.said.splitlines() if os.path.basename(EXE) + '" at' in line]
+        self.assertTrue(loaded, "no loader trace from the program")
+        ours = loaded[0].split(":", 1)[0] + ":"
+        controller = [line for line in app.said.splitlines() if line.startswith(ours) and "\\xinput" in line.lower()]
+        self.assertTrue(any("Loaded L" in line for line in controller), controller)
+        self.assertFalse(any("Unloaded module" in line for line in controller), controller)
 
 
 class Drag(WindowSuite):
