@@ -52,7 +52,7 @@ json::Value brain_json(const std::vector<Note>& notes) {
                      {"stub", note.stub},
                      {"tags", note.tags},
                      {"outgoing", links},
-                     {"backlinks", backlinks(notes, note.title)}});
+                     {"backlinks", reference::backlinks(notes, note.title)}});
     for (const auto& link : links) {
       auto target = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return title_matches(n.title, link); });
       if (target != notes.end()) edges.push_back({{"source", note.id}, {"target", target->id}});

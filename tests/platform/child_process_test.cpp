@@ -17,6 +17,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/wait.hpp"
+
 namespace orv::platform {
 namespace {
 
@@ -24,17 +26,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
-constexpr auto kBound = 20s;  // generous: the tests wait for conditions, never for times
-
-template <class Pred>
-bool eventually(Pred pred, Clock::duration bound = kBound) {
-  const auto until = Clock::now() + bound;
-  while (Clock::now() < until) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return pred();
-}
+constexpr auto kWait = 20s;  // generous: the tests wait for conditions, never for times
 
 // Sets OVIX_STANDIN for the children started while it lives.
 struct StandinMode {
@@ -89,9 +81,9 @@ TEST_F(ChildProcessTest, WritesReadsAndSharesOnePipeForOutputAndErrors) {
   ASSERT_TRUE(child.ok()) << child.error();
   EXPECT_EQ(child->stderr_fd(), -1);
 
-  ASSERT_TRUE(write_within(child->stdin_fd(), "hello\n", deadline_in(kBound)).ok());
+  ASSERT_TRUE(write_within(child->stdin_fd(), "hello\n", deadline_in(kWait)).ok());
   std::string buf;
-  auto r = read_until(child->stdout_fd(), buf, '\n', deadline_in(kBound));
+  auto r = read_until(child->stdout_fd(), buf, '\n', deadline_in(kWait));
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(*r, ReadEnd::Data);
   EXPECT_EQ(buf, "hello\n");
@@ -99,10 +91,10 @@ TEST_F(ChildProcessTest, WritesReadsAndSharesOnePipeForOutputAndErrors) {
   // Nothing more comes until we write: the deadline ends the wait.
   EXPECT_EQ(*read_some(child->stdout_fd(), buf, deadline_in(50ms)), ReadEnd::TimedOut);
 
-  ASSERT_TRUE(write_within(child->stdin_fd(), "world\n", deadline_in(kBound)).ok());
+  ASSERT_TRUE(write_within(child->stdin_fd(), "world\n", deadline_in(kWait)).ok());
   child->close_stdin();
   while (true) {
-    auto got = read_some(child->stdout_fd(), buf, deadline_in(kBound));
+    auto got = read_some(child->stdout_fd(), buf, deadline_in(kWait));
     ASSERT_TRUE(got.ok()) << got.error();
     ASSERT_NE(*got, ReadEnd::TimedOut);
     if (*got == ReadEnd::EndOfOutput) break;
@@ -118,7 +110,7 @@ TEST_F(ChildProcessTest, ExitCodesAndSignalsAreReportedAndEveryChildIsReaped) {
     ASSERT_TRUE(child.ok()) << child.error();
     EXPECT_EQ(child->stdout_fd(), -1);
     std::optional<ExitStatus> st;
-    ASSERT_TRUE(eventually([&] { return (st = child->try_wait()).has_value(); }));
+    ASSERT_TRUE(orv::testing::wait_until([&] { return (st = child->try_wait()).has_value(); }, kWait));
     EXPECT_EQ(*st, (ExitStatus{ExitStatus::Kind::Exited, 7}));
     EXPECT_EQ(child->try_wait(), st);  // asked again: the same answer, no second reap
     EXPECT_EQ(child->terminate(), *st);
@@ -128,7 +120,7 @@ TEST_F(ChildProcessTest, ExitCodesAndSignalsAreReportedAndEveryChildIsReaped) {
     auto child = ChildProcess::start(standin(Stdio::Null, Stdio::Pipe, Stdio::Null));
     ASSERT_TRUE(child.ok()) << child.error();
     std::string line;
-    ASSERT_EQ(*read_until(child->stdout_fd(), line, '\n', deadline_in(kBound)), ReadEnd::Data);
+    ASSERT_EQ(*read_until(child->stdout_fd(), line, '\n', deadline_in(kWait)), ReadEnd::Data);
     EXPECT_FALSE(child->try_wait().has_value());
     EXPECT_EQ(child->terminate(), (ExitStatus{ExitStatus::Kind::Signaled, SIGTERM}));
   }
@@ -138,7 +130,7 @@ TEST_F(ChildProcessTest, ExitCodesAndSignalsAreReportedAndEveryChildIsReaped) {
     ASSERT_TRUE(child.ok()) << child.error();
     std::string line;
     // Once it has printed, it has set its signal aside: SIGTERM cannot end it, SIGKILL does.
-    ASSERT_EQ(*read_until(child->stdout_fd(), line, '\n', deadline_in(kBound)), ReadEnd::Data);
+    ASSERT_EQ(*read_until(child->stdout_fd(), line, '\n', deadline_in(kWait)), ReadEnd::Data);
     EXPECT_EQ(child->terminate(20ms), (ExitStatus{ExitStatus::Kind::Signaled, SIGKILL}));
   }
 }
@@ -185,7 +177,7 @@ TEST_F(ChildProcessTest, TheChildHoldsOnlyTheStandardStreamsAndDefaultSignals) {
   auto child = ChildProcess::start(standin(Stdio::Null, Stdio::Pipe, Stdio::ToStdout));
   ASSERT_TRUE(child.ok()) << child.error();
   std::string line;
-  ASSERT_EQ(*read_until(child->stdout_fd(), line, '\n', deadline_in(kBound)), ReadEnd::Data);
+  ASSERT_EQ(*read_until(child->stdout_fd(), line, '\n', deadline_in(kWait)), ReadEnd::Data);
   EXPECT_EQ(open_fds(child->pid()), (std::set<std::string>{"0", "1", "2"}));
 
   // SIGPIPE is ignored here; the child must get the default back, or writing to a closed pipe
@@ -215,7 +207,7 @@ TEST_F(ChildProcessTest, DroppingTheHandleEndsAndReapsTheChild) {
     auto child = ChildProcess::start(standin(Stdio::Null, Stdio::Pipe, Stdio::Null));
     ASSERT_TRUE(child.ok()) << child.error();
     std::string line;
-    ASSERT_EQ(*read_until(child->stdout_fd(), line, '\n', deadline_in(kBound)), ReadEnd::Data);
+    ASSERT_EQ(*read_until(child->stdout_fd(), line, '\n', deadline_in(kWait)), ReadEnd::Data);
     pid = child->pid();
     ChildProcess moved = std::move(*child);  // the moved-from handle owns nothing
   }
@@ -227,7 +219,7 @@ TEST_F(ChildProcessTest, WritingToAChildThatLeftIsAnErrorNotASignal) {
   auto child = ChildProcess::start(standin(Stdio::Pipe, Stdio::Null, Stdio::Null));
   ASSERT_TRUE(child.ok()) << child.error();
   child->wait();
-  auto w = write_within(child->stdin_fd(), "anyone there?\n", deadline_in(kBound));
+  auto w = write_within(child->stdin_fd(), "anyone there?\n", deadline_in(kWait));
   ASSERT_FALSE(w.ok());
   EXPECT_THAT(w.error(), HasSubstr("Broken pipe"));
 }
@@ -240,13 +232,13 @@ TEST_F(ChildProcessTest, AChildStartedToEndWithItsParentDiesWhenTheParentIsKille
   auto keeper = ChildProcess::start(o);
   ASSERT_TRUE(keeper.ok()) << keeper.error();
   std::string line;
-  ASSERT_EQ(*read_until(keeper->stdout_fd(), line, '\n', deadline_in(kBound)), ReadEnd::Data);
+  ASSERT_EQ(*read_until(keeper->stdout_fd(), line, '\n', deadline_in(kWait)), ReadEnd::Data);
   const pid_t grandchild = std::stoi(line);
   ASSERT_FALSE(ended(grandchild));
 
   ::kill(keeper->pid(), SIGKILL);
   EXPECT_EQ(keeper->wait(), (ExitStatus{ExitStatus::Kind::Signaled, SIGKILL}));
-  EXPECT_TRUE(eventually([&] { return ended(grandchild); }));
+  EXPECT_TRUE(orv::testing::wait_until([&] { return ended(grandchild); }, kWait));
 }
 
 // A wrapper script that starts the stand-in (which ignores SIGTERM) and either waits for it or
@@ -265,7 +257,7 @@ TEST_F(ChildProcessTest, TerminatingAGroupEndsWhatTheChildStartedWhetherOrNotThe
     std::string out;
     std::size_t at = std::string::npos;
     while ((at = out.find("pid ")) == std::string::npos || out.find('\n', at) == std::string::npos) {
-      ASSERT_EQ(*read_some(wrapper->stdout_fd(), out, deadline_in(kBound)), ReadEnd::Data) << out;
+      ASSERT_EQ(*read_some(wrapper->stdout_fd(), out, deadline_in(kWait)), ReadEnd::Data) << out;
     }
     const pid_t server = std::stoi(out.substr(at + 4));
     EXPECT_EQ(::getpgid(server), wrapper->pid());

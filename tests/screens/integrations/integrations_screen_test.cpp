@@ -13,7 +13,7 @@ using testing::request_lines;
 using testing::start_linked;
 using testing::UiDriver;
 
-DriverOptions tall() {
+DriverOptions all_cards() {
   DriverOptions o;
   o.size = {1440, 1600};
   return o;
@@ -51,7 +51,7 @@ Integration record(const AppState& s, std::string_view key) {
 
 TEST(IntegrationsReview, ANewKeyIsRequestedThenConnectedWithTheTickedScopes) {
   standin::SeededWorkspace hosted;
-  UiDriver d(tall());
+  UiDriver d(all_cards());
   start_linked(d, hosted, Screen::Integrations);
   review(d, "Code host");
   ASSERT_EQ(d.state().integrations.reviewing_integration, "repo");
@@ -81,7 +81,7 @@ TEST(IntegrationsReview, AnExistingRecordIsPatchedAlone) {
     p["integrations"].push_back({{"key", "mail"}, {"name", "Mail"}, {"category", "messaging"}, {"status", "requested"},
                                  {"scopes", json::Value::array()}, {"updatedAt", 1}});
   });
-  UiDriver d(tall());
+  UiDriver d(all_cards());
   start_linked(d, hosted, Screen::Integrations);
   review(d, "Mail");
   d.pass();
@@ -96,7 +96,7 @@ TEST(IntegrationsReview, EveryRequestedScopeMustBeTickedAndOnlyThoseAreSent) {
   hosted.edit_catalog([](json::Value& c) {
     c["integrations"][0]["scopes"].push_back({{"id", "admin"}, {"label", "Manage settings"}, {"risk", "high"}});
   });
-  UiDriver d(tall());
+  UiDriver d(all_cards());
   start_linked(d, hosted, Screen::Integrations);
   review(d, "Code host");
   d.pass();
@@ -125,7 +125,7 @@ TEST(IntegrationsReview, AFailedPatchKeepsWhatThePostBrought) {
   standin::SeededWorkspace hosted;
   hosted.answer("PATCH", "/api/projects/p1/integrations/mail",
                 standin::HostedWorkspace::json(502, R"({"error":"provider is down"})"));
-  UiDriver d(tall());
+  UiDriver d(all_cards());
   start_linked(d, hosted, Screen::Integrations);
   review(d, "Mail");
   d.pass();
@@ -144,7 +144,7 @@ TEST(IntegrationsReview, AFailedPatchKeepsWhatThePostBrought) {
 
 TEST(IntegrationsReview, DisconnectSendsAnEmptyScopeList) {
   standin::SeededWorkspace hosted;
-  UiDriver d(tall());
+  UiDriver d(all_cards());
   start_linked(d, hosted, Screen::Integrations);
   review(d, "Payments");
   EXPECT_EQ(d.state().integrations.review_scopes, std::vector<std::string>{"charges"});  // the granted ones
@@ -163,7 +163,7 @@ TEST(IntegrationsReview, DisconnectSendsAnEmptyScopeList) {
 
 TEST(IntegrationsReview, CloseWinsOverConnectInOnePass) {
   standin::SeededWorkspace hosted;
-  UiDriver d(tall());
+  UiDriver d(all_cards());
   start_linked(d, hosted, Screen::Integrations);
   review(d, "Mail");
   d.state().integrations.review_scopes = {"send"};
@@ -175,7 +175,7 @@ TEST(IntegrationsReview, CloseWinsOverConnectInOnePass) {
 }
 
 TEST(IntegrationsReview, ConnectWithoutALinkSendsNothing) {
-  UiDriver d(tall());
+  UiDriver d(all_cards());
   d.start();
   d.state().control.catalog.integrations = {CatalogIntegration{"mail", "Mail", "messaging", "Send receipts.", "low", {}}};
   navigate(d.state(), Screen::Integrations);
@@ -189,7 +189,7 @@ TEST(IntegrationsReview, ConnectWithoutALinkSendsNothing) {
 
 TEST(IntegrationsScreen, CategoriesInByteOrderWithTheirStatusLabels) {
   standin::SeededWorkspace hosted;
-  UiDriver d(tall());
+  UiDriver d(all_cards());
   start_linked(d, hosted, Screen::Integrations);
   const Shape* billing = d.find_text(letter_spaced("billing"));
   const Shape* code = d.find_text(letter_spaced("code"));

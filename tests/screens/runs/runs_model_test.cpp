@@ -16,7 +16,7 @@ Run run(std::string id, std::int64_t at, std::string source, std::string status 
   return r;
 }
 
-std::vector<std::string> ids(const std::vector<Run>& runs) {
+std::vector<std::string> run_ids(const std::vector<Run>& runs) {
   std::vector<std::string> out;
   for (const Run& r : runs) out.push_back(r.id);
   return out;
@@ -29,8 +29,8 @@ TEST(RunsSummary, SplitsOwnFromSampleAndCountsOnlyOwn) {
       run("s1", 70, "sample", "failed", 9000),
   };
   const RunsSummary s = summarize_runs(runs);
-  EXPECT_EQ(ids(s.own), (std::vector<std::string>{"b", "c", "a"}));  // equal times keep stored order
-  EXPECT_EQ(ids(s.sample), (std::vector<std::string>{"s1", "seed1"}));
+  EXPECT_EQ(run_ids(s.own), (std::vector<std::string>{"b", "c", "a"}));  // equal times keep stored order
+  EXPECT_EQ(run_ids(s.sample), (std::vector<std::string>{"s1", "seed1"}));
   EXPECT_EQ(s.succeeded, 1u);  // "Success" is neither
   EXPECT_EQ(s.failed, 1u);
   EXPECT_EQ(wall_clock_text(s), "999ms");
