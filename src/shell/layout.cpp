@@ -10,6 +10,7 @@
 #include "core/text.hpp"
 #include "shell/shell.hpp"
 #include "shell/theme.hpp"
+#include "shell/toolkit_vec.hpp"
 
 namespace orv {
 
@@ -18,7 +19,6 @@ namespace {
 constexpr float kUnbounded = 1.0e7f;
 constexpr float kSelectablePadY = 3;
 
-ImVec2 iv(Vec2 v) { return ImVec2(v.x, v.y); }
 ImVec4 v4(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 
 }  // namespace

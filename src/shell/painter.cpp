@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <climits>
 
+#include "shell/toolkit_vec.hpp"
+
 namespace orv {
 
 void ShapeRecorder::fill_slot(std::size_t slot, std::vector<Shape> shapes) {
@@ -20,7 +22,6 @@ void ShapeRecorder::fill_slot(std::size_t slot, std::vector<Shape> shapes) {
 namespace {
 
 ImU32 col(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
-ImVec2 iv(Vec2 v) { return ImVec2(v.x, v.y); }
 
 ImDrawFlags corner_flags(Rounding r, float& radius) {
   radius = std::max({r.nw, r.ne, r.sw, r.se});

@@ -74,6 +74,8 @@ ThemeDef resolve_theme(const std::optional<std::string>& theme_id, std::string_v
 // one colour (or one whole copy), so no reader sees half a palette.
 void set_palette(const Palette& palette);
 Rgba palette_color(Slot slot);
+// Short for palette_color, for the code that paints with many of them.
+inline Rgba pc(Slot slot) { return palette_color(slot); }
 Palette active_palette();
 
 // `c` with alpha `a`, straight (not premultiplied): what the painter draws.

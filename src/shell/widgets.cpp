@@ -12,8 +12,6 @@ namespace orv {
 
 namespace {
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kClear{0, 0, 0, 0};
 

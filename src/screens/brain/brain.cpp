@@ -35,8 +35,6 @@ constexpr int kBacklinkLines = 3;
 // Columns reach down as far as their cards need; the row claims what they used.
 constexpr float kOpenHeight = 1.0e6f;
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 constexpr std::string_view kUnsavedText = "The editor holds text that is not saved.";
 constexpr std::string_view kConflict =
     "Another writer changed this note since you opened it. Keep their text, or save yours in its place?";

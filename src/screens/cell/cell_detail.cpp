@@ -17,8 +17,6 @@ namespace {
 
 using screens::CellFlags;
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 void back_to_hub(AppState& state, Ui& row, const std::string& category) {
   if (row.small_button("back").clicked) state.hub.selected_cell.reset();
   row.space(6);

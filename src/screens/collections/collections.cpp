@@ -24,8 +24,6 @@ namespace {
 
 using screens::PackCounts;
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 std::int64_t wall_now(Ui& ui) { return std::max<std::int64_t>(ui.shell().clock().wall_ms(), 0); }
 
 // What the cards asked for in this pass; carried out after the last card.

@@ -21,8 +21,6 @@ namespace {
 
 using screens::HubHit;
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 Rgba scaled(Rgba c, float k) {
   auto ch = [k](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(static_cast<float>(v) * k)); };
   return Rgba{ch(c.r), ch(c.g), ch(c.b), ch(c.a)};

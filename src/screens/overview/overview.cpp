@@ -23,8 +23,6 @@ using screens::Figure;
 // Where "Open the website" leads until the project has an address of its own.
 constexpr const char* kWebsite = "https://orvelant.example/";
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 std::int64_t wall_now(Ui& ui) { return std::max<std::int64_t>(ui.shell().clock().wall_ms(), 0); }
 
 // Deals the records into rows of n equal columns, with `gap` between two rows.

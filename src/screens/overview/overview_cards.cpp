@@ -18,8 +18,6 @@ namespace orv {
 
 namespace {
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 const std::vector<std::uint32_t>& family_totals(AppState& state) {
   count_family_cells(state);
   return state.overview.family_totals;

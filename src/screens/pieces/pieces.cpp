@@ -21,8 +21,6 @@ float progress_corner_radius(float height) {
 
 namespace {
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 // A painter clipped to the columns [from, to) of a row, and to the current clip.
 Painter column_painter(const Painter& p, float from, float to) {
   const Rect& c = p.clip();

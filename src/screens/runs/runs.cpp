@@ -15,8 +15,6 @@ namespace orv {
 
 namespace {
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 void runs_summary_tiles(Ui& ui, const screens::RunsSummary& s) {
   const std::string figures[4] = {fmt::format("{}", s.own.size()), fmt::format("{}", s.succeeded),
                                   fmt::format("{}", s.failed), screens::wall_clock_text(s)};

@@ -20,8 +20,6 @@ namespace orv {
 
 namespace {
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 bool is_custom_id(const AppState& state, std::string_view id) {
   const auto& custom = state.workspace.appearance.customThemes;
   return std::any_of(custom.begin(), custom.end(), [&](const ThemeDef& t) { return t.id == id; });

@@ -22,8 +22,6 @@ namespace orv {
 
 namespace {
 
-Rgba pc(Slot s) { return palette_color(s); }
-
 void identity_card(AppState& state, Ui& ui) {
   card(ui, state.theme_state, "identity", [&](Ui& c) {
     kicker_label(c, "workspace name", pc(Slot::Faint));
