@@ -7,7 +7,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 
-.PHONY: run test deps build debug clean fuzz sanitize windows windows-cross
+.PHONY: run test deps build debug clean fuzz sanitize windows
 
 MAKEFLAGS += --no-print-directory
 
@@ -21,21 +21,14 @@ build: deps
 run: build
 	@$(BUILD)/src/orvelant-native $(ARGS)
 
-# The Windows program is cross-built while the Linux tests run, at the idle priority, so it takes
-# only the processor time they leave unused; its output follows theirs. Its tests run under Wine
-# after the Linux ones, with the tests' Wine prefix and server up before the first of them, so
-# programs started at once do not race to start them; the Wine server is stopped at the end
-# either way. Both suites run whatever the other gives; the first failure is the exit code.
+# The Windows program's tests run under Wine after the Linux ones, with the tests' Wine prefix and
+# server up before the first of them, so programs started at once do not race to start them; the
+# Wine server is stopped at the end either way.
 test: build
-	@idle="chrt --idle 0"; $$idle true 2>/dev/null || idle="nice -n 19"; \
-	$$idle $(MAKE) windows-cross >$(abspath $(BUILD))/windows-cross.log 2>&1 & cross=$$!; \
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS); linux=$$?; \
-	wait $$cross; built=$$?; cat $(abspath $(BUILD))/windows-cross.log >&2; \
-	if [ $$built -ne 0 ]; then echo "the Windows build failed" >&2; exit $$built; fi; \
-	$(CURDIR)/scripts/windows-run cmd /c exit </dev/null >/dev/null 2>&1 || true; \
-	cd $(abspath $(WINDOWS_BUILD)) && ctest --output-on-failure -j $(JOBS); wine=$$?; \
-	$(CURDIR)/scripts/windows-run --stop; \
-	if [ $$linux -ne 0 ]; then exit $$linux; fi; exit $$wine
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) windows
+	@scripts/windows-run cmd /c exit </dev/null >/dev/null 2>&1 || true
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS); rc=$$?; $(CURDIR)/scripts/windows-run --stop; exit $$rc
 
 debug: deps
 	@cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug >/dev/null
@@ -55,10 +48,6 @@ sanitize: deps
 # supplies the build-time tools and the catalogue documents.
 WINDOWS_BUILD ?= build-windows
 windows: build
-	@$(MAKE) windows-cross
-
-# The cross build alone, against a host build that is up to date.
-windows-cross:
 	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows/toolchain.cmake \
 	  -DORVELANT_WINDOWS_DEPS="$$(JOBS=$(JOBS) scripts/windows-deps)" \
