@@ -381,19 +381,28 @@ void count_taken(InputTally& tally, const InputEvent& e) {
 }
 
 // Hands the queued events to the shell up to the first one that would change a key or button
-// already changed in this pass; the rest wait for the next pass.
+// already changed in this pass, or that comes with other modifiers than the keys and buttons
+// before it in this pass; the rest wait for the next pass. The toolkit holds one set of
+// modifiers per pass: a chord whose modifier is let go right after its key (Ctrl+V with Ctrl up
+// in the same pass, as a quick hand or a slow pass brings) would otherwise reach it as the bare
+// key, and the paste or shortcut would be lost.
 void feed_pass(Window& win, Shell& shell) {
   std::vector<int> changed_keys;
   std::vector<int> changed_buttons;
+  std::optional<std::uint8_t> pass_mods;
   auto seen = [](const std::vector<int>& v, int code) { return std::find(v.begin(), v.end(), code) != v.end(); };
+  auto same_mods = [&pass_mods](std::uint8_t mods) {
+    if (pass_mods && *pass_mods != mods) return false;
+    pass_mods = mods;
+    return true;
+  };
   while (!win.queue.empty()) {
     const InputEvent& e = win.queue.front();
     switch (e.kind) {
       case InputEvent::Kind::Key:
-        if (!e.repeat) {
-          if (seen(changed_keys, e.code)) return;
-          changed_keys.push_back(e.code);
-        }
+        if (!e.repeat && seen(changed_keys, e.code)) return;
+        if (!same_mods(e.mods)) return;
+        if (!e.repeat) changed_keys.push_back(e.code);
         shell.key(static_cast<Key>(e.code), e.down, e.mods, e.repeat);
         break;
       case InputEvent::Kind::Char:
@@ -401,6 +410,7 @@ void feed_pass(Window& win, Shell& shell) {
         break;
       case InputEvent::Kind::Button:
         if (seen(changed_buttons, e.code)) return;
+        if (!same_mods(e.mods)) return;
         changed_buttons.push_back(e.code);
         shell.modifiers(e.mods);
         shell.button(e.code, e.down);
