@@ -26,6 +26,7 @@
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
 #include "shell/frame_snapshot.hpp"
+#include "shell/input_queue.hpp"
 #include "shell/note_draft.hpp"
 #include "shell/painter.hpp"
 #include "shell/picture_renderer.hpp"
@@ -54,20 +55,6 @@ std::string g_last_glfw_error;
 extern "C" void on_glfw_error(int, const char* description) {
   g_last_glfw_error = description ? description : "unknown error";
 }
-
-// One input event as the window reported it. Events wait in a queue so that a press and its
-// release never reach the toolkit in one pass: it reads key and button state once per pass, and
-// a click that xdotool sends within a millisecond would otherwise be lost.
-struct InputEvent {
-  enum class Kind { Key, Char, Button, Pointer, Leave, Wheel } kind;
-  int code = 0;
-  bool down = false;
-  bool repeat = false;
-  std::uint8_t mods = 0;
-  char32_t ch = 0;
-  Vec2 pos{};
-  float wheel = 0;
-};
 
 // Manual moves and resizes, for a display without a window manager that takes them.
 struct ManualDrag {
@@ -380,28 +367,19 @@ void count_taken(InputTally& tally, const InputEvent& e) {
   }
 }
 
-// Hands the queued events to the shell up to the first one that would change a key or button
-// already changed in this pass; the rest wait for the next pass.
+// Hands the queued events the pass takes (see events_for_pass) to the shell; the rest wait for
+// the next pass.
 void feed_pass(Window& win, Shell& shell) {
-  std::vector<int> changed_keys;
-  std::vector<int> changed_buttons;
-  auto seen = [](const std::vector<int>& v, int code) { return std::find(v.begin(), v.end(), code) != v.end(); };
-  while (!win.queue.empty()) {
+  for (std::size_t n = events_for_pass(win.queue); n > 0; --n) {
     const InputEvent& e = win.queue.front();
     switch (e.kind) {
       case InputEvent::Kind::Key:
-        if (!e.repeat) {
-          if (seen(changed_keys, e.code)) return;
-          changed_keys.push_back(e.code);
-        }
         shell.key(static_cast<Key>(e.code), e.down, e.mods, e.repeat);
         break;
       case InputEvent::Kind::Char:
         shell.character(e.ch);
         break;
       case InputEvent::Kind::Button:
-        if (seen(changed_buttons, e.code)) return;
-        changed_buttons.push_back(e.code);
         shell.modifiers(e.mods);
         shell.button(e.code, e.down);
         break;

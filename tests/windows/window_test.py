@@ -247,14 +247,9 @@ class Note(WindowSuite):
         app = WineApp(self.d, self.prefix, "--screen", "brain")
         try:
             app.click(*self.TITLE)
+            # Pasted once: a chord whose Ctrl comes up in the pass after its V must still paste.
             paste(app, TEXT)
-            # Wine asks the X clipboard's owner when the program reads its clipboard; on a loaded
-            # machine the first answer can come too late for the paste, so it is pasted again.
-            try:
-                app.find(TEXT, exact=False, timeout=10)
-            except AssertionError:
-                paste(app, TEXT)
-                app.find(TEXT, exact=False)
+            app.find(TEXT, exact=False)
             app.click(*self.BODY)
             app.type("typed under wine 42")
             app.find("typed under wine 42", exact=False)
