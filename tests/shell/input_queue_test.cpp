@@ -14,24 +14,21 @@ namespace {
 
 constexpr int kCtrl = 341, kV = 86, kA = 65;
 
-InputEvent key(int code, bool down, std::uint8_t mods = 0) {
-  InputEvent e{InputEvent::Kind::Key};
+InputEvent press(InputEvent::Kind kind, int code, bool down, std::uint8_t mods) {
+  InputEvent e{kind};
   e.code = code;
   e.down = down;
   e.mods = mods;
   return e;
 }
+InputEvent key(int code, bool down, std::uint8_t mods = 0) { return press(InputEvent::Kind::Key, code, down, mods); }
 InputEvent held(int code, std::uint8_t mods = 0) {
   InputEvent e = key(code, true, mods);
   e.repeat = true;
   return e;
 }
 InputEvent button(int code, bool down, std::uint8_t mods = 0) {
-  InputEvent e{InputEvent::Kind::Button};
-  e.code = code;
-  e.down = down;
-  e.mods = mods;
-  return e;
+  return press(InputEvent::Kind::Button, code, down, mods);
 }
 InputEvent character(char32_t c) {
   InputEvent e{InputEvent::Kind::Char};
