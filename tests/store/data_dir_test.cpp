@@ -1,5 +1,7 @@
 #include "store/data_dir.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -117,6 +119,28 @@ TEST_F(DataDirTest, OrvelantHomeNeverCopies) {
   set("ORVELANT_HOME", (root_ / "Orvelant").string());
   EXPECT_EQ(resolve_data_dir(), root_ / "Orvelant");
   EXPECT_FALSE(fs::exists(root_ / "Orvelant"));
+}
+
+// A call's lock wait reaches its deadline: what is left is rounded up to the next millisecond, and
+// stays within the store's wait and above nothing.
+TEST(LockWaitNow, RoundsWhatIsLeftUpWithinTheStoresWait) {
+  using std::chrono::milliseconds;
+  WorkspaceStore store;
+  store.lock_wait = milliseconds(600);
+  EXPECT_EQ(store.lock_wait_now(), milliseconds(600));  // outside a call
+  const std::chrono::nanoseconds aheads[] = {milliseconds(600), std::chrono::microseconds(100'500),
+                                             std::chrono::hours(1), -milliseconds(5)};
+  const auto within = [](std::chrono::nanoseconds d) {
+    return std::clamp(std::chrono::ceil<milliseconds>(d), milliseconds(0), milliseconds(600));
+  };
+  for (const auto ahead : aheads) {
+    const auto before = std::chrono::steady_clock::now();
+    store.lock_deadline = before + ahead;
+    const auto left = store.lock_wait_now();
+    const auto elapsed = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(left, within(ahead - elapsed)) << ahead.count() << " ns ahead";
+    EXPECT_LE(left, within(ahead)) << ahead.count() << " ns ahead";
+  }
 }
 
 }  // namespace
