@@ -94,7 +94,7 @@ std::int64_t WorkspaceStore::file_system_now() const {
 
 std::chrono::milliseconds WorkspaceStore::lock_wait_now() const {
   if (!lock_deadline) return lock_wait;
-  // Rounded up: the wait of the call's last try ends at its deadline, not a fraction before it.
+  // Rounded up: each try's wait ends at the call's deadline, not a fraction of a millisecond before.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(*lock_deadline - std::chrono::steady_clock::now());
   return std::clamp(left, std::chrono::milliseconds(0), lock_wait);
 }
