@@ -36,7 +36,8 @@ int print_lines(const std::vector<std::string>& lines) {
 int run_window_mode(orv::Screen start) {
   orv::install_crash_log_hook(orv::resolve_data_dir() / "crash.log");
   auto result = orv::run_window(start, orv::draw_screen, orv::prepare_screen);
-  if (result) return 0;
+  // A stop that left something unsaved has said what, on standard error and in crash.log.
+  if (result) return result->saved ? 0 : 1;
   const auto crash_log = orv::resolve_data_dir() / "crash.log";
   if (const auto log = orv::platform::open_for_appending(crash_log)) orv::write_window_failure(log.get(), result.error());
   print_err(fmt::format("orvelant: window failed: {}\n", result.error()));

@@ -26,10 +26,13 @@ if(ORVELANT_WINDOW)
   # The window itself under Wine on Xvfb; its screenshots go beside the Linux ones.
   # Copied into the test's virtual environment as ovix-serve.exe.
   add_executable(ovix_standin_windows windows/ovix_standin.cpp)
+  # Another program beside the window: one that holds a file open, one that ends the session.
+  add_executable(session_helper windows/session_helper.cpp)
+  target_link_libraries(session_helper PRIVATE shell32)
   add_test(NAME windows.window
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_test.py)
   set_tests_properties(windows.window PROPERTIES LABELS gui TIMEOUT 900
-    ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};ORV_SCREENSHOTS=${ORVELANT_HOST_BUILD}/screenshots;ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix_standin_windows>")
+    ENVIRONMENT "ORVELANT_EXE=$<TARGET_FILE:orvelant-native>;ORVELANT_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};ORV_SCREENSHOTS=${ORVELANT_HOST_BUILD}/screenshots;ORV_OVIX_SERVE_BINARY=$<TARGET_FILE:ovix_standin_windows>;ORVELANT_SESSION_HELPER=$<TARGET_FILE:session_helper>")
 endif()
 
 find_program(NODE node)

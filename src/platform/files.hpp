@@ -131,6 +131,28 @@ class ExclusiveFileLock {
   UniqueFd fd_;
 };
 
+// While one stands on a thread, a replace on that thread whose target another program holds open
+// in a way that stops it (on Windows: open without delete sharing) is tried once and fails at
+// once, where it would otherwise wait a few seconds for the hold to end; `met_hold` then says so.
+// A caller that must not stand still (the window's UI thread) tries again later instead. Where
+// no open file stops a replace, it changes nothing.
+class ReplaceWithoutWaiting {
+ public:
+  ReplaceWithoutWaiting() : outer_(current_) { current_ = this; }
+  ~ReplaceWithoutWaiting() { current_ = outer_; }
+  ReplaceWithoutWaiting(const ReplaceWithoutWaiting&) = delete;
+  ReplaceWithoutWaiting& operator=(const ReplaceWithoutWaiting&) = delete;
+  bool met_hold() const { return met_hold_; }
+  // The innermost one of this thread, if any, and the replace's report to it.
+  static ReplaceWithoutWaiting* active() { return current_; }
+  void note_hold() { met_hold_ = true; }
+
+ private:
+  static inline thread_local ReplaceWithoutWaiting* current_ = nullptr;
+  ReplaceWithoutWaiting* outer_;
+  bool met_hold_ = false;
+};
+
 // Bytes written whole and flushed under a temporary name beside `target`, waiting to be
 // published under the real name. The temporary file is removed when the object goes, unless it
 // was published.

@@ -101,11 +101,25 @@ bool held_by_another(DWORD err) {
   return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
 }
 
+// Whether another program has `path` open without delete sharing now: a denied replace for that
+// reason ends when the program lets go, one for any other (a folder's permissions) does not.
+bool open_without_delete_sharing(const wchar_t* path) {
+  const HANDLE h = ::CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(h);
+    return false;
+  }
+  return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 BOOL move_retrying(const wchar_t* from, const wchar_t* to, DWORD flags) {
   for (int attempt = 0;; ++attempt) {
     if (::MoveFileExW(from, to, flags)) return TRUE;
     const DWORD err = ::GetLastError();
-    if (!held_by_another(err) || attempt >= 40) {
+    ReplaceWithoutWaiting* no_wait = ReplaceWithoutWaiting::active();
+    if (no_wait && held_by_another(err) && open_without_delete_sharing(to)) no_wait->note_hold();
+    if (!held_by_another(err) || attempt >= 40 || no_wait) {
       ::SetLastError(err);
       return FALSE;
     }

@@ -93,19 +93,26 @@ void attach_missing_std_streams() {
 void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
 
 namespace {
-std::atomic<void (*)()> g_stop_request{nullptr};
-extern "C" void stop_signal(int) {
-  if (auto f = g_stop_request.load()) f();
+std::atomic<void (*)(int)> g_stop_request{nullptr};
+extern "C" void stop_signal(int signal) {
+  if (auto f = g_stop_request.load()) f(signal);
 }
 }  // namespace
 
-void on_stop_request(void (*on_request)()) {
+void on_stop_request(void (*on_request)(int)) {
   g_stop_request.store(on_request);
   struct sigaction sa {};
   sa.sa_handler = stop_signal;
   sigemptyset(&sa.sa_mask);
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGINT, &sa, nullptr);
+  // The terminal the window was started from went away: nobody is left to ask either.
+  ::sigaction(SIGHUP, &sa, nullptr);
+}
+
+std::string stop_request_name(int code) {
+  if (const auto name = signal_name(code)) return "SIG" + *name;
+  return "signal " + std::to_string(code);
 }
 
 void install_crash_hook() {}

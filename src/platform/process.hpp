@@ -45,12 +45,16 @@ char path_list_separator();
 // Standard streams that the starter left closed are pointed at the null device, so that writing
 // to them is dropped without error and no file the program opens takes their place.
 void attach_missing_std_streams();
-// Calls `on_request` (which may only set an atomic flag) when the user or the system asks the
-// program to stop: SIGTERM and SIGINT where there are signals; Ctrl+C, Ctrl+Break, the closing
-// of the console, logging off and shutting down where there is a console control handler. For
-// the last three the system ends the process soon after asking, so the program has a few
-// seconds to finish its stop: the request is answered only by the process ending.
-void on_stop_request(void (*on_request)());
+// Calls `on_request` (which may only set an atomic flag) with the request's code when the user
+// or the system asks the program to stop: SIGTERM, SIGINT and SIGHUP where there are signals;
+// Ctrl+C, Ctrl+Break, the closing of the console, logging off and shutting down where there is a
+// console control handler. For the last three the system ends the process soon after asking, so
+// the program has a few seconds to finish its stop: the request is answered only by the process
+// ending. A windowed program has no console: its log-off and shut-down come to its window (see
+// `on_session_end`).
+void on_stop_request(void (*on_request)(int code));
+// How the user knows the request of that code: "SIGTERM", "Ctrl+C".
+std::string stop_request_name(int code);
 // Where the system would otherwise show a dialog for a crash (and leave the process waiting for
 // someone to close it), the crash is reported as a panic, through the panic hook, and the
 // process ends at once. Elsewhere the system's own report (the ending signal) stands.

@@ -127,10 +127,10 @@ void attach_missing_std_streams() {
 
 namespace {
 
-std::atomic<void (*)()> g_stop_request{nullptr};
+std::atomic<void (*)(int)> g_stop_request{nullptr};
 
 BOOL WINAPI on_console_control(DWORD event) {
-  if (auto f = g_stop_request.load()) f();
+  if (auto f = g_stop_request.load()) f(static_cast<int>(event));
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -165,9 +165,20 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS* info) {
 
 }  // namespace
 
-void on_stop_request(void (*on_request)()) {
+void on_stop_request(void (*on_request)(int)) {
   g_stop_request.store(on_request);
   ::SetConsoleCtrlHandler(on_console_control, TRUE);
+}
+
+std::string stop_request_name(int code) {
+  switch (static_cast<DWORD>(code)) {
+    case CTRL_C_EVENT: return "Ctrl+C";
+    case CTRL_BREAK_EVENT: return "Ctrl+Break";
+    case CTRL_CLOSE_EVENT: return "the console's closing";
+    case CTRL_LOGOFF_EVENT: return "the log-off";
+    case CTRL_SHUTDOWN_EVENT: return "the shut-down";
+    default: return "a stop request";
+  }
 }
 
 void install_crash_hook() {

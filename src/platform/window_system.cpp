@@ -23,6 +23,9 @@ std::optional<ScreenPoint> NativeWindow::pointer_on_screen() const {
   return ScreenPoint{p->x, p->y};
 }
 
+// An X session ends its programs with SIGHUP or SIGTERM.
+void NativeWindow::on_session_end(void (*)(void*, const char*), void*) {}
+
 // The window library reads the work area from the window manager itself.
 std::optional<ScreenRect> desktop_work_area() { return std::nullopt; }
 

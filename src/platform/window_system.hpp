@@ -37,6 +37,11 @@ class NativeWindow {
   bool start_drag(WmDrag how, ScreenPoint pointer);
   // The pointer on the screen, read from the system (not from events, which lag behind a move).
   std::optional<ScreenPoint> pointer_on_screen() const;
+  // Calls `on_end(user, what)` on the window's thread when the user's session ends (`what`
+  // names it: "the log-off", "the shut-down") where the system says so to the window; the
+  // system may end the process as soon as the call returns. Where the session's end comes to
+  // the process as a signal instead (see `on_stop_request`), nothing is called.
+  void on_session_end(void (*on_end)(void* user, const char* what), void* user);
 
  private:
   void* display_ = nullptr;

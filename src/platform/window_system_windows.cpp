@@ -28,7 +28,35 @@ WPARAM size_edge(WmDrag how) {
   return 0;
 }
 
+// The session's end, heard in front of the window library's own message handler, which leaves
+// both messages to the default handling: the log-off or shut-down would then end the process
+// with nothing saved.
+WNDPROC g_library_proc = nullptr;
+void (*g_on_end)(void*, const char*) = nullptr;
+void* g_on_end_user = nullptr;
+
+LRESULT CALLBACK session_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_QUERYENDSESSION:
+      // The window never holds the session up: what it holds is saved when the end comes.
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam && g_on_end) g_on_end(g_on_end_user, (lparam & ENDSESSION_LOGOFF) ? "the log-off" : "the shut-down");
+      return 0;
+    default:
+      return ::CallWindowProcW(g_library_proc, hwnd, message, wparam, lparam);
+  }
+}
+
 }  // namespace
+
+void NativeWindow::on_session_end(void (*on_end)(void*, const char*), void* user) {
+  if (!window_ || g_library_proc) return;
+  g_on_end = on_end;
+  g_on_end_user = user;
+  g_library_proc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(hwnd_of(window_), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(session_proc)));
+}
 
 NativeWindow::NativeWindow(const GlfwApi& api, GLFWwindow* window) {
   if (api.glfwGetWin32Window) window_ = reinterpret_cast<std::uintptr_t>(api.glfwGetWin32Window(window));

@@ -81,6 +81,10 @@ struct AppState : ControlWindowState {
   bool save_failure_reported = false;
   // Why the last save of the workspace did not reach the disk; none once a save does.
   std::optional<std::string> save_failure;
+  // That failure met workspace.json held open by another program: the save waits for its end.
+  bool save_waits_for_holder = false;
+  // note-draft.json holds the editor's text from a stop (see note_draft.hpp).
+  bool note_draft_kept = false;
   // What the loads at start set aside, restored or could not keep, shown on whichever screen is
   // open until the user dismisses it (Settings lists every notice).
   std::optional<std::string> start_alert;

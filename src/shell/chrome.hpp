@@ -34,6 +34,13 @@ void close_prompt(AppState& state, Ui& root);
 bool close_must_wait(AppState& state);
 // Why a close now would lose what the window holds: the last save's failure, if any.
 std::optional<std::string> unsaved_reason(const AppState& state);
+// The close of a stop that nobody can be asked about (a signal, a log-off, a shut-down): does
+// what the prompt's "Save and close" would, without a question. The editor's unsaved text is
+// written as its note when it has a title and no other writer's change of that note would be
+// written over; otherwise, or when that write does not reach the disk, it is kept in the note
+// draft that the next start offers back. Then everything pending is saved, waiting out a short
+// hold of the file by another program. Gives what did not reach the disk, none when all did.
+std::optional<std::string> close_unattended(AppState& state, std::int64_t now_ms);
 void shortcut_rows(Ui& row, std::string_view keys, std::string_view description, const ThemeState& theme);
 
 // The screens the palette lists for a query, in screen order.

@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "core/unicode.hpp"
 #include "shell/app_state.hpp"
+#include "shell/disk_watch.hpp"
 #include "shell/chrome.hpp"
 #include "shell/layers.hpp"
 #include "shell/note_draft.hpp"
@@ -114,11 +118,38 @@ void failed_save_prompt(AppState& state, Ui& root, const std::string& reason) {
 }  // namespace
 
 std::optional<std::string> unsaved_reason(const AppState& state) {
+  if (state.save_failure && state.save_waits_for_holder) return std::string(kWaitingForHolder);
   if (state.save_failure) return fmt::format("could not save the workspace: {}", *state.save_failure);
   if (state.control_save_failure && state.control_on_disk != state.control) {
     return fmt::format("could not save the control plane: {}", *state.control_save_failure);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> close_unattended(AppState& state, std::int64_t now_ms) {
+  std::vector<std::string> lost;
+  take_disk_changes(state);
+  follow_open_note(state);
+  if (note_draft_unsaved(state)) {
+    const KeptDraft draft = draft_of(state);
+    const bool writable = !unicode::trim(state.brain.note_title).empty() && !note_draft_conflicted(state);
+    if (!writable || write_note_draft(state, now_ms, HeldFile::Wait) != DraftWrite::Written) {
+      if (Status kept = keep_note_draft(state, draft); !kept) {
+        lost.push_back(fmt::format("the note editor's text could not be kept in note-draft.json: {}", kept.error()));
+      }
+    } else {
+      forget_kept_draft(state, true);
+    }
+  } else {
+    forget_kept_draft(state, true);
+  }
+  if (state.dirty || state.kept_copy_unwritten) save_all(state, HeldFile::Wait);
+  if (auto reason = unsaved_reason(state)) lost.insert(lost.begin(), std::move(*reason));
+  if (lost.empty()) return std::nullopt;
+  std::string text;
+  for (const std::string& part : lost) text += (text.empty() ? "" : "; ") + part;
+  if (state.note_draft_kept && lost.size() == 1) text += "; the note editor's text is kept in note-draft.json";
+  return text;
 }
 
 bool close_must_wait(AppState& state) {

@@ -144,7 +144,9 @@ void status_line(AppState& state, Ui& root) {
     const float dismiss_width = failure ? 0.0f : band.painter().layout_text(kDismiss, font).size.x + 16;
     const std::string text = band.painter().fit_text(failure ? *failure : *state.start_alert, font,
                                                      std::max(1.0f, room - dismiss_width));
-    band.painter().text({row.x0 + 12, ry}, Align2::left_center(), text, font, failure ? kDangerText : kWarning);
+    // A save that waits for another program's hold is a wait, not a failure.
+    const bool failed = failure && !(state.save_failure && state.save_waits_for_holder);
+    band.painter().text({row.x0 + 12, ry}, Align2::left_center(), text, font, failed ? kDangerText : kWarning);
     if (!failure) {
       const float end = row.x0 + 12 + band.painter().layout_text(text, font).size.x + 16;
       band.painter().text({end, ry}, Align2::left_center(), kDismiss, font, palette_color(Slot::Dim));

@@ -1,11 +1,18 @@
 #include "shell/note_draft.hpp"
 
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
 #include "core/find_by_id.hpp"
+#include "core/json_write.hpp"
 #include "core/unicode.hpp"
 #include "mcp/brain_tools.hpp"
 #include "shell/disk_watch.hpp"
 #include "shell/frame.hpp"
 #include "shell/save_all.hpp"
+#include "platform/files.hpp"
 #include "store/brain.hpp"
 
 namespace orv {
@@ -13,6 +20,9 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kChangedElsewhere = "Another writer changed this note; the editor keeps your edits.";
+constexpr std::string_view kDraftFile = "note-draft.json";
+constexpr std::string_view kDraftBack =
+    "The editor holds the text it had when the window was stopped; it is not saved yet.";
 constexpr std::string_view kDeletedElsewhere =
     "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again.";
 
@@ -59,7 +69,106 @@ BrainFields::DraftBlock block_of(DraftWrite w) {
   return BrainFields::DraftBlock::None;
 }
 
+std::filesystem::path draft_path(const AppState& state) { return state.store.folder / std::string(kDraftFile); }
+
+json::Value note_value(const Note& n) {
+  return json::Value{{"id", n.id},         {"title", n.title},         {"body", n.body},
+                     {"tags", n.tags},     {"stub", n.stub},           {"source", n.source},
+                     {"createdAt", n.createdAt}, {"updatedAt", n.updatedAt}};
+}
+
+Note note_of(const json::Value& v) {
+  Note n;
+  n.id = v.value("id", "");
+  n.title = v.value("title", "");
+  n.body = v.value("body", "");
+  if (const auto tags = v.find("tags"); tags != v.end() && tags->is_array()) {
+    for (const auto& t : *tags) {
+      if (t.is_string()) n.tags.push_back(t.get<std::string>());
+    }
+  }
+  n.stub = v.value("stub", false);
+  n.source = v.value("source", "");
+  n.createdAt = v.value("createdAt", std::int64_t{0});
+  n.updatedAt = v.value("updatedAt", std::int64_t{0});
+  return n;
+}
+
+Result<KeptDraft> read_kept_draft(std::string_view text) {
+  const json::Value v = json::Value::parse(text, nullptr, false);
+  if (v.is_discarded() || !v.is_object()) return fail("it is not a JSON object");
+  const auto text_of = [&v](const char* key) -> Result<std::string> {
+    const auto it = v.find(key);
+    if (it == v.end() || !it->is_string()) return fail(fmt::format("\"{}\" is not a text", key));
+    return it->get<std::string>();
+  };
+  KeptDraft d;
+  auto title = text_of("title");
+  if (!title) return std::move(title).take_error();
+  auto body = text_of("body");
+  if (!body) return std::move(body).take_error();
+  auto tags = text_of("tags");
+  if (!tags) return std::move(tags).take_error();
+  d.title = std::move(*title);
+  d.body = std::move(*body);
+  d.tags = std::move(*tags);
+  if (const auto id = v.find("note"); id != v.end() && id->is_string()) d.note_id = id->get<std::string>();
+  if (const auto src = v.find("source"); src != v.end() && src->is_object()) d.source = note_of(*src);
+  d.changed_elsewhere = v.value("changedElsewhere", false);
+  return d;
+}
+
 }  // namespace
+
+KeptDraft draft_of(const AppState& state) {
+  return KeptDraft{state.brain.note_title,    state.brain.note_body,   state.brain.note_tags,
+                   state.brain.selected_note, state.brain.note_source, state.brain.note_changed_elsewhere};
+}
+
+Status keep_note_draft(AppState& state, const KeptDraft& draft) {
+  json::Value v{{"title", draft.title}, {"body", draft.body}, {"tags", draft.tags}};
+  if (draft.note_id) v["note"] = *draft.note_id;
+  if (draft.source) v["source"] = note_value(*draft.source);
+  if (draft.changed_elsewhere) v["changedElsewhere"] = true;
+  // The text may be private: the file is the user's alone.
+  ORV_TRY(platform::atomic_replace(draft_path(state), json::pretty(v) + "\n", 0600));
+  state.note_draft_kept = true;
+  return {};
+}
+
+void offer_kept_draft(AppState& state) {
+  const std::filesystem::path path = draft_path(state);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  auto text = platform::read_file(path);
+  Result<KeptDraft> draft = text ? read_kept_draft(*text) : Result<KeptDraft>(fail(text.error()));
+  if (!draft) {
+    state.notices.push_back(fmt::format("{} did not read ({}); it stays in the data folder", kDraftFile, draft.error()));
+    return;
+  }
+  state.note_draft_kept = true;
+  state.brain.note_title = std::move(draft->title);
+  state.brain.note_body = std::move(draft->body);
+  state.brain.note_tags = std::move(draft->tags);
+  state.brain.selected_note = std::move(draft->note_id);
+  state.brain.note_source = std::move(draft->source);
+  // The note as it is stored now may have moved on since the editor took it in: the first look
+  // says so beside the texts, and "Save note" asks before it writes over that change.
+  follow_open_note(state);
+  if (draft->changed_elsewhere && stored_note(state)) {
+    state.brain.note_changed_elsewhere = true;
+    state.brain.brain_notice = std::string(kChangedElsewhere);
+  }
+  if (!state.brain.brain_notice) state.brain.brain_notice = std::string(kDraftBack);
+  state.notices.push_back("the note editor's text from before the window was stopped is back in the Brain editor");
+}
+
+void forget_kept_draft(AppState& state, bool settled) {
+  if (!state.note_draft_kept || !settled) return;
+  std::error_code ec;
+  std::filesystem::remove(draft_path(state), ec);
+  if (!ec) state.note_draft_kept = false;
+}
 
 void open_note(AppState& state, const Note& note) {
   state.brain.selected_note = note.id;
@@ -116,7 +225,7 @@ void follow_open_note(AppState& state) {
   state.brain.brain_notice = std::string(kChangedElsewhere);
 }
 
-DraftWrite write_note_draft(AppState& state, std::int64_t now_ms) {
+DraftWrite write_note_draft(AppState& state, std::int64_t now_ms, HeldFile held) {
   const std::string title(unicode::trim(state.brain.note_title));
   if (title.empty()) return DraftWrite::NeedsTitle;
   const Note written = write_note(state.workspace, state.brain.selected_note, title, state.brain.note_body,
@@ -126,7 +235,7 @@ DraftWrite write_note_draft(AppState& state, std::int64_t now_ms) {
   state.brain.brain_notice.reset();
   end_questions(state);
   state.dirty = true;
-  save_all(state);
+  save_all(state, held);
   // A failed save keeps the note in the window's workspace and tries again on a later pass.
   return state.dirty ? DraftWrite::SaveFailed : DraftWrite::Written;
 }

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "core/result.hpp"
 #include "shell/app_state.hpp"
+#include "shell/save_all.hpp"
 
 namespace orv {
 
@@ -35,7 +37,26 @@ void follow_open_note(AppState& state);
 
 // Writes the editor's note through the brain's write rule and saves at once.
 enum class DraftWrite : std::uint8_t { Written, NeedsTitle, SaveFailed };
-DraftWrite write_note_draft(AppState& state, std::int64_t now_ms);
+DraftWrite write_note_draft(AppState& state, std::int64_t now_ms, HeldFile held = HeldFile::TryNextPass);
+
+// The editor's texts kept in the data folder (note-draft.json) when the window is stopped with
+// nobody to ask about them, and offered back in the editor at the next start. The file goes
+// once the editor no longer holds them unsaved (written, discarded, or the window closed by
+// the user) and stays while it does, so a crash meanwhile loses nothing.
+struct KeptDraft {
+  std::string title, body, tags;
+  std::optional<std::string> note_id;  // the open note the texts edit, if any
+  std::optional<Note> source;          // that note as the editor took it in
+  bool changed_elsewhere = false;      // another writer changed it under the texts since
+};
+KeptDraft draft_of(const AppState& state);
+Status keep_note_draft(AppState& state, const KeptDraft& draft);
+// At start: puts a kept draft in the editor, with a notice; a file that does not read stays
+// where it is, and the notice says so.
+void offer_kept_draft(AppState& state);
+// Removes the file once nothing in the editor needs it (`settled`: the editor's texts are
+// saved or were dropped by the user).
+void forget_kept_draft(AppState& state, bool settled);
 
 // "Save note": when the open note changed elsewhere under the user's edits, asks which text to
 // keep instead of writing; otherwise writes. A change another writer saved since the last look

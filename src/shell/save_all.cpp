@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <iterator>
+#include <optional>
 
 #include "control/control_file.hpp"
+#include "platform/files.hpp"
 #include "store/save.hpp"
 
 namespace orv {
@@ -25,13 +27,17 @@ const ThemeDef& theme_to_store(const AppState& state) {
   return state.theme_state.active_theme;
 }
 
-void save_all(AppState& state) {
+void save_all(AppState& state, HeldFile held) {
   const ThemeState& t = state.theme_state;
   const Rgba accent = palette_from_theme(theme_to_store(state)).accent();
   const std::string accent_text = fmt::format("#{:02X}{:02X}{:02X}", accent.r, accent.g, accent.b);
   apply_window_appearance(state.workspace, theme_to_store(state).id, accent_text, t.compact, t.reduce_motion);
 
+  std::optional<platform::ReplaceWithoutWaiting> no_wait;
+  if (held == HeldFile::TryNextPass) no_wait.emplace();
   const SaveOutcome out = save_workspace(state.store, state.workspace, state.merge_base);
+  const bool met_hold = no_wait && no_wait->met_hold();
+  no_wait.reset();
   if (out.written) {
     // The merge may have moved the selected note to a free id when another writer took its own.
     if (state.brain.selected_note) state.brain.selected_note = out.saved_id(*state.brain.selected_note);
@@ -41,17 +47,22 @@ void save_all(AppState& state) {
     state.save_failure_reported = false;
     state.save_retry_pass = 0;
     state.save_failure.reset();
+    state.save_waits_for_holder = false;
     if (out.merged) {
       state.notices.push_back("another writer changed the workspace; both sides were merged");
       ++state.disk_merges;
     }
   } else {
     // Nothing reached the disk: the change stays pending and is tried again later.
+    // A file that another program holds open is tried again on the next pass: the hold ends
+    // when that program lets go, and each try costs the pass only one attempt.
     state.dirty = true;
-    state.save_retry_pass = state.pass_count + kRetryPasses;
+    state.save_retry_pass = state.pass_count + (met_hold ? 1 : kRetryPasses);
     state.save_failure = out.error;
+    state.save_waits_for_holder = met_hold;
     if (!state.save_failure_reported) {
-      state.notices.push_back(fmt::format("could not save the workspace: {}", out.error));
+      state.notices.push_back(met_hold ? std::string(kWaitingForHolder)
+                                       : fmt::format("could not save the workspace: {}", out.error));
       state.save_failure_reported = true;
     }
   }

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <string_view>
+
 #include "shell/app_state.hpp"
 
 namespace orv {
@@ -7,7 +10,15 @@ namespace orv {
 // the locked, merging save, then control.json when the cached control plane changed since it
 // was last loaded or written. A failed workspace write keeps `dirty` and the merge base, pushes
 // its notice once (until a save succeeds again) and leaves the retry to a later pass.
-void save_all(AppState& state);
+// A workspace.json that another program holds open (where that stops a replace) is tried once
+// and again on the next pass, so the window keeps drawing meanwhile; a save that nobody waits
+// on (the window's stop) waits for the hold a few seconds instead.
+enum class HeldFile : std::uint8_t { TryNextPass, Wait };
+void save_all(AppState& state, HeldFile held = HeldFile::TryNextPass);
+
+// What the status line says while the save waits for another program's hold to end.
+inline constexpr std::string_view kWaitingForHolder =
+    "waiting for another program to let go of workspace.json; the change is kept and saved once it does";
 
 // The theme a save stores: the active one, except while a theme draft is previewed, when it is
 // the theme that was active before the draft opened (the draft reaches the file only when saved).

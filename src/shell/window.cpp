@@ -47,8 +47,39 @@ using platform::GlfwApi;
 constexpr int kIdleWaitMs = 120;
 
 std::atomic<bool> g_stop_requested{false};
+std::atomic<int> g_stop_code{0};
 
-void on_stop_request() { g_stop_requested.store(true); }
+void on_stop_request(int code) {
+  g_stop_code.store(code);
+  g_stop_requested.store(true);
+}
+
+// A stop that nobody can be asked about: what the window holds is saved as its close would, and
+// what did not reach the disk is said where someone may look for it later.
+bool close_for_stop(AppState& state, Shell& shell, std::string_view cause) {
+  const std::optional<std::string> lost = close_unattended(state, std::max<std::int64_t>(shell.clock().wall_ms(), 0));
+  if (!lost) return true;
+  const std::string said = fmt::format("stopped by {}; not saved: {}\n", cause, *lost);
+  (void)platform::write_all(2, "orvelant: " + said);
+  if (const auto log = platform::open_for_appending(state.store.folder / "crash.log")) (void)platform::write_all(log.get(), said);
+  return false;
+}
+
+// The session's end, told to the window: the system may end the process as soon as the save
+// returns, so it happens there and then, and the loop ends after it.
+struct SessionEnd {
+  AppState* state = nullptr;
+  Shell* shell = nullptr;
+  bool ended = false;
+  bool saved = true;
+};
+
+void on_session_end(void* user, const char* what) {
+  auto& end = *static_cast<SessionEnd*>(user);
+  if (end.ended) return;
+  end.ended = true;
+  end.saved = close_for_stop(*end.state, *end.shell, what);
+}
 
 std::string g_last_glfw_error;
 
@@ -209,6 +240,7 @@ class GlfwHost : public WindowHost {
     last_release_ = native_.pointer_on_screen();
     left_down_ = false;
   }
+  platform::NativeWindow& native() { return native_; }
   void end_drag() {
     if (manual_ && last_release_) follow_drag(*last_release_);
     manual_.reset();
@@ -558,6 +590,13 @@ AppStart create_app(const FontRegistry& fonts, Screen start, const ScreenPrepare
   AppStart made;
   made.state = load_app_state(WorkspaceStore{resolve_data_dir(), {}}, build_catalogue());
   apply_start_screen(made.state, start);
+  // The editor's text from a stop comes back, and whatever screen opens says so.
+  const std::size_t said = made.state.notices.size();
+  offer_kept_draft(made.state);
+  for (std::size_t i = said; i < made.state.notices.size(); ++i) {
+    const std::string& notice = made.state.notices[i];
+    made.state.start_alert = made.state.start_alert ? *made.state.start_alert + "  \u00b7  " + notice : notice;
+  }
   std::vector<char32_t> points = first_code_points(made.state);
   if (!prepare) {
     made.fonts = fonts.bake_first(std::move(points));
@@ -572,7 +611,7 @@ AppStart create_app(const FontRegistry& fonts, Screen start, const ScreenPrepare
   return made;
 }
 
-Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPreparer& prepare) {
+Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPreparer& prepare) {
   auto loaded = platform::load_glfw();
   if (!loaded) return fail(loaded.error());
   const GlfwApi* api = *loaded;
@@ -657,12 +696,15 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPre
   });
 
   platform::on_stop_request(on_stop_request);
+  SessionEnd session{&state, &shell};
+  win.host->native().on_session_end(on_session_end, &session);
   if (channel) win.tally = &channel->input();
   // The first pass runs at once; the rest follow the events and the pass's own request.
   int wait_ms = 0;
-  while (!api->glfwWindowShouldClose(handle)) {
+  std::optional<std::string> stopped_by;
+  while (!api->glfwWindowShouldClose(handle) && !session.ended) {
     if (g_stop_requested.load()) {
-      shell.host().close();
+      stopped_by = platform::stop_request_name(g_stop_code.load());
       break;
     }
     if (wait_ms > 0) {
@@ -670,17 +712,23 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPre
     } else {
       api->glfwPollEvents();
     }
-    if (api->glfwWindowShouldClose(handle)) break;
+    if (api->glfwWindowShouldClose(handle) || session.ended) break;
     present_pass(win, shell, state, draw_screen, p, channel ? &*channel : nullptr);
     win.host->reap_openers();
+    // A kept draft goes once the editor no longer holds its text unsaved.
+    if (state.note_draft_kept) forget_kept_draft(state, !note_draft_unsaved(state));
     const int asked = win.host->take_repaint_ms();
     wait_ms = (!win.queue.empty() || shell.animating() || pictures.wants_pass()) ? 0 : asked;
     if (channel) channel->publish(state, PassEnd{p.counters, wait_ms > 0}, shell.recorder().shapes());
   }
-  // Every pass that changed the workspace saved it, unless that save failed: try once more.
-  // A copy kept over a broken file is written now too.
-  if (state.dirty || state.kept_copy_unwritten) save_all(state);
-  return {};
+  if (session.ended) return WindowEnd{session.saved};
+  if (stopped_by) return WindowEnd{close_for_stop(state, shell, *stopped_by)};
+  // The user closed the window and was asked about the editor's text: a kept draft has had its
+  // answer. Every pass that changed the workspace saved it, unless that save failed: try once
+  // more. A copy kept over a broken file is written now too.
+  forget_kept_draft(state, true);
+  if (state.dirty || state.kept_copy_unwritten) save_all(state, HeldFile::Wait);
+  return WindowEnd{};
 }
 
 }  // namespace orv

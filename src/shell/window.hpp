@@ -19,8 +19,13 @@ struct AppStart {
 AppStart create_app(const FontRegistry& fonts, Screen start, const ScreenPreparer& prepare = {});
 
 // Opens the window on `start` (or its default screen for Screen::None) and returns when it
-// closes, or with the reason it could not run.
-Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPreparer& prepare = {});
+// closes, or with the reason it could not run. A window stopped with nobody to ask (a signal, a
+// log-off, a shut-down) saves what it holds as its close would; what did not reach the disk is
+// then said on standard error and in crash.log, and `saved` is false.
+struct WindowEnd {
+  bool saved = true;
+};
+Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPreparer& prepare = {});
 
 // One headless pass of the window's interface at 1440 x 900 on a throw-away data folder under
 // the temporary folder; prints the painted shapes to standard output.

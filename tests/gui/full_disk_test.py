@@ -7,6 +7,7 @@ root); elsewhere the test is skipped with the reason."""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -86,6 +87,30 @@ class FullDisk(unittest.TestCase):
         os.remove(filler)
         self.assertEqual(app.proc.wait(timeout=60), 0)
         self.assertEqual(titles(self.home), before + ["Written on a full disk"])
+        for name in os.listdir(self.home):
+            self.assertNotIn(".tmp", name)
+
+    def test_a_signal_over_a_failed_save_says_what_was_not_saved_and_exits_with_1(self):
+        display = gui.Display(SIZE[0] + 16, SIZE[1] + 16)
+        self.addCleanup(display.close)
+        app = gui.App(display, "--screen", "brain", home=self.home)
+        self.addCleanup(app.close)
+        before = titles(self.home)
+
+        filler = fill(self.mount)
+        app.click_text("Title")
+        app.type("Stopped on a full disk")
+        app.click_text("Write note")
+        app.find(FAILED, exact=False, timeout=30)
+        app.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(app.proc.wait(timeout=60), 1)
+        app.stderr.seek(0)
+        said = app.stderr.read().decode()
+        self.assertIn("orvelant: stopped by SIGTERM; not saved: could not save the workspace: ", said)
+        self.assertIn("No space left on device", said)
+        # Nothing half-written is left behind, and the file that was there still reads.
+        os.remove(filler)
+        self.assertEqual(titles(self.home), before)
         for name in os.listdir(self.home):
             self.assertNotIn(".tmp", name)
 

@@ -6,6 +6,7 @@ Every outcome is read back from workspace.json."""
 import glob
 import json
 import os
+import signal
 import sys
 import time
 import unittest
@@ -24,6 +25,7 @@ CHANGED = "Another writer changed this note; the editor keeps your edits."
 DELETED = "This note is no longer in the workspace; the editor keeps its text, and Save note writes it again."
 AT_CLOSE = "The note editor holds text that is not saved."
 SAVE_REPLACES = "Another writer changed this note since you opened it; saving puts your text in its place."
+DRAFT_BACK = "The editor holds the text it had when the window was stopped; it is not saved yet."
 
 
 def spaced(text):
@@ -280,6 +282,96 @@ class Ask(unittest.TestCase):
         self.assertIsNone(app.proc.poll())
         app.click_text("Discard and close")
         self.assertEqual(w.wait_exit(), 0)
+
+
+def kept_draft(home):
+    path = os.path.join(home, "note-draft.json")
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+class Stopped(unittest.TestCase):
+    """A signal closes the window as "Save and close" would, with nobody asked: the editor's text
+    lands in workspace.json, or in the kept draft that the next start puts back in the editor."""
+
+    def stop(self, w, sig):
+        w.app.proc.send_signal(sig)
+        self.assertEqual(w.wait_exit(), 0)
+        w.app.stderr.seek(0)
+        self.assertEqual(w.app.stderr.read(), b"")
+
+    def restart(self, home):
+        display = gui.Display(SIZE[0] + 16, SIZE[1] + 16)
+        self.addCleanup(display.close)
+        app = gui.App(display, "--screen", "brain", home=home)
+        self.addCleanup(app.close)
+        return app
+
+    def test_sigterm_writes_a_titled_new_note(self):
+        w = Window(self)
+        home = w.home
+        w.app.click_text("Title")
+        map_keys(w.display, "Stopped thought \u0905\u0915")
+        w.app.type("Stopped thought \u0905\u0915")
+        w.type_in_body("typed before the stop")
+        self.stop(w, signal.SIGTERM)
+        self.assertEqual(body_of(home, "Stopped thought \u0905\u0915"), "typed before the stop")
+        self.assertIsNone(kept_draft(home))
+        # The next start lists it as a stored note, and nothing comes back into the editor.
+        app = self.restart(home)
+        app.find("Stopped thought \u0905\u0915")
+        app.find(BODY_HINT)
+        self.assertFalse(app.shows(DRAFT_BACK))
+
+    def test_sigint_keeps_an_untitled_text_that_the_next_start_puts_back(self):
+        w = Window(self)
+        home = w.home
+        seeded = titles(home)
+        w.type_in_body("no title yet")
+        self.stop(w, signal.SIGINT)
+        self.assertEqual(titles(home), seeded)
+        self.assertEqual(kept_draft(home)["body"], "no title yet")
+
+        app = self.restart(home)
+        app.find("no title yet")
+        app.find(DRAFT_BACK)
+        app.find("back in the Brain editor", exact=False)
+        app.screenshot("stopped_draft_back")
+        # Written once it has a title; the kept draft then goes.
+        app.click_text("Title")
+        app.type("Named after the stop")
+        app.click_text("Write note")
+        wait_file(lambda: body_of(home, "Named after the stop") == "no title yet", "the note written")
+        wait_file(lambda: kept_draft(home) is None, "the kept draft removed")
+
+    def test_sighup_over_an_agents_change_keeps_both_texts(self):
+        w = Window(self)
+        home = w.home
+        w.open("Doctrine")
+        w.type_in_body(" mine")
+        agent = Agent(home)
+        try:
+            agent.call("brain_write", {"id": "note_seed_5", "title": "Doctrine", "body": "Agent text"})
+        finally:
+            agent.close()
+        w.app.find(CHANGED, timeout=30)
+        self.stop(w, signal.SIGHUP)
+        # The agent's text is not written over; the user's waits in the kept draft.
+        self.assertEqual(body_of(home, "Doctrine"), "Agent text")
+        draft = kept_draft(home)
+        self.assertTrue(draft["body"].endswith(" mine"), draft)
+        self.assertEqual(draft["note"], "note_seed_5")
+
+        # The next start knows the note changed under the text: saving asks which to keep.
+        app = self.restart(home)
+        app.find(CHANGED)
+        app.click_text("Save note")
+        app.find(CONFLICT)
+        app.click_text("Save my text")
+        wait_file(lambda: body_of(home, "Doctrine") == draft["body"], "my text in the file")
+        wait_file(lambda: kept_draft(home) is None, "the kept draft removed")
 
 
 if __name__ == "__main__":

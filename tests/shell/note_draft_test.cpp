@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/files.hpp"
+#include "shell/chrome.hpp"
 #include "shell/frame.hpp"
 #include "shell/note_draft.hpp"
 #include "store/workspace_json.hpp"
@@ -214,6 +216,46 @@ TEST(ClosePrompt, AFailedSaveKeepsTheWindowOpenWithTheReasonUntilItLands) {
   }
 }
 #endif
+
+// A stop with nobody to ask: a titled note is written; an untitled text is kept in the draft
+// file, which a later start puts back in the editor; a draft file that does not read stays, said.
+TEST(ClosedUnattended, TheEditorsTextLandsInItsNoteOrInTheKeptDraft) {
+  UiDriver d(testing::DriverOptions::starting_on(Screen::Brain));
+  d.start().pass(2);
+  AppState& s = d.state();
+  const std::filesystem::path draft = d.folder() / "note-draft.json";
+
+  d.click_text("Title").type("Stopped \U0001F4DD");
+  EXPECT_EQ(close_unattended(s, 1000), std::nullopt);
+  EXPECT_TRUE(note_in_file(d, "Stopped \U0001F4DD"));
+  EXPECT_FALSE(std::filesystem::exists(draft));
+
+  clear_editor(s);
+  s.brain.note_body = "a body and no title";
+  s.brain.note_tags = "later";
+  EXPECT_EQ(close_unattended(s, 2000), std::nullopt);
+  EXPECT_FALSE(note_in_file(d, "a body and no title"));
+  ASSERT_TRUE(std::filesystem::exists(draft));
+  clear_editor(s);
+  offer_kept_draft(s);
+  EXPECT_EQ(s.brain.note_body, "a body and no title");
+  EXPECT_EQ(s.brain.note_tags, "later");
+  EXPECT_FALSE(s.brain.selected_note.has_value());
+  ASSERT_TRUE(note_draft_unsaved(s));
+  // Kept until the editor no longer holds it unsaved.
+  forget_kept_draft(s, !note_draft_unsaved(s));
+  EXPECT_TRUE(std::filesystem::exists(draft));
+  clear_editor(s);
+  forget_kept_draft(s, !note_draft_unsaved(s));
+  EXPECT_FALSE(std::filesystem::exists(draft));
+
+  ASSERT_TRUE(platform::atomic_replace(draft, "{\"title\": 3", 0600));
+  offer_kept_draft(s);
+  EXPECT_TRUE(s.brain.note_body.empty());
+  ASSERT_FALSE(s.notices.empty());
+  EXPECT_EQ(s.notices.back().rfind("note-draft.json did not read (", 0), 0u) << s.notices.back();
+  EXPECT_TRUE(std::filesystem::exists(draft));
+}
 
 }  // namespace
 }  // namespace orv

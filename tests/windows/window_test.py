@@ -359,6 +359,84 @@ class Stop(WindowSuite):
         self.assertEqual(self.prefix.workspace()["name"], "Orvelant Lab")
 
 
+HELPER = os.environ.get("ORVELANT_SESSION_HELPER")
+WAITING = "waiting for another program to let go of workspace.json"
+
+
+def helper(prefix, *args):
+    """The helper program under Wine in the display's prefix, its output read line by line."""
+    return subprocess.Popen([WINE, HELPER, *args], env=prefix.env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def note_bodies(prefix):
+    return {n["title"]: n["body"] for n in prefix.workspace()["notes"]}
+
+
+@unittest.skipUnless(HELPER, "ORVELANT_SESSION_HELPER names no helper program")
+class SessionEnd(WindowSuite):
+    def test_a_log_off_told_to_the_window_writes_the_editors_note(self):
+        # What the system tells a windowed program at a log-off: first the question (the window
+        # never holds the session up), then the end, after which the process may go at once.
+        app = WineApp(self.d, self.prefix, "--screen", "brain")
+        try:
+            app.click(*Note.TITLE)
+            app.type("Logged off")
+            app.click(*Note.BODY)
+            app.type("typed before the log-off")
+            app.find("typed before the log-off", exact=False)
+            ended = helper(self.prefix, "end-session", "logoff")
+            out, err = ended.communicate(timeout=120)
+            self.assertEqual(ended.returncode, 0, err)
+            self.assertEqual(out.split(), ["may", "end:", "1", "ended"])
+            # The save happened before the window answered the end: the note is there now.
+            self.assertEqual(note_bodies(self.prefix).get("Logged off"), "typed before the log-off")
+            self.assertEqual(app.proc.wait(timeout=60), 0)
+        finally:
+            if app.proc.poll() is None:
+                app.proc.kill()
+                app.proc.wait()
+            app.stderr.close()
+
+
+@unittest.skipUnless(HELPER, "ORVELANT_SESSION_HELPER names no helper program")
+class HeldFile(WindowSuite):
+    def test_the_window_keeps_drawing_while_another_program_holds_workspace_json(self):
+        app = WineApp(self.d, self.prefix, "--screen", "brain")
+        release = os.path.join(tempfile.mkdtemp(prefix="orv-wine-release-"), "release")
+        self.addCleanup(shutil.rmtree, os.path.dirname(release), True)
+        holder = helper(self.prefix, "hold", windows_path(os.path.join(self.prefix.data, "workspace.json")),
+                        windows_path(release))
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), "held")
+            app.click(*Note.TITLE)
+            app.type("Written while held")
+            app.click(*Note.WRITE_NOTE, wait=False)
+            # The status line says what the save waits for, and the window goes on drawing and
+            # taking input meanwhile: its passes keep coming.
+            app.find(WAITING, exact=False, timeout=60)
+            passes = app.figures()["passes"]
+            app.let_pass(40)
+            app.click(*Note.BODY)
+            app.type("more while held")
+            self.assertGreaterEqual(app.figures()["passes"], passes + 40)
+            self.assertNotIn("Written while held", note_bodies(self.prefix))
+            self.away(app)
+            app.screenshot("windows-save-waits-for-holder")
+        finally:
+            with open(release, "w"):
+                pass
+            holder.communicate(timeout=60)
+        # Once the holder lets go, the next pass's save writes the note and the wait is over.
+        gui.wait_for(lambda: "Written while held" in note_bodies(self.prefix), timeout=60,
+                     what="the note in workspace.json after the release")
+        app.wait_gone(WAITING, exact=False, timeout=60)
+        app.click(*Note.WRITE_NOTE)
+        gui.wait_for(lambda: note_bodies(self.prefix).get("Written while held") == "more while held", timeout=60,
+                     what="the body written after the release")
+        self.assertEqual(app.close_by_control(), 0)
+
+
 def sidecars():
     """Pids of the stand-in sidecars running under Wine."""
     found = []
