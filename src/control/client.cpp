@@ -140,7 +140,7 @@ http::Options workspace_agent() {
 }
 
 WorkspaceLink make_link(std::string base, std::string token) {
-  return WorkspaceLink{std::move(base), std::move(token), http::Client(workspace_agent())};
+  return WorkspaceLink{std::move(base), std::move(token), http::Client(workspace_agent()), std::nullopt};
 }
 
 Result<json::Value> parse_answer(std::string_view text) { return json::parse_value(text); }

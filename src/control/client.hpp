@@ -16,6 +16,10 @@ struct WorkspaceLink {
   std::string token;  // empty: not linked
   // Its settings and its idle connections, which the link's later requests reuse.
   http::Client agent;
+  // Why the stored link could not be used, with what to do about it: a credentials.json that
+  // exists but cannot be read, does not read as a link, or holds a token this machine cannot
+  // unseal. None for a file that is absent or holds no token. Gone once the user links again.
+  std::optional<std::string> unreadable;
 
   bool linked() const { return !token.empty(); }
 };

@@ -68,19 +68,50 @@ void seal_plain_token(const std::filesystem::path& folder, const std::string& re
 
 }  // namespace
 
+namespace {
+
+// The cause of an unreadable link, then what the user can do about it.
+std::string unreadable_text(std::string_view cause) {
+  return fmt::format("{}: nothing is sent to the hosted workspace until you {}", cause, kLinkAgainText);
+}
+
+std::string unsealable_cause(const std::string& why) {
+  std::string where;
+  if (auto moved = platform::key_folder_setting()) {
+    where = fmt::format("; its key is looked for under {}={}", moved->name, moved->value);
+  }
+  return fmt::format("credentials.json holds a workspace token this machine cannot unseal ({}{})", why, where);
+}
+
+}  // namespace
+
 WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder, std::vector<std::string>* notices) {
   std::string token;
   std::string stored_base;
-  if (auto text = platform::read_file(credentials_path(data_folder))) {
+  std::optional<std::string> unreadable;
+  const auto path = credentials_path(data_folder);
+  if (auto text = platform::read_file(path)) {
     if (auto cred = read_credentials_text(*text)) {
       if (platform::is_protected(cred->token)) {
-        if (auto plain = platform::unprotect(cred->token)) token = std::move(*plain);
+        if (auto plain = platform::unprotect(cred->token)) {
+          token = std::move(*plain);
+        } else {
+          unreadable = unreadable_text(unsealable_cause(plain.error()));
+        }
       } else {
         if (!cred->token.empty()) seal_plain_token(data_folder, *text, *cred, notices);
         token = std::move(cred->token);  // written before tokens were protected
       }
       stored_base = std::move(cred->base);
+    } else {
+      unreadable = unreadable_text(fmt::format("credentials.json does not read as a workspace link ({})", cred.error()));
     }
+  } else if (!platform::file_absent(path)) {
+    // The reason of a file that is no regular file names the file already.
+    const std::string& why = text.error();
+    unreadable = unreadable_text(why.rfind("credentials.json", 0) == 0
+                                     ? why
+                                     : fmt::format("credentials.json could not be read ({})", why));
   }
   std::string base;
   if (!stored_base.empty()) {
@@ -90,7 +121,9 @@ WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder, std:
   } else {
     base = std::string(kBuiltinWorkspaceBase);
   }
-  return make_link(std::move(base), std::move(token));
+  WorkspaceLink link = make_link(std::move(base), std::move(token));
+  link.unreadable = std::move(unreadable);
+  return link;
 }
 
 std::string unnamed_workspace_base() {
@@ -146,6 +179,7 @@ Result<Me> link_workspace(WorkspaceLink& link, const std::filesystem::path& data
     restore();
     return std::move(st).take_error();
   }
+  link.unreadable.reset();  // the file that could not be read is replaced
   return std::move(*me);
 }
 
@@ -158,6 +192,7 @@ void unlink_workspace(ControlWindowState& state) {
   std::filesystem::remove(credentials_path(state.store.folder), ec);
   if (ec) state.link_error = fmt::format("could not remove credentials.json: {}", ec.message());
   state.link.token.clear();
+  if (!ec) state.link.unreadable.reset();
   state.control.account.linked = false;
   state.control.account.tokenPreview.clear();
   set_control_notice(state, "workspace unlinked; local cache kept");

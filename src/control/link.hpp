@@ -13,7 +13,11 @@ namespace orv {
 
 struct ControlWindowState;
 
-// Never fails. No readable file, or a token that cannot be unprotected: not linked. The base is
+// What the user does about a link this machine cannot read.
+inline constexpr std::string_view kLinkAgainText = "link the workspace again on this machine";
+
+// Never fails. No readable file, or a token that cannot be unprotected: not linked; a file that
+// exists but cannot be used sets `unreadable` (the file itself stays as it is). The base is
 // the file's (a blank one gives the built-in address), else ORVELANT_CLOUD when not blank, else
 // the built-in address. A token stored in the clear (by an older version) is sealed and the file
 // rewritten, the owner's alone; when it cannot be sealed the file is made private and a notice

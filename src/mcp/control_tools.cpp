@@ -87,11 +87,18 @@ bool linked_to_project(const WorkspaceLink& link, const Control& control) {
   return link.linked() && !control.account.projectId.empty();
 }
 
+// Why a request that would travel (a project is chosen) cannot, the link being unreadable.
+const std::optional<std::string>& unreadable_link(const WorkspaceLink& link, const Control& control) {
+  static const std::optional<std::string> none;
+  return !link.linked() && !control.account.projectId.empty() ? link.unreadable : none;
+}
+
 // Sends a request that was recorded here when the workspace is linked to a project, and applies
 // the hosted answer; the warning for an answer that did not come, or none.
 template <class Send>
 std::string send_request(McpServer& server, Control& control, Send send) {
   const WorkspaceLink link = load_workspace_link(folder(server), &server.store.notices);
+  if (auto why = unreadable_link(link, control)) return "Recorded here only: " + *why;
   if (!linked_to_project(link, control)) return {};
   auto answer = send(link, control.account.projectId);
   if (!answer) return std::string(kRequestNotAccepted) + answer.error();
@@ -174,7 +181,9 @@ ToolOutcome project_contract(McpServer& server, const json::Value& args, std::in
     control.contract.updatedBy = "agent";
     control.updated_at = now;
     const WorkspaceLink link = load_workspace_link(folder(server), &server.store.notices);
-    if (linked_to_project(link, control)) {
+    if (auto why = unreadable_link(link, control)) {
+      warning = "The change stayed on this machine: " + *why;
+    } else if (linked_to_project(link, control)) {
       const Contract copy = control.contract;
       auto pushed = push_contract(link, control.account.projectId, copy, control.account.revision);
       if (pushed) {
@@ -188,7 +197,7 @@ ToolOutcome project_contract(McpServer& server, const json::Value& args, std::in
   }
 
   const int decided = contract_decided_count(control.contract);
-  return pretty({{"contract", contract_json(control.contract)},
+  return tool_warned({{"contract", contract_json(control.contract)},
                  {"decided", decided},
                  {"completeness", completeness(decided)},
                  {"warning", text_or_null(warning)},
@@ -269,7 +278,7 @@ ToolOutcome request_integration(McpServer& server, const json::Value& args, std:
     return post_integration_request(link, project, *key);
   });
   if (auto saved = save(server, control); !saved) return tool_error(saved.error());
-  return pretty({{"ok", true},
+  return tool_warned({{"ok", true},
                  {"key", *key},
                  {"status", "requested"},
                  {"note", note},
@@ -324,6 +333,7 @@ ToolOutcome run_pipeline(McpServer& server, const json::Value& args) {
   if (!known) return tool_error("No pipeline with id " + *pipeline_id + " in this workspace. Call list_pipelines first.");
 
   const WorkspaceLink link = load_workspace_link(folder(server), &server.store.notices);
+  if (!link.linked() && link.unreadable) return tool_error("The run was not started: " + *link.unreadable);
   if (!link.linked()) return tool_error(std::string(kRunNotLinked));
   auto answer = start_pipeline_run(link, control.account.projectId, *pipeline_id);
   if (!answer) return tool_error(answer.error());
@@ -366,7 +376,7 @@ ToolOutcome request_approval(McpServer& server, const json::Value& args, std::in
     return post_approval_request(link, project, request.target, request.action, request.risk, request.note);
   });
   if (auto saved = save(server, control); !saved) return tool_error(saved.error());
-  return pretty({{"ok", true},
+  return tool_warned({{"ok", true},
                  {"approval", approval_json(request)},
                  {"warning", text_or_null(warning)},
                  {"guidance", kApprovalRequestGuidance}});

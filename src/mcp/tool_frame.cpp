@@ -1,6 +1,8 @@
 #include "mcp/tool_frame.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <tuple>
 
@@ -53,12 +55,29 @@ bool flag_arg(const json::Value& arguments, std::string_view key, bool fallback)
 std::string to_pretty_json(const json::Value& value) { return json::pretty(value); }
 std::string to_compact_json(const json::Value& value) { return json::compact(value); }
 
-json::Value tool_result(const json::Value& id, std::string text, bool is_error) {
-  return json::Value{{"jsonrpc", "2.0"},
-                     {"id", id},
-                     {"result",
-                      {{"content", json::Value::array({json::Value{{"type", "text"}, {"text", std::move(text)}}})},
-                       {"isError", is_error}}}};
+namespace {
+
+std::string notice_lines(const std::vector<std::string>& notices) {
+  std::string text;
+  for (const std::string& notice : notices) {
+    if (!text.empty()) text += '\n';
+    text += notice;
+  }
+  return text;
+}
+
+}  // namespace
+
+json::Value tool_result(const json::Value& id, std::string text, bool is_error, const std::vector<std::string>& notices) {
+  json::Value content = json::Value::array({json::Value{{"type", "text"}, {"text", std::move(text)}}});
+  if (!notices.empty()) content.push_back(json::Value{{"type", "text"}, {"text", notice_lines(notices)}});
+  return json::Value{{"jsonrpc", "2.0"}, {"id", id}, {"result", {{"content", std::move(content)}, {"isError", is_error}}}};
+}
+
+ToolOutcome tool_warned(json::Value answer) {
+  ToolOutcome outcome = tool_ok(to_pretty_json(answer));
+  outcome.warned_answer = std::move(answer);
+  return outcome;
 }
 
 ToolOutcome dispatch_tool(McpServer& server, const std::string& name, const json::Value& arguments,
@@ -101,8 +120,6 @@ std::string_view write_tool_result_line(json::RecordWriter& line, const json::Va
                                         std::optional<LastGraph>* last) {
   // The keys in the order compact() sorts them: id, jsonrpc, result; content, isError; text, type.
   const std::string head = "{\"id\":" + json::compact(id) + ",\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"";
-  const std::string_view tail = outcome.isError ? "\",\"type\":\"text\"}],\"isError\":true}}\n"
-                                                : "\",\"type\":\"text\"}],\"isError\":false}}\n";
   const bool again = last && *last && outcome.graph_of && outcome.graph_of->shares_with((*last)->notes);
   if (again) {
     line.keep_between(head, (*last)->begin, (*last)->end);
@@ -119,7 +136,13 @@ std::string_view write_tool_result_line(json::RecordWriter& line, const json::Va
     if (outcome.graph_of) *last = LastGraph{*outcome.graph_of, head.size(), line.size()};
     else last->reset();
   }
-  line.raw(tail);
+  line.raw("\",\"type\":\"text\"}");
+  if (!outcome.notices.empty()) {
+    line.raw(",{\"text\":\"");
+    line.written_value(notice_lines(outcome.notices));
+    line.raw("\",\"type\":\"text\"}");
+  }
+  line.raw(outcome.isError ? "],\"isError\":true}}\n" : "],\"isError\":false}}\n");
   return line.text();
 }
 
@@ -127,28 +150,28 @@ json::Value call_tool(McpServer& server, const json::Value& id, const std::strin
                       const json::Value& arguments) {
   ToolOutcome outcome = run_tool_call(server, name, arguments);
   const bool is_error = outcome.isError;
-  return tool_result(id, outcome_text(outcome), is_error);
+  return tool_result(id, outcome_text(outcome), is_error, outcome.notices);
 }
 
 namespace {
 
-// What the reads of this call (or the server's start) set aside or restored: a line each ahead of
-// the tool's own text, so that an agent knows the newest change may be one save behind and
-// where the kept copy is.
+// What the reads and the save of this call (or the server's start) set aside or restored, so
+// that an agent knows the newest change may be one save behind and where the kept copy is. The
+// tool's text stays whole, and a parser of its JSON still parses it; an answer with a warning
+// names them there too.
 void tell_notices(WorkspaceStore& store, ToolOutcome& outcome) {
-  if (store.notices.empty()) return;
-  std::string text;
-  for (const std::string& notice : store.notices) {
-    text += notice;
-    text += '\n';
-  }
+  std::move(store.notices.begin(), store.notices.end(), std::back_inserter(outcome.notices));
   store.notices.clear();
-  text += '\n';
-  text += outcome_text(outcome);
-  outcome.text = std::move(text);
-  outcome.write_text = nullptr;
-  outcome.graph_of.reset();
-  outcome.note_answer.reset();
+  if (!outcome.warned_answer) return;
+  json::Value& answer = *outcome.warned_answer;
+  std::string warning = answer["warning"].is_string() ? answer["warning"].get<std::string>() : std::string();
+  for (const std::string& notice : outcome.notices) {
+    if (warning.find(notice) != std::string::npos) continue;
+    if (!warning.empty()) warning += '\n';
+    warning += notice;
+  }
+  if (!warning.empty()) answer["warning"] = warning;
+  outcome.text = to_pretty_json(answer);
 }
 
 }  // namespace

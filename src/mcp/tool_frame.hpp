@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json_write.hpp"
 #include "store/records.hpp"
@@ -25,6 +26,13 @@ struct ToolOutcome {
   std::function<void(json::RecordWriter&)> write_text;
   // The notes whose graph `write_text` writes: the same notes give the same text.
   std::optional<CowVector<Note>> graph_of;
+  // An answer with a "warning" member: the frame adds to that warning the notices of the call it
+  // does not name yet, and writes the answer, pretty, as the text.
+  std::optional<json::Value> warned_answer;
+  // What the reads and the save of the call set aside or restored, a line each: the frame moves
+  // them here from the store, and the answer carries them as a text item of their own after the
+  // tool's text, which stays as the tool wrote it.
+  std::vector<std::string> notices;
 };
 
 // The brain's graph as it stands in the last answer line: the notes it was written from and
@@ -39,8 +47,16 @@ struct LastGraph {
 // The outcome's text, built when it was left to be written.
 std::string outcome_text(ToolOutcome& outcome);
 
-inline ToolOutcome tool_ok(std::string text) { return {false, std::move(text), std::nullopt, {}, std::nullopt}; }
-inline ToolOutcome tool_error(std::string text) { return {true, std::move(text), std::nullopt, {}, std::nullopt}; }
+inline ToolOutcome tool_outcome(bool is_error, std::string text) {
+  ToolOutcome outcome;
+  outcome.isError = is_error;
+  outcome.text = std::move(text);
+  return outcome;
+}
+inline ToolOutcome tool_ok(std::string text) { return tool_outcome(false, std::move(text)); }
+inline ToolOutcome tool_error(std::string text) { return tool_outcome(true, std::move(text)); }
+// An answer with a "warning" member (text or null), written pretty.
+ToolOutcome tool_warned(json::Value answer);
 
 json::Value call_tool(McpServer& server, const json::Value& id, const std::string& name,
                       const json::Value& arguments);
@@ -55,7 +71,9 @@ std::string_view write_tool_result_line(json::RecordWriter& line, const json::Va
                                         std::optional<LastGraph>* last = nullptr);
 ToolOutcome dispatch_tool(McpServer& server, const std::string& name, const json::Value& arguments,
                           Workspace& workspace, std::int64_t now);
-json::Value tool_result(const json::Value& id, std::string text, bool is_error);
+// With notices, a second text item holds them, a line each.
+json::Value tool_result(const json::Value& id, std::string text, bool is_error,
+                        const std::vector<std::string>& notices = {});
 
 // The value, or null where there is none; with `to_json`, the value as that function shows it.
 template <class T>

@@ -42,6 +42,7 @@ struct BrainFields {
   // What the screen last learnt of the layout, for the shell's counters.
   std::uint64_t graph_layout_runs = 0;
   std::uint64_t graph_passes_during_run = 0;
+  std::uint64_t graph_layout_steps = 0;
   bool graph_layout_pending = false;
   // Parts painted into the graph's latest picture, and whether the window shows that picture.
   std::uint32_t graph_picture_parts = 0;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "control/control_file.hpp"
@@ -157,6 +159,7 @@ TEST_F(LinkTest, LoadChoosesTokenAndBase) {
     const char* env;   // nullptr: unset
     const char* token;
     std::string base;
+    const char* unreadable = nullptr;  // how the cause begins; nullptr: no cause
   } cases[] = {
       {nullptr, nullptr, "", std::string(kBuiltinWorkspaceBase)},
       {nullptr, "https://env.example/", "", "https://env.example/"},
@@ -167,9 +170,12 @@ TEST_F(LinkTest, LoadChoosesTokenAndBase) {
       {R"({"token": "legacy-plain"})", nullptr, "legacy-plain", std::string(kBuiltinWorkspaceBase)},
       {R"({"token": "t", "base": "   "})", "https://env.example", "t", std::string(kBuiltinWorkspaceBase)},
       {R"(["t", "https://array.example"])", nullptr, "t", "https://array.example"},
-      {R"({"token": null, "base": "https://stored.example"})", "https://env.example", "", "https://env.example"},
-      {R"({"token": "orv-sealed-v1:AAAA", "base": "https://stored.example"})", nullptr, "", "https://stored.example"},
-      {"not json", nullptr, "", std::string(kBuiltinWorkspaceBase)},
+      {R"({"token": null, "base": "https://stored.example"})", "https://env.example", "", "https://env.example",
+       "credentials.json does not read as a workspace link ("},
+      {R"({"token": "orv-sealed-v1:AAAA", "base": "https://stored.example"})", nullptr, "", "https://stored.example",
+       "credentials.json holds a workspace token this machine cannot unseal (the protected value is damaged"},
+      {"not json", nullptr, "", std::string(kBuiltinWorkspaceBase), "credentials.json does not read as a workspace link ("},
+      {R"({"token": "", "base": "https://stored.example"})", nullptr, "", "https://stored.example"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(data() / "credentials.json");
@@ -179,6 +185,12 @@ TEST_F(LinkTest, LoadChoosesTokenAndBase) {
     WorkspaceLink link = load_workspace_link(data());
     EXPECT_EQ(link.token, c.token) << (c.file ? c.file : "(no file)");
     EXPECT_EQ(link.base, c.base) << (c.file ? c.file : "(no file)");
+    if (c.unreadable) {
+      ASSERT_TRUE(link.unreadable) << c.file;
+      EXPECT_EQ(link.unreadable->rfind(c.unreadable, 0), 0u) << *link.unreadable;
+    } else {
+      EXPECT_FALSE(link.unreadable) << *link.unreadable;
+    }
   }
 }
 
@@ -227,13 +239,68 @@ TEST_F(LinkTest, APlainTokenIsSealedAtRest) {
   EXPECT_FALSE(std::filesystem::exists(data() / "credentials.json.lock"));
 }
 
-TEST_F(LinkTest, TokenSealedElsewhereMeansNotLinked) {
-  ASSERT_TRUE(write_credentials(data(), "tok", "https://stored.example"));
-  ASSERT_EQ(load_workspace_link(data()).token, "tok");
-  std::filesystem::remove_all(key_folder());  // as on another machine or for another user
-  WorkspaceLink link = load_workspace_link(data());
-  EXPECT_EQ(link.token, "");
-  EXPECT_EQ(link.base, "https://stored.example");
+// A link stored here that cannot be read is not taken for none: the cause is said with what to
+// do, nothing is sent, the file stays, and linking again replaces it.
+TEST_F(LinkTest, AnUnreadableLinkSaysWhyAndStaysUntilLinkedAgain) {
+  const std::string again = ": nothing is sent to the hosted workspace until you link the workspace again on this machine";
+  const std::string unseal = "credentials.json holds a workspace token this machine cannot unseal (";
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+    std::string cause;
+  } cases[] = {
+      {"the key is gone", [&] { std::filesystem::remove_all(key_folder()); },
+       unseal + "the protection key is not available: "},
+      {"another key", [&] {
+         // As another user's or machine's: a key of its own, made by a seal under another folder.
+         testing::TempFolder elsewhere;
+         ASSERT_TRUE(platform::protect("x", elsewhere.path()));
+         std::filesystem::copy_file(elsewhere.path() / "token.key", key_folder() / "token.key",
+                                    std::filesystem::copy_options::overwrite_existing);
+       },
+       unseal + "the protected value was made for another user or machine, or is damaged; its key is looked for under "
+                "XDG_CONFIG_HOME="},
+      {"a FIFO", [&] {
+         std::filesystem::remove(data() / "credentials.json");
+         ASSERT_EQ(::mkfifo((data() / "credentials.json").c_str(), 0600), 0);
+       },
+       "credentials.json is not a regular file"},
+      {"a folder", [&] {
+         std::filesystem::remove(data() / "credentials.json");
+         std::filesystem::create_directory(data() / "credentials.json");
+       },
+       "credentials.json could not be read ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data() / "credentials.json");
+    std::filesystem::remove_all(key_folder());
+    ASSERT_TRUE(write_credentials(data(), hosted.token(), hosted.base_url()));
+    ASSERT_EQ(load_workspace_link(data()).token, hosted.token());
+    c.spoil();
+    const auto before = std::filesystem::status(data() / "credentials.json").type();
+    const std::string text = std::filesystem::is_regular_file(data() / "credentials.json") ? credentials() : "";
+
+    WorkspaceLink link = load_workspace_link(data());
+    EXPECT_FALSE(link.linked());
+    ASSERT_TRUE(link.unreadable);
+    EXPECT_EQ(link.unreadable->rfind(c.cause, 0), 0u) << *link.unreadable;
+    EXPECT_EQ(link.unreadable->size() - link.unreadable->rfind(again), again.size()) << *link.unreadable;
+    EXPECT_EQ(std::filesystem::status(data() / "credentials.json").type(), before);
+    if (!text.empty()) {
+      EXPECT_EQ(credentials(), text);
+    }
+
+    // A folder stays in the way of any link; the rest is replaced by the next one.
+    if (std::string(c.what) == "a folder") continue;
+    auto me = link_workspace(link, data(), hosted.token(), hosted.base_url());
+    ASSERT_TRUE(me) << me.error();
+    EXPECT_FALSE(link.unreadable);
+    const WorkspaceLink relinked = load_workspace_link(data());
+    EXPECT_EQ(relinked.token, hosted.token());
+    EXPECT_FALSE(relinked.unreadable);
+  }
+  EXPECT_EQ(hosted.requests().size(), 3u);  // the links again, and nothing else
 }
 
 TEST_F(LinkTest, UnlinkKeepsTheCache) {

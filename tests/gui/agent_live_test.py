@@ -6,7 +6,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -120,13 +119,14 @@ class AgentLive(unittest.TestCase):
             app.click(*BODY_AT)
             app.type("still typing")
             before = app.screenshot("agent_live_editing")
+            reads = counters(app)["disk_reads"]
             agent = Agent(app.home)
             try:
                 agent.call("brain_write", {"id": typed["id"], "title": typed["title"], "body": "Rewritten by the agent"})
             finally:
                 agent.close()
-            gui.wait_for(lambda: not gui.same_picture(before, app.screenshot("agent_live_rewritten")), timeout=30,
-                         what="the notice")
+            app.wait_pass(lambda p: p["disk_reads"] > reads and p.settled, what="the agent's rewrite read in")
+            self.assertFalse(gui.same_picture(before, app.screenshot("agent_live_rewritten")), "the notice")
             app.move_to(1430, 10)
             app.screenshot("agent_live_rewritten")
         gui.run_window(SIZE, ["--screen", "brain"], steps)
@@ -136,13 +136,10 @@ class AgentLive(unittest.TestCase):
 
         def steps(app):
             app.display.run("xdotool", "mousemove", "0", "0")
-            first = gui.wait_for(lambda: (lambda c: c if c["layout_pending"] == 0 and c["layout_runs"] >= 1 else None)(
-                counters(app)), timeout=300, step=0.5, what="the first layout")
+            first = app.wait_progress(lambda c: c["layout_pending"] == 0 and c["layout_runs"] >= 1, ("layout_steps",),
+                                      what="the first layout")
             top = app.screenshot("large_brain_top")
-            app.move_to(700, 400)
-            for _ in range(10):  # to the end of the page
-                app.display.run("xdotool", "click", "5")
-                time.sleep(0.1)
+            app.wheel(700, 400, 10)  # to the end of the page
             app.display.run("xdotool", "mousemove", "0", "0")
             scrolled = app.screenshot("large_brain_scrolled")
             self.assertFalse(gui.same_picture(top, scrolled))
@@ -152,9 +149,8 @@ class AgentLive(unittest.TestCase):
 
             write_note_in_window(app, "One more idea", SCROLLED_TITLE_AT, SCROLLED_WRITE_NOTE_AT)
             # While the new layout is made on its worker, the window keeps drawing passes.
-            done = gui.wait_for(lambda: (lambda c: c if c["layout_runs"] > first["layout_runs"]
-                                         and c["layout_pending"] == 0 else None)(counters(app)),
-                                timeout=300, step=0.3, what="the layout after Write note")
+            done = app.wait_progress(lambda c: c["layout_runs"] > first["layout_runs"] and c["layout_pending"] == 0,
+                                     ("layout_steps",), what="the layout after Write note")
             self.assertEqual(done["layout_runs"], first["layout_runs"] + 1)
             self.assertGreaterEqual(done["passes_during_layout"], 3)
             self.assertIn("One more idea", notes_on_disk(app.home))

@@ -33,6 +33,13 @@ def caption(app):
     return app.find(" nodes \u00b7 ", exact=False, timeout=60)
 
 
+def finished_layout(app):
+    """The first pass that draws a finished layout, waited for as long as the layout's steps
+    (or the graph picture's parts) move."""
+    return app.wait_progress(lambda p: p["layout_runs"] >= 1 and p["layout_pending"] == 0,
+                             ("layout_steps",), what="the finished layout")
+
+
 def grab(app, box):
     """The pixels of a box of the window, as raw RGB bytes."""
     x, y, w, h = box
@@ -47,13 +54,15 @@ class KeptPicture(unittest.TestCase):
         try:
             app = App(d, "--screen", "brain", home=home, env=env)
             try:
-                wait_for(lambda: COMPUTING not in caption(app).text, timeout=120, what="the finished layout")
+                finished_layout(app)
+                wait_for(lambda: COMPUTING not in caption(app).text, what="the caption of the finished layout")
                 if open_note:
                     app.click_text(open_note)
                 app.away()
                 parts = 0
                 if not env:
-                    parts = app.wait_pass(lambda p: p["graph_shown"] == 1, timeout=120, what="the whole picture")["graph_parts"]
+                    parts = app.wait_progress(lambda p: p["graph_shown"] == 1, ("graph_parts",),
+                                              what="the whole picture")["graph_parts"]
                 return app.screenshot(name), parts
             finally:
                 app.close()
@@ -88,20 +97,25 @@ class TwentyThousandNotes(unittest.TestCase):
                 # The title bar's menu answers the pointer within a bound, the layout still running.
                 menu = app.find("menu", exact=False)
                 box = (int(menu.x0) - 6, int(menu.y0) - 4, int(menu.x1 - menu.x0) + 12, int(menu.y1 - menu.y0) + 8)
+                # The pass that saw the pointer there, at rest, drew the hover while the layout
+                # still ran (its figures say so), and the display shows it.
                 app.move_to(700, 880)
                 before = grab(app, box)
-                app.move_to(*menu.center, wait=False)
                 t0 = time.monotonic()
-                wait_for(lambda: grab(app, box) != before, timeout=5, step=0.02, what="the menu's hover")
+                app.move_to(*menu.center)
                 answered = time.monotonic() - t0
+                hovered = app.last_pass()
+                self.assertEqual(hovered["layout_pending"], 1)
+                self.assertNotEqual(grab(app, box), before, "the menu's hover")
                 self.assertIn(COMPUTING, caption(app).text)
                 app.screenshot("brain-20000-hover")
                 # A note written meanwhile is saved, counted by the graph and open in the editor.
                 app.click_text("Title")
                 app.type("Written while laying out")
                 app.click_text("Write note")
-                wait_for(lambda: caption(app).text.startswith("20001 nodes"), timeout=10, what="the new node")
-                app.find("Save note", timeout=10)
+                app.wait_pass(lambda p: p["notes"] == 20001, what="the new note")
+                wait_for(lambda: caption(app).text.startswith("20001 nodes"), what="the new node")
+                app.find("Save note")
                 with open(os.path.join(home, "workspace.json")) as f:
                     titles = [n["title"] for n in json.load(f)["notes"]]
                 self.assertIn("Written while laying out", titles)

@@ -3,8 +3,10 @@ hosted workspace running as a process of its own."""
 import json
 import os
 import shutil
+import stat
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -24,7 +26,29 @@ class Shots(gui.HostedSuite):
         gui.run_window(size, ["--screen", screen], steps, home=home)
 
     def test_screens(self):
-        self.run_app((1440, 900), None, "workspace", lambda app: app.screenshot("workspace_unlinked_1440"))
+        # A credentials.json this machine cannot read (a FIFO here) is said beside the link form,
+        # nothing is sent, and linking again replaces the file.
+        unreadable = tempfile.mkdtemp(prefix="orv-gui-unreadable-")
+        credentials = os.path.join(unreadable, "credentials.json")
+        os.mkfifo(credentials)
+
+        def relink(app):
+            app.find("credentials.json is not a regular file", exact=False)
+            app.screenshot("workspace_unlinked_1440")
+            self.assertEqual(self.hosted.sent("GET", "/api/me"), [])
+            self.assertTrue(stat.S_ISFIFO(os.stat(credentials).st_mode))
+            app.click_text("orv_ws_\u2026")
+            app.type(TOKEN)
+            app.click_text("Link workspace")
+            app.find("Unlink")
+            app.wait_gone("credentials.json is not a regular file", exact=False)
+            self.assertTrue(self.hosted.sent("GET", "/api/me"))
+            self.assertTrue(stat.S_ISREG(os.stat(credentials).st_mode))
+        try:
+            gui.run_window((1440, 900), ["--screen", "workspace"], relink, home=unreadable,
+                           env={"ORVELANT_CLOUD": self.hosted.base})
+        finally:
+            shutil.rmtree(unreadable, ignore_errors=True)
         home = linked_home(self.hosted.base)
         try:
             def sync_wide(app):

@@ -4,7 +4,8 @@ Each test starts its own X server on a free display, runs the program on a data 
 own and saves a screenshot of every step under the build folder's screenshots/. What the window
 did is read from its test channel (ORVELANT_TEST_CHANNEL, see the README): after an input the
 harness waits until the window has taken it and drawn a pass after it, and a screenshot waits
-until the window's frames stand still; nothing waits a fixed time.
+until the window's frames stand still, by the window's own pass counters; nothing waits a fixed
+time. Long work (the idea graph's layout) is waited on for as long as its figures move.
 """
 import contextlib
 import json
@@ -83,8 +84,10 @@ class Display:
     def __init__(self, width=1920, height=1080, wm=False):
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
+            # No auto-repeat: on a busy machine xdotool may hold a key long enough for the server
+            # to repeat it, and a paste or a letter would land twice.
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", "-r"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
@@ -178,28 +181,27 @@ class App:
         return self.wait_pass(lambda p: took(p) and p.settled, timeout=timeout, what="the window to rest")
 
     def settle(self, timeout=60.0):
-        """Waits for a pass after this call that rests on the frame of the pass before, then for two grabs
-        in a row to agree on it (the display may show it a moment after the window presented it)."""
+        """Waits for a pass after this call that rests on the frame of the pass before. Each pass
+        asks the display server for the window's size and waits for the answer, which the server
+        gives only after every request sent before it, the presented frame's pixels among them:
+        once a pass after the frame is published, the display shows that frame."""
         since = self.figures()["passes"]
         self.wait_pass(lambda p: p["passes"] > since and p.settled and p["still"] >= 1, timeout=timeout,
                        what="a frame that stands still")
-        work = tempfile.mkdtemp(prefix="orv-grab-")
-        try:
-            previous = None
-            deadline = time.monotonic() + timeout
-            n = 0
-            while time.monotonic() < deadline:
-                path = os.path.join(work, f"{n}.png")
-                n += 1
-                if self._grab(path) and not uniform(path):
-                    if previous and same_picture(previous, path):
-                        return
-                    previous = path
-                else:
-                    time.sleep(0.05)
-            raise AssertionError("the window never showed a settled frame")
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
+
+    def wait_progress(self, condition, figures, stall=120.0, what="the window"):
+        """Waits for a published pass that meets `condition` and gives it, for as long as any of
+        `figures` keeps changing (work under way, however slowly a busy machine lets it go): it
+        fails only when none of them moved for `stall` seconds."""
+        last = None
+        while True:
+            p = self.wait_pass(lambda p: condition(p) or tuple(p[f] for f in figures) != last, timeout=stall,
+                               what=f"{what} (none of {', '.join(figures)} moved for {stall:.0f} s)")
+            if condition(p):
+                return p
+            if self.proc.poll() is not None:
+                raise AssertionError(f"the window ended while waiting for {what}")
+            last = tuple(p[f] for f in figures)
 
     def geometry(self):
         """(x, y, width, height) of the window."""

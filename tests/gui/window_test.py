@@ -109,7 +109,7 @@ class Layers(unittest.TestCase):
 
     def test_resting_on_the_bar_opens_the_jump_menu_and_a_cell_opens_runs(self):
         self.app.move_to(720, 38)
-        gui.time.sleep(0.3)
+        self.app.find("close")  # the bar's label once the rest opened the menu
         self.app.screenshot("layers_jump_menu_open")
         # Runs is the left cell of the sixth row.
         self.app.click(586, 16 + 40 + 6 + 5 * 40 + 16)

@@ -3,9 +3,9 @@
 // stand-in's request log and the data folder's control.json.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { createInterface } from "node:readline";
-import { mkdtempSync, rmSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, readFileSync, unlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
@@ -281,6 +281,87 @@ test("hosted-workspace tools and resources against the stand-in", async () => {
     await standin.stop();
     rmSync(home, { recursive: true, force: true });
     rmSync(config, { recursive: true, force: true });
+    rmSync(logPath, { force: true });
+  }
+});
+
+// A data folder whose credentials.json this machine cannot read: the token sealed under another
+// key (the folder came from another user or machine), then a FIFO in its place. The tools that
+// would reach the hosted workspace say why and what to do; nothing reaches the stand-in, and the
+// file stays as it is. A call whose read restored workspace.json carries the notice as a second
+// text item, after the answer, which still parses.
+test("a link this machine cannot read sends nothing and says so",
+  { skip: launcher && "the key folder and the FIFO are this system's" }, async () => {
+  const home = mkdtempSync(join(tmpdir(), "orvelant-unreadable-"));
+  const mine = mkdtempSync(join(tmpdir(), "orvelant-key-mine-"));
+  const other = mkdtempSync(join(tmpdir(), "orvelant-key-other-"));
+  const logPath = join(home, "..", `${home.split("/").pop()}-requests.jsonl`);
+  const standin = await startStandin(logPath);
+  let client;
+  const connect = async (config) => {
+    await client?.close();
+    const env = { ...process.env, ORVELANT_HOME: home, XDG_CONFIG_HOME: config, ORVELANT_OVIX_URL: "http://127.0.0.1:9" };
+    delete env.ORVELANT_CLOUD;
+    client = new Client({ name: "orvelant-unreadable-interop", version: "1.0.0" });
+    await client.connect(new StdioClientTransport({ command: bin, args: ["--mcp"], env, stderr: "inherit" }));
+  };
+  const requests = () => readFileSync(logPath, "utf8").split("\n").filter(Boolean).length;
+  const call = async (name, args = {}) => {
+    const result = await client.callTool({ name, arguments: args });
+    return { isError: result.isError === true, body: text(result) };
+  };
+  try {
+    await linkDataFolder(home, standin.base);
+    // The first use seals the plain token under this user's key, and works.
+    await connect(mine);
+    assert.equal(JSON.parse((await call("request_integration", { key: "repo" })).body).warning, null);
+    const sealed = readFileSync(join(home, "credentials.json"), "utf8");
+    assert.match(sealed, /"token": "orv-sealed-v1:/);
+    const sent = requests();
+
+    // The cause, whose start is given, then what to do.
+    const unreadable = async (cause) => {
+      const again = ": nothing is sent to the hosted workspace until you link the workspace again on this machine";
+      const contract = JSON.parse((await call("project_contract", { updates: { billing: "Invoices" } })).body);
+      const stayed = "The change stayed on this machine: ";
+      assert.ok(contract.warning.startsWith(stayed + cause), contract.warning);
+      assert.ok(contract.warning.endsWith(again), contract.warning);
+      const said = contract.warning.slice(stayed.length);
+      const integration = JSON.parse((await call("request_integration", { key: "mail" })).body);
+      assert.equal(integration.warning, `Recorded here only: ${said}`);
+      const approval = JSON.parse((await call("request_approval", { action: "Deploy" })).body);
+      assert.equal(approval.warning, `Recorded here only: ${said}`);
+      const run = await call("run_pipeline", { pipelineId: "pl-release" });
+      assert.equal(run.isError, true);
+      assert.equal(run.body, `The run was not started: ${said}`);
+      assert.equal(requests(), sent, "nothing reached the hosted workspace");
+      return said;
+    };
+
+    // Another key: another user, another machine, or another XDG_CONFIG_HOME.
+    await connect(other);
+    const foreign = await unreadable("credentials.json holds a workspace token this machine cannot unseal (");
+    assert.ok(foreign.includes(`; its key is looked for under XDG_CONFIG_HOME=${other})`), foreign);
+    assert.equal(readFileSync(join(home, "credentials.json"), "utf8"), sealed);
+    console.log(`sealed under another key: ${foreign}`);
+
+    // A FIFO in its place: never waited on.
+    unlinkSync(join(home, "credentials.json"));
+    execFileSync("mkfifo", [join(home, "credentials.json")]);
+    const fifo = await unreadable("credentials.json is not a regular file");
+    console.log(`a FIFO: ${fifo}`);
+
+    // A notice stands apart from the answer.
+    writeFileSync(join(home, "workspace.json"), "{\"notes\": [");
+    const result = await client.callTool({ name: "get_project_context", arguments: {} });
+    assert.equal(result.content.length, 2);
+    assert.equal(JSON.parse(result.content[0].text).project, "Shop");
+    assert.equal(result.content[1].type, "text");
+    assert.match(result.content[1].text, /^workspace\.json did not parse \(/);
+  } finally {
+    await client?.close();
+    await standin.stop();
+    for (const d of [home, mine, other]) rmSync(d, { recursive: true, force: true });
     rmSync(logPath, { force: true });
   }
 });

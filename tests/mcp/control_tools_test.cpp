@@ -458,7 +458,7 @@ TEST_F(ControlToolsTest, SchedulesAndThePipelinesResource) {
 
 // ---- control.json that does not parse ----
 
-// The call that found the file broken says so ahead of its answer, once; the contract keeps it as
+// The call that found the file broken says so beside its answer, once; the contract keeps it as
 // its warning.
 TEST_F(ControlToolsTest, AnUnparsableCacheIsToldOnceAndWarnsInTheContract) {
   const std::string broken = "{\"schemaVersion\": 1, \"account\": ";
@@ -466,10 +466,10 @@ TEST_F(ControlToolsTest, AnUnparsableCacheIsToldOnceAndWarnsInTheContract) {
   const auto told = [&](const std::string& tool, const json::Value& args) {
     const ToolOutcome o = call(tool, args);
     EXPECT_FALSE(o.isError) << o.text;
-    const auto blank = o.text.find("\n\n");
-    EXPECT_NE(blank, std::string::npos) << o.text;
-    EXPECT_EQ(o.text.rfind("control.json did not parse (", 0), 0u) << o.text;
-    return std::make_pair(o.text.substr(0, blank), json::Value::parse(o.text.substr(blank + 2)));
+    EXPECT_EQ(o.notices.size(), 1u) << o.text;
+    const std::string line = o.notices.empty() ? "" : o.notices[0];
+    EXPECT_EQ(line.rfind("control.json did not parse (", 0), 0u) << line;
+    return std::make_pair(line, json::Value::parse(o.text));
   };
   const auto [line, read] = told("project_contract", json::Value::object());
   ASSERT_TRUE(read["warning"].is_string());
@@ -531,6 +531,26 @@ TEST_F(ControlToolsTest, HostedFailuresLeaveTheLocalRecord) {
   const json::Value local = call_json("request_approval", {{"action", "Deploy"}});
   EXPECT_EQ(local["warning"], nullptr);
   EXPECT_EQ(local["approval"]["projectId"], "");
+}
+
+// A credentials.json this machine cannot read is not taken for no link: each tool that would
+// reach the hosted workspace says why and what to do, and the file stays.
+TEST_F(ControlToolsTest, AnUnreadableLinkIsSaidByTheToolsThatWouldSend) {
+  cache();
+  const std::string file = R"({"token": "tok", "base": "http://127.0.0.1:9")";  // cut short
+  dir.write("credentials.json", file);
+  const std::string said =
+      "credentials.json does not read as a workspace link (EOF while parsing an object at line 1 column 45): nothing is "
+      "sent to the hosted workspace until you link the workspace again on this machine";
+  EXPECT_EQ(call_json("project_contract", {{"updates", {{"billing", "Invoices"}}}})["warning"],
+            "The change stayed on this machine: " + said);
+  EXPECT_EQ(cached().contract.billing, "Invoices");
+  EXPECT_EQ(call_json("request_integration", {{"key", "dns"}})["warning"], "Recorded here only: " + said);
+  EXPECT_EQ(call_json("request_approval", {{"action", "Deploy"}})["warning"], "Recorded here only: " + said);
+  EXPECT_EQ(error_of("run_pipeline", {{"pipelineId", "pl1"}}).text, "The run was not started: " + said);
+  EXPECT_EQ(dir.read("credentials.json"), file);
+  // What reads only the cache says nothing of it.
+  EXPECT_EQ(call("get_project_context").text.find("credentials.json"), std::string::npos);
 }
 
 #ifndef _WIN32

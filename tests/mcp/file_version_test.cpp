@@ -198,8 +198,12 @@ TEST_F(FileVersionTest, AVersionOlderThanTheStepCostsOneLookAndNoRead) {
   EXPECT_EQ(server.store.looks.contents, before.contents);
   EXPECT_EQ(server.store.file_reads, reads);
 
-  // Within the step the same question confirms the file by its content.
-  server.store.file_clock = nullptr;
+  // Within the step the same question confirms the file by its content. The file system's clock
+  // stands at the file's latest write, however long the machine takes between two steps.
+  server.store.file_clock = [file = dir.path() / "workspace.json"] {
+    const auto id = platform::file_identity(file);
+    return id ? std::max(id->mtime_ns, id->ctime_ns) : 0;
+  };
   call("brain_write", {{"title", "Beta"}, {"body", kMine}});
   const FileLooks racy = server.store.looks;
   EXPECT_TRUE(server.store.file_unchanged(server.workspace->revision));

@@ -41,12 +41,24 @@ class McpTest : public ::testing::Test {
     server.sidecar.baseUrl = "http://127.0.0.1:9";  // nothing listens there
   }
 
-  // A tools/call as a client sends it: the text and the error flag of the answer.
+  // A tools/call as a client sends it: the text and the error flag of the answer, and the lines
+  // of its notice item, when it has one.
   ToolOutcome call(const std::string& name, const json::Value& args = json::Value::object()) {
     const json::Value response = call_tool(server, 1, name, args);
     const auto& result = response.at("result");
-    return ToolOutcome{result.at("isError").get<bool>(), result.at("content").at(0).at("text").get<std::string>(),
-                       std::nullopt, {}, std::nullopt};
+    const auto& content = result.at("content");
+    ToolOutcome o = tool_outcome(result.at("isError").get<bool>(), content.at(0).at("text").get<std::string>());
+    EXPECT_LE(content.size(), 2u);
+    if (content.size() == 2) {
+      EXPECT_EQ(content.at(1).at("type"), "text");
+      const std::string lines = content.at(1).at("text").get<std::string>();
+      for (std::size_t at = 0; at <= lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size());
+        o.notices.push_back(lines.substr(at, end - at));
+        at = end + 1;
+      }
+    }
+    return o;
   }
   json::Value call_json(const std::string& name, const json::Value& args = json::Value::object()) {
     const ToolOutcome o = call(name, args);

@@ -1,5 +1,5 @@
-// A tool call whose read set a file aside, or restored the backup, says so ahead of its own
-// answer, naming the kept copy; the call after it answers plainly.
+// A tool call whose read set a file aside, or restored the backup, says so in a text item after
+// its own answer, naming the kept copy; the call after it answers plainly.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,20 +22,6 @@ std::vector<fs::path> kept(const fs::path& folder, const std::string& prefix) {
     if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
   }
   return out;
-}
-
-// The lines ahead of the tool's own text, and that text.
-std::pair<std::vector<std::string>, std::string> split_answer(const std::string& text) {
-  std::vector<std::string> lines;
-  const auto blank = text.find("\n\n");
-  if (blank == std::string::npos) return {lines, text};
-  std::string head = text.substr(0, blank + 1);
-  for (std::size_t at = 0; at < head.size();) {
-    const auto end = head.find('\n', at);
-    lines.push_back(head.substr(at, end - at));
-    at = end + 1;
-  }
-  return {lines, text.substr(blank + 2)};
 }
 
 TEST_F(McpTest, ACallThatSetAFileAsideSaysSoAndNamesTheKeptCopy) {
@@ -74,7 +60,8 @@ TEST_F(McpTest, ACallThatSetAFileAsideSaysSoAndNamesTheKeptCopy) {
 
     const ToolOutcome o = call(c.tool, json::Value::parse(c.args));
     ASSERT_FALSE(o.isError) << o.text;
-    const auto [lines, rest] = split_answer(o.text);
+    const std::vector<std::string>& lines = o.notices;
+    const std::string& rest = o.text;
     const auto copies = kept(folder.path(), c.kept_prefix);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(*platform::read_file(copies[0]), broken);
@@ -88,6 +75,7 @@ TEST_F(McpTest, ACallThatSetAFileAsideSaysSoAndNamesTheKeptCopy) {
     // file that reads (the kept copy holds the rest).
     const ToolOutcome next = call(c.tool, json::Value::parse(c.args));
     EXPECT_TRUE(json::parse_value(next.text)) << next.text;
+    EXPECT_TRUE(next.notices.empty());
     auto workspace = read_workspace_json(*platform::read_file(folder.path() / "workspace.json"));
     ASSERT_TRUE(workspace) << workspace.error();
     EXPECT_TRUE(std::any_of(workspace->notes.begin(), workspace->notes.end(),

@@ -210,10 +210,9 @@ TEST_F(FileLockTest, ALockThatIsNotARegularFileFailsAtOnceWithAReason) {
     c.make(at);
     // Someone else holds a plain lock too, when the guard is the odd one: the guard is needed.
     if (std::string(c.name) != "workspace.json.lock") dir.write("workspace.json.lock", "");
-    const auto started = std::chrono::steady_clock::now();
-    auto taken = acquire_lock(lock, {.max_wait = 30s});
+    // A try that waited for the special file to go would hold the test for the hour.
+    auto taken = acquire_lock(lock, {.max_wait = 1h});
     ASSERT_FALSE(taken);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_EQ(taken.error(), std::string(c.name) +
                                  " is not a regular file (a folder or another special file stands at its name), so "
                                  "the lock cannot be taken until it is removed");

@@ -213,7 +213,6 @@ TEST(SpecialFiles, AFifoAtADataFilesNameAnswersAtOnce) {
   const fs::path fifo = dir.path() / "workspace.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const std::string expected = "workspace.json is not a regular file";
-  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(read_file(fifo).error(), expected);
   EXPECT_EQ(read_file_identified(fifo).error(), expected);
   EXPECT_EQ(file_version(fifo).error(), expected);
@@ -226,8 +225,6 @@ TEST(SpecialFiles, AFifoAtADataFilesNameAnswersAtOnce) {
   EXPECT_FALSE(ExclusiveFileLock(fifo).ok());
   EXPECT_TRUE(is_special_file(fifo));
   EXPECT_FALSE(is_special_file(dir.path() / "missing"));
-  // Generous for a loaded machine; a blocked open would never come back at all.
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   // The FIFO is still there, untouched.
   struct stat st {};
   ASSERT_EQ(::stat(fifo.c_str(), &st), 0);

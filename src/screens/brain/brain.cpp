@@ -400,6 +400,7 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
     state.brain.graph_layout_runs = cache.layout_runs();
     state.brain.graph_layout_pending = cache.pending();
     state.brain.graph_passes_during_run = cache.calls_during_run();
+    state.brain.graph_layout_steps = cache.layout_steps();
     const GraphColours colours = graph_colours(state);
     if (graph_painted_every_pass()) {
       paint_graph(p, g, notes, a, colours, state.brain.selected_note);

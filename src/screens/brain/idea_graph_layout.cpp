@@ -138,6 +138,9 @@ struct GraphLayoutCache::Worker {
   bool stop = false;
   std::atomic<bool> cancel{false};
   std::atomic<bool> hold{false};
+  // Nodes visited by the runs so far (one per node of every sweep): what a watcher sees move
+  // while a run goes on, however slowly the machine lets it.
+  std::atomic<std::uint64_t> steps{0};
   std::thread thread;
 
   Worker() : thread([this] { run(); }) {}
@@ -198,7 +201,10 @@ struct GraphLayoutCache::Worker {
       cancel = false;
       busy = true;
       l.unlock();
-      std::optional<GraphLayout> out = run_layout(*key, [this] { return cancelled(); });
+      std::optional<GraphLayout> out = run_layout(*key, [this] {
+        steps.fetch_add(1, std::memory_order_relaxed);
+        return cancelled();
+      });
       key.reset();
       l.lock();
       busy = false;
@@ -210,6 +216,10 @@ struct GraphLayoutCache::Worker {
 
 GraphLayoutCache::GraphLayoutCache() = default;
 GraphLayoutCache::~GraphLayoutCache() = default;
+
+std::uint64_t GraphLayoutCache::layout_steps() const {
+  return worker_ ? worker_->steps.load(std::memory_order_relaxed) : 0;
+}
 
 bool GraphLayoutCache::same_texts(const CowVector<Note>& notes) const {
   if (notes.shares_with(notes_)) return true;

@@ -95,6 +95,9 @@ class GraphLayoutCache {
   // Calls of `layout` that drew the interim layout while the latest run was under way, that
   // run's starting call included: the passes the window kept drawing meanwhile.
   std::uint64_t calls_during_run() const { return calls_during_run_; }
+  // Steps the runs have taken so far (nodes visited, each sweep over again): it grows while a
+  // run goes on.
+  std::uint64_t layout_steps() const;
   // A run for the current input is under way (or finished but not yet taken by `layout`).
   bool pending() const { return wanted_ != shown_generation_; }
   // Generation of what `layout` hands out: it changes whenever the positions, the edges or the

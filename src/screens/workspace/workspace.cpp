@@ -62,6 +62,9 @@ void link_form(AppState& state, std::span<Ui> cols) {
       if (link_and_sync(state, token_text, url_text)) state.workspace_screen.token_entry.clear();
     }
     link_error_line(c, state, std::nullopt);
+    // A link stored here that this machine cannot read (the folder came from another machine or
+    // user, say) is not the same as none: the file stays until a link replaces it.
+    if (state.link.unreadable) screens::action_error_line(c, *state.link.unreadable, kWarning);
     if (!state.link.base.empty()) {
       c.space(8);
       c.label(state.link.base, FontId::prop(9), palette_color(Slot::Faint));
