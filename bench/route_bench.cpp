@@ -2,19 +2,36 @@
 // benchmark tasks of route_tasks.hpp, by kind and over all; and how many distinct subjects its
 // eight primaries hold. With --each, every task with its first three primaries.
 //
-//     route_bench [--each]
+//     route_bench [--each | --why TASK...]
+//
+// --why prints the ranking of a task text: the first ten picks with their scores and reasons.
 #include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "catalog/catalogue.hpp"
+#include "catalog/ranking.hpp"
 #include "catgen.hpp"
 #include "route_tasks.hpp"
 
 int main(int argc, char** argv) {
   using namespace orv::route_bench;
   const bool each = argc > 1 && std::string_view(argv[1]) == "--each";
+  if (argc > 2 && std::string_view(argv[1]) == "--why") {
+    const auto catalogue = orv::build_catalogue();
+    for (int a = 2; a < argc; ++a) {
+      const auto ranking = orv::rank_cells(catalogue, argv[a]);
+      std::printf("%s\n", argv[a]);
+      for (std::size_t i = 0; i < ranking.picks.size() && i < 12; ++i) {
+        const auto& p = ranking.picks[i];
+        std::string reasons;
+        for (const auto& r : p.reasons) reasons += " " + std::string(r);
+        std::printf("  %5.1f %s%s\n", p.score, std::string(p.id).c_str(), reasons.c_str());
+      }
+    }
+    return 0;
+  }
   const auto generated = catgen::build_catalogue();
   std::map<std::string, std::string, std::less<>> subject;
   for (const auto& g : generated.generated) subject[g.cell->id] = std::string(g.subject->noun);

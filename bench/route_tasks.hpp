@@ -59,7 +59,7 @@ inline const std::vector<Task>& tasks() {
       {"test", "Write integration tests for the payments API", "integration-test|api-test|test|contract-test",
        "test-designer|test-writer|writer", {"test-weaver"}},
       {"test", "Our test suite takes 40 minutes to run, make it faster", "test-suite|unit-test-suite|test|ci",
-       "profiler|speed-up|fixer|simplifier|debugger|planner"},
+       "profiler|speed-up|optimiser|fixer|simplifier|debugger|planner"},
       {"test", "Increase test coverage of the auth service to 80 percent", "coverage|code-coverage|test",
        "test-designer|test-writer|planner|plan", {"test-weaver"}},
       {"test", "Set up end-to-end tests for the signup flow in the browser",
@@ -69,7 +69,7 @@ inline const std::vector<Task>& tasks() {
        "setup|planner|designer|writer|spec|spec-drafter|automation-spec|checklist"},
       {"build", "The build fails on CI but passes on my machine", "ci|build|pipeline|works-locally", DEBUG_},
       {"build", "The Docker image build takes forever, speed it up", "docker|container-image|build-cache|image-build",
-       "profiler|simplifier|fixer|debugger|speed-up"},
+       "profiler|simplifier|fixer|debugger|speed-up|optimiser"},
       {"build", "Fix the webpack build error after upgrading Node", "build|bundler|webpack|node|javascript-build",
        DEBUG_},
       {"build", "Write a Dockerfile for this Python web app", "docker|container",
@@ -213,6 +213,79 @@ inline const std::vector<Task>& tasks() {
        "summary-writer|distiller|writer"},
   };
   return list;
+}
+
+// A task of its own for each hand-written cell, in the words someone who needs it would use.
+struct HandTask {
+  std::string_view id, text;
+};
+inline const std::vector<HandTask>& hand_tasks() {
+  static const std::vector<HandTask> list{
+      {"mission-complete", "Keep going until every part of my request is done and checked, do not stop halfway"},
+      {"goal-contract", "Before you start, write down the goal, the constraints and what done means for this change"},
+      {"definition-of-done", "Give me the definition of done for this ticket as checks I can run"},
+      {"instruction-re-reader", "You keep drifting from my instructions, reread them before each step"},
+      {"no-guess-protocol", "Do not guess file paths or API names, look them up or ask me"},
+      {"blocked-path-finder", "The tool I need is failing and I am blocked, find another way to get this done"},
+      {"verification-before-stop", "Prove the fix works by running the tests before you tell me it is done"},
+      {"completion-gate", "Before your final answer, check that every part of the request is done and report what is not"},
+      {"skill-router", "Which skills should I use for this task and which should I install"},
+      {"minimal-change-engineer", "Make the smallest possible change to fix this, do not refactor anything else"},
+      {"change-impact-analyst", "What could break if we change the date format in this payload, find every caller"},
+      {"regression-sentinel", "Make sure this refactor does not cause regressions in behaviour that already works"},
+      {"release-readiness-gate", "Is the release candidate ready to ship, go or no-go"},
+      {"diff-reviewer", "Review this diff before I merge it"},
+      {"test-weaver", "Write tests for this function, including the edge cases"},
+      {"stack-trace-surgeon", "Here is a stack trace from production, find where it breaks"},
+      {"refactor-cartographer", "Plan a safe refactor of this tangled module in small steps"},
+      {"contract-designer", "Design the API contract for the new orders endpoint"},
+      {"schema-architect", "Design the database schema and indexes for the new billing tables"},
+      {"secure-code-reviewer", "Do a security review of this code change before we merge"},
+      {"dependency-auditor", "Audit the third-party dependencies we are adding for licence and vulnerability problems"},
+      {"secret-sweep", "Scan the repo for secrets, API keys and passwords before we open source it"},
+      {"injection-scout", "Look for injection vulnerabilities in the search endpoint"},
+      {"threat-model", "Threat model the new payment flow"},
+      {"spec-writer", "Write a spec for the CSV import feature"},
+      {"technical-writer", "Write the documentation for this library"},
+      {"context-window-budgeter", "The context window is filling up, decide what to keep in context"},
+      {"fact-ledger", "Keep a ledger of the facts you find with their sources while you research this"},
+      {"gap-finder", "Find the gaps in this plan, what is missing"},
+      {"taste-skill", "Make this screen look more polished and premium without adding anything"},
+      {"chain-of-draft", "Reason through this step by step in short drafts"},
+      {"rust", "Fix this Rust borrow checker error"},
+      {"deep-research", "Do deep research on this question and give me a cited answer"},
+      {"signal-or-noise", "Is this dip in the metric real or just noise"},
+      {"screenshot-reader", "Read this screenshot and tell me what the error says"},
+      {"session-handoff", "Write a handoff so the next session can pick up where we stopped"},
+      {"idempotent-automation", "Make this automation job safe to rerun without double charging"},
+      {"red-hat-critic", "Argue against this plan and tell me where it breaks"},
+      {"launch-countdown", "We launch in ten days, build the countdown to launch day"},
+      {"plain-language-editor", "Rewrite this notice in plain language a customer can understand"},
+      {"retrospective-miner", "Go through our past retrospectives and postmortems and find the lessons that keep recurring"},
+      {"accessibility-auditor", "Audit this interface for accessibility problems"},
+      {"support-triage", "Triage the support tickets in the queue and draft replies to the urgent ones"},
+  };
+  return list;
+}
+
+// Where route_task puts the hand cell of each hand task among its primaries, counted from 1;
+// 0 when it is not a primary.
+inline std::vector<std::size_t> hand_ranks(const CellCatalogue& catalogue) {
+  const Workspace workspace{};
+  std::vector<std::size_t> out;
+  for (const auto& t : hand_tasks()) {
+    const auto plan = build_route_plan(catalogue, t.text, workspace, 8, 32);
+    std::size_t rank = 0, at = 0;
+    for (const auto& pick : plan["skills"]) {
+      ++at;
+      if (pick["id"].get<std::string>() == t.id) {
+        rank = at;
+        break;
+      }
+    }
+    out.push_back(rank);
+  }
+  return out;
 }
 
 #undef DEBUG_

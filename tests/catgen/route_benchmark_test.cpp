@@ -53,8 +53,20 @@ TEST(RouteBenchmark, TheTopPicksDoTheTask) {
   std::printf("all        first %zu of %zu, top three %zu of %zu, median subjects %.1f\n", all.first, all.tasks,
               all.top3, all.tasks, all.median_subjects);
   // The floors are the shares the shipped catalogue reaches; content that loses ground fails.
-  EXPECT_GE(all.top3_share(), 0.23);
-  EXPECT_GE(all.first_share(), 0.17);
+  EXPECT_GE(all.top3_share(), 0.85);
+  EXPECT_GE(all.first_share(), 0.70);
+}
+
+TEST(RouteBenchmark, EveryHandCellWinsATaskOfItsOwn) {
+  const auto catalogue = orv::build_catalogue();
+  const auto ranks = hand_ranks(catalogue);
+  std::size_t won = 0;
+  for (std::size_t i = 0; i < ranks.size(); ++i) {
+    won += ranks[i] >= 1 && ranks[i] <= 3;
+    EXPECT_TRUE(ranks[i] >= 1 && ranks[i] <= 3)
+        << hand_tasks()[i].id << " ranks " << ranks[i] << " for \"" << hand_tasks()[i].text << "\"";
+  }
+  std::printf("hand cells in the top three of their own task: %zu of %zu\n", won, ranks.size());
 }
 
 }  // namespace
