@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -279,20 +282,115 @@ TEST(CatgenTables, TriggersSpeakOfTheirMoment) {
   }
 }
 
+// The test's own reading of a trigger, apart from the generator's: what tense it speaks in
+// and whether it reports a fault that calls for the work itself.
+struct Reading {
+  bool coming = false;  // something still to come: "about to", "next week", "tomorrow"
+  bool past = false;    // something that has happened: "had access", "broke production"
+  bool fault = false;   // a fault under way: "still shows the old value", "keeps failing"
+};
+
+bool holds(const std::string& padded, std::initializer_list<std::string_view> words) {
+  for (auto w : words)
+    if (padded.find(w) != std::string::npos) return true;
+  return false;
+}
+
+Reading read_trigger(std::string_view clause) {
+  const std::string t = " " + lower(std::string(clause)) + " ";
+  Reading r;
+  r.coming = holds(t, {"about to", " will ", " before ", "next week", "next month", "tomorrow", "upcoming",
+                       " soon", " is planned", " are planned", " plans to", " is scheduled", " wants to",
+                       " want to", " is coming", " is proposed", " is considering", " is preparing", " to launch",
+                       " has to ship", " has to be", " is starting", " are starting", " is being planned"});
+  r.past = holds(t, {" had ", " was ", " were ", " has been ", " have been ", " received", " reported",
+                     " broke", " failed", " leaked", " happened", " went ", " caused", " came back", " got ",
+                     " lost ", " deleted", " crashed", " ended", " noticed", " discovered", " shipped",
+                     " launched", " slipped", " turned out", " already", " left ", " has left", " missed",
+                     " was sent", " found ", " spent ", " produced", " reached production", " finished",
+                     " is over", " proposed to", " came in", " stopped", " has run"});
+  r.fault = holds(t, {" still ", " keeps ", " keep ", " fails", " failing", " is down", " errors", " error rate",
+                      " crash", "time out", "times out", " stall", " hang", " slow", " climb", " drop",
+                      " missing", "duplicat", " stale", " leak", " stuck", " wrong", " broken", " spike",
+                      "showing up", "misbehav", " rejected", " cut off", " off by", " differ", " complain",
+                      " confus", " freez", " stops responding", " blocked", " degrad", " flood", " overwhelm",
+                      " vanish", " disappear", " throttled", " logged out", " rejects", " breaks", " garbled",
+                      " nobody can", " behave differently", " lag", " fewer ", " grow", " slipping",
+                      " runs out", "piles up", " never ", " twice", " appear", "doubled"});
+  return r;
+}
+
+// The methods a moment binds: a before-method (a pre-mortem, a risk register, warning signs
+// of what may come) is for what has not happened; an after-method for what has.
+bool before_method(std::string_view title) {
+  const auto& f = *catgen::fit_of(title);
+  return f.moment == catgen::Moment::before || title == "Warning Signs" || title == "Prevention Plan";
+}
+bool after_method(std::string_view title) {
+  return title == "Root Cause Finder" || title == "Postmortem" || title == "Retrospective";
+}
+// Texts for someone else, and drills and guides for people, are not what a fault calls for.
+bool text_for_others(std::string_view title) {
+  const auto o = catgen::fit_of(title)->output;
+  return o == catgen::Output::others || o == catgen::Output::people;
+}
+
+// What is wrong with a cell's trigger for its method, or nothing.
+std::string misfit(std::string_view title, std::string_view noun, std::string_view trigger) {
+  const Reading r = read_trigger(trigger);
+  const std::string n = " " + lower(std::string(noun)) + " ";
+  if (before_method(title) && !r.coming && (r.past || r.fault)) return "a before-method on a fault";
+  if (after_method(title)) {
+    if (r.coming) return "an after-method on what is still to come";
+    if (title != "Root Cause Finder" && !r.past) return "an after-method on what has not happened";
+    if (!r.past && !r.fault) return "a root cause of nothing that went wrong";
+  }
+  if (text_for_others(title) && !r.coming && (r.past || r.fault)) return "a text for others where the work is called for";
+  if (title == "Describer" && holds(" " + lower(std::string(trigger)) + " ",
+                                    {"identif", "extract", "compar", "diagnos", "pulled", "pull ", "typed up",
+                                     "transcri", "read off", "counted", "verif", "check"}))
+    return "alt text where the trigger asks for a reading";
+  if (title == "Talking Points" && holds(n, {"email", "message", " note ", "letter", " post ", "newsletter",
+                                            "announcement", "reply", "memo", "release", "invite", "template",
+                                            "summary", "comment", "proposal", "statement"}))
+    return "talking points for a written text";
+  return {};
+}
+
+TEST(CatgenChecks, TheTriggerReaderFindsTheMisfits) {
+  // The cells that read wrong, each with what the reader must find.
+  const std::tuple<std::string_view, std::string_view, std::string_view, bool> cases[] = {
+      {"Pre-Mortem", "cache invalidation", "an updated price still shows the old value for some users", true},
+      {"Practice Drill", "secret rotation", "a departing employee had access to production credentials", true},
+      {"FAQ", "deployment pipeline", "a deploy that passed every check broke production", true},
+      {"Root Cause Finder", "panel moderation", "someone is moderating a panel next week", true},
+      {"Root Cause Finder", "media interview preparation", "a spokesperson has an interview tomorrow", true},
+      {"Describer", "logo recognition", "an image shows a logo that needs identifying", true},
+      {"Talking Points", "out-of-office message", "someone is going on leave", true},
+      {"Pre-Mortem", "database migration", "a change to the database migration is about to go out", false},
+      {"Postmortem", "outage", "the outage has caused an incident", false},
+      {"Root Cause Finder", "memory leak", "memory climbs until the process restarts", false},
+      {"FAQ", "feature flag", "the feature flag is in use and the same questions about it come up", false},
+      {"Talking Points", "board update", "the board meeting is about to start", false},
+  };
+  for (const auto& [title, noun, trigger, wrong] : cases)
+    EXPECT_EQ(!misfit(title, noun, trigger).empty(), wrong) << title << ": " << trigger;
+}
+
 TEST(CatgenCatalogue, EveryTriggerIsAtTheMomentOfItsMethod) {
-  // A postmortem is for something that happened, a pre-mortem for something still to come.
+  // A postmortem is for something that happened, a pre-mortem for something still to come; a
+  // fault calls for the work, not for a text about it.
+  std::map<std::string, std::size_t> count;
   std::size_t reported = 0;
   for (const auto& g : catalogue().generated) {
-    const auto& fit = *catgen::fit_of(g.practice->title);
-    const auto when = catgen::fill(g.practice->when, g.subject->noun);
-    bool said = g.cell->description.find("Use it when " + g.trigger) != std::string::npos;
-    bool meets = catgen::moment_meets(fit.moment, catgen::moment_of(g.trigger)) &&
-                 catgen::moment_meets(fit.moment, catgen::moment_of(when));
-    if (said && meets) continue;
-    ADD_FAILURE() << g.cell->id << " (" << catgen::moment_name(fit.moment) << "): \"" << g.trigger << "\", \""
-                  << when << "\"" << (said ? "" : " is not in the description");
-    if (++reported > 20) return;
+    const bool said = g.cell->description.find("Use it when " + g.trigger) != std::string::npos;
+    EXPECT_TRUE(said) << g.cell->id << ": the trigger is not in the description";
+    const auto what = misfit(g.practice->title, g.subject->noun, g.trigger);
+    if (what.empty()) continue;
+    ++count[what];
+    if (++reported <= 20) ADD_FAILURE() << g.cell->id << ": " << what << ": \"" << g.trigger << "\"";
   }
+  for (const auto& [what, n] : count) std::printf("%zu cells: %s\n", n, what.c_str());
 }
 
 TEST(CatgenCatalogue, ASubjectThatAsksForAnActionGetsTheActionDone) {
@@ -325,6 +423,11 @@ TEST(CatgenCatalogue, TagsAreWholeWordsOfTheSubjectOrTheMethod) {
   for (const auto& g : catalogue().generated) {
     for (const auto& tag : g.cell->tags) {
       if (tag == g.family || tag == catgen::make_id(g.subject->noun) || whole_words_of(tag, g.practice->title))
+        continue;
+      // The words people type for the method and for the subject.
+      const auto typed = catgen::split_words(catgen::method_words(g.practice->title));
+      const auto also = catgen::split_words(catgen::subject_words(g.subject->noun));
+      if (std::find(typed.begin(), typed.end(), tag) != typed.end() || std::find(also.begin(), also.end(), tag) != also.end())
         continue;
       ADD_FAILURE() << g.cell->id << ": tag '" << tag << "'";
       if (++reported > 20) return;

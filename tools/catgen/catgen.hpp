@@ -244,6 +244,25 @@ bool asks_for_action(std::string_view clause);
 std::optional<std::string> trigger_of(const Fit& f, const Subject& s, std::string_view family);
 bool practice_suits(const Practice& p, const Subject& s, std::string_view family);
 
+// The words people type for a method's kind of work ("debug fix bug" for a debugger) and
+// for a subject ("pr" for a pull request, "k8s" for Kubernetes), each a tag, space-separated;
+// empty when there are none (fit.cpp, words/synonyms.cpp).
+std::string_view method_words(std::string_view practice_title);
+std::string_view method_capability(std::string_view practice_title);  // empty when none
+std::string_view subject_words(std::string_view noun);
+std::vector<std::string_view> split_words(std::string_view words);
+// Whether a method does the work the user brings (writes, fixes, designs, plans, tests) or
+// reviews a thing that exists (a check, an audit, a critique). Most methods are neither.
+bool does_work(std::string_view practice_title);
+bool reviews(std::string_view practice_title);
+// The methods that do the work in the families that build things, each with the families
+// it is for (words/doing.cpp).
+struct FamilyPractice {
+  const Practice* practice;
+  std::string_view families;  // space-separated family keys
+};
+std::span<const FamilyPractice> building_practices();
+
 // The generator's own origin for an imported cell: this program and the table its subject
 // came from (sources.cpp).
 CellSource imported_source(std::string_view family);

@@ -19,6 +19,7 @@ using ojson = nlohmann::ordered_json;
 constexpr std::size_t kBaseCells = 1500;
 constexpr std::size_t kImportedCells = 20000;
 constexpr std::size_t kMostCellsPerMethod = 500;
+constexpr std::size_t kMostReviewCells = 260;
 
 // Imported cells that the presets document names as its last five presets:
 // family, subject noun, practice title.
@@ -246,6 +247,14 @@ Composed compose(const Combo& c, bool imported) {
 
   const auto& kind = kind_words(s.kind, fam.key);
   auto text = [&](std::string_view tmpl) { return fill(with_kind(tmpl, kind), s.noun, points); };
+  // The tagline and the capabilities speak of the subject without naming it again: the name
+  // and a tag carry its words, so they weigh once against the words of the task.
+  const std::string_view pronoun = plural(s.noun) ? "them" : "it";
+  auto short_text = [&](std::string_view tmpl) {
+    std::string t = with_kind(tmpl, kind);
+    for (std::size_t at; (at = t.find("the {n}")) != std::string::npos;) t.replace(at, 7, pronoun);
+    return fill(t, s.noun, points);
+  };
 
   Composed out;
   out.trigger = *trigger_of(*fit_of(p.title), s, fam.key);
@@ -255,7 +264,10 @@ Composed compose(const Combo& c, bool imported) {
   cell.category = std::string(fam.key);
   std::string lead(kLeadsWith[rng.below(kLeadsWith.size())]);
   lead.replace(lead.find("{p}"), 3, points[0]);
-  cell.tagline = text(p.taglines[rng.below(2)]) + " " + lead;
+  // A method that does the work says in its summary when it is wanted, in the words of the
+  // subject's own symptom, so a task that describes the symptom finds it.
+  if (does_work(p.title) && out.trigger == s.signal) lead = fmt::format("For when {}.", s.signal);
+  cell.tagline = short_text(p.taglines[rng.below(2)]) + " " + lead;
 
   // Of the two forms, the one chosen unless its words run into a point's.
   auto form = [&](const std::string_view (&forms)[2]) {
@@ -308,14 +320,29 @@ Composed compose(const Combo& c, bool imported) {
   cell.description = std::move(d);
   out.method_sentences = {std::move(opening), std::move(check)};
 
-  cell.tags = {std::string(fam.key), make_id(s.noun), std::string(p.tag)};
+  // The method's own tag stands only when no word people type stands for it.
+  cell.tags = {std::string(fam.key), make_id(s.noun)};
+  if (method_words(p.title).empty()) cell.tags.emplace_back(p.tag);
   std::sort(cell.tags.begin() + 1, cell.tags.end());
   cell.tags.erase(std::unique(cell.tags.begin(), cell.tags.end()), cell.tags.end());
   if (cell.tags.size() > 1 && std::find(cell.tags.begin() + 1, cell.tags.end(), cell.tags[0]) != cell.tags.end())
     cell.tags.erase(std::find(cell.tags.begin() + 1, cell.tags.end(), cell.tags[0]));
+  // Then the words people type for this kind of work and for this subject ("debug", "fix";
+  // "pr", "k8s"), each once and none that the name already holds.
+  const auto named = stems(cell.name);
+  for (auto words : {method_words(p.title), subject_words(s.noun)}) {
+    std::size_t added = 0;
+    for (const auto& w : split_words(words)) {
+      if (cell.tags.size() >= 7 || added == 3) break;
+      if (named.count(std::string(w)) || std::find(cell.tags.begin(), cell.tags.end(), w) != cell.tags.end()) continue;
+      cell.tags.emplace_back(w);
+      ++added;
+    }
+  }
 
-  for (auto cap : p.caps) cell.capabilities.push_back(text(cap));
-  std::size_t want = cell.capabilities.size() + 1 + rng.below(2);
+  if (auto cap = method_capability(p.title); !cap.empty()) cell.capabilities.emplace_back(cap);
+  for (auto cap : p.caps) cell.capabilities.push_back(short_text(cap));
+  std::size_t want = std::min<std::size_t>(cell.capabilities.size() + 1 + rng.below(2), 6);
   std::size_t first = rng.below(words.caps.size());
   for (std::size_t i = 0; i < words.caps.size() && cell.capabilities.size() < want; ++i) {
     std::string cap(words.caps[(first + i) % words.caps.size()]);
@@ -442,6 +469,8 @@ Catalogue build_catalogue() {
   }
   for (const auto& p : common_practices())
     if (!fit_of(p.title)) fail(fmt::format("method {} has no row in the table of fits", p.title));
+  for (const auto& b : building_practices())
+    if (!fit_of(b.practice->title)) fail(fmt::format("method {} has no row in the table of fits", b.practice->title));
   Catalogue out;
   std::vector<std::vector<std::string>> method_sentences;
   std::vector<std::string> triggers;
@@ -467,6 +496,9 @@ Catalogue build_catalogue() {
     std::vector<const Practice*> practices;
     for (const auto& p : common_practices()) practices.push_back(&p);
     for (const auto& p : words.practices) practices.push_back(&p);
+    for (const auto& b : building_practices())
+      for (auto f : split_words(b.families))
+        if (f == words.key) practices.push_back(b.practice);
     for (const auto& s : words.subjects) {
       for (const auto* p : practices) {
         if (shares_word(s.noun, p->title)) continue;
@@ -483,6 +515,9 @@ Catalogue build_catalogue() {
     auto& list = per_family[f];
     Rng rng(0xC47A109Eull ^ fnv1a(words.key));
     for (std::size_t i = list.size(); i > 1; --i) std::swap(list[i - 1], list[rng.below(i)]);
+    // The methods that do the work are dealt first, so every subject has them; reviews and
+    // texts about a subject fill the rest.
+    std::stable_partition(list.begin(), list.end(), [](const Combo& c) { return does_work(c.practice->title); });
   }
 
   auto is_forced = [&](const Combo& c) {
@@ -514,7 +549,11 @@ Catalogue build_catalogue() {
   // one method applied to every subject.
   std::map<std::string_view, std::size_t> per_method;
   for (const auto& c : imported_combos) ++per_method[c.practice->title];
-  auto full = [&](const Combo& c) { return per_method[c.practice->title] >= kMostCellsPerMethod; };
+  // A method that reviews a thing that exists takes a smaller share, so the catalogue holds
+  // more cells that do the work than cells that check it.
+  auto full = [&](const Combo& c) {
+    return per_method[c.practice->title] >= (reviews(c.practice->title) ? kMostReviewCells : kMostCellsPerMethod);
+  };
   auto deal = [&](std::vector<Combo>& out, std::size_t target) {
     bool progress = true;
     while (out.size() < target && progress) {

@@ -56,7 +56,7 @@ std::span<const Fit> fits() {
       {"Worked Example",       {A, T, F, S, P, D, R, C, K, M, V, H},any,    others,""},
       {"FAQ",                  {A, F, S, P, D, C, M},              any,    others,""},
       {"Practice Drill",       {P, R},                             any,    people,""},
-      {"Warning Signs",        {S, P, R, M, H},                    any,    work,  ""},
+      {"Warning Signs",        {S, P, R, M, H},                    before, work,  ""},
       {"Cheat Sheet",          {A, F, S, P, C, M},                 any,    others,""},
       {"Second Opinion",       {A, T, F, S, D, R, K, M, V},        any,    work,  ""},
       {"Confusion Check",      {A, T, F, C, K, M, V},              any,    work,  ""},
@@ -81,6 +81,15 @@ std::span<const Fit> fits() {
       {"Debugger",             {S, R},                             during, work,  ""},
       {"Hardener",             {A, F, S},                          any,    work,  ""},
       {"Code Reader",          {A, F, S},                          any,    work,  ""},
+      // The work itself, in the families that build things (words/doing.cpp).
+      {"Fixer",                {A, S, R, F},                       any,    work,  ""},
+      {"Designer",             {A, S},                             any,    work,  ""},
+      {"Writer",               {A, T},                             any,    work,  ""},
+      {"Test Writer",          {A, S, R, F},                       any,    work,  ""},
+      {"Upgrade Plan",         {A, S, F},                          before, plans, ""},
+      {"Migration Plan",       {A, S, P},                          before, plans, ""},
+      {"Rollback Plan",        {S, P},                             any,    plans, ""},
+      {"Optimiser",            {A, S},                             any,    work,  ""},
       // Data & AI.
       {"Metric Definer",       {M},                                any,    work,  ""},
       {"Query Reviewer",       {S, M},                             any,    work,  ""},
@@ -114,7 +123,7 @@ std::span<const Fit> fits() {
       // Communication.
       {"Message Drafter",      {T},                                any,    work,  "email message note update reply letter invite request announcement newsletter release statement comment ask saying apology briefing communication"},
       {"Tone Tuner",           {T},                                any,    work,  ""},
-      {"Talking Points",       {T, P},                             before, work,  ""},
+      {"Talking Points",       {T, P},                             before, work,  "call meeting conversation interview talk presentation pitch kickoff speech demo panel session hall briefing questions"},
       {"Summary Writer",       {T, P},                             any,    work,  "meeting summary thread call update briefing kickoff session conversation interview note history"},
       {"Audience Adapter",     {T},                                any,    work,  ""},
       // Business.
@@ -162,6 +171,111 @@ std::span<const Fit> fits() {
   };
   // clang-format on
   return table;
+}
+
+namespace {
+
+// What people write when they want a method's work done, in the tokeniser's forms where it
+// differs ("debug", not "debugging"; "estimate", not "estimator"), and a capability that says
+// it in those words.
+struct MethodWords {
+  std::string_view title, words, capability;
+};
+const std::vector<MethodWords>& method_table() {
+  static const std::vector<MethodWords> table{
+      {"Debugger", "debug fix why", "Find and debug bugs, errors, crashes, leaks and whatever fails, and fix them at the cause"},
+      {"Fixer", "fix bug broken", "Fix bugs, errors and crashes where something is broken or fails"},
+      {"Fix List", "fix broken", "List the fixes for what is broken"},
+      {"Root Cause Finder", "why cause", "Find out why it went wrong, keeps failing or broke"},
+      {"Triage", "prioritise bug", "Triage and prioritise bugs and problems"},
+      {"Writer", "write draft document", "Write, draft and document it from scratch"},
+      {"Draft Writer", "write document", "Write and document it in a whole draft"},
+      {"Message Drafter", "write draft reply", "Write, draft or reply"},
+      {"Designer", "design create build", "Design, create and build it"},
+      {"Test Writer", "write unit coverage", "Write unit tests and add coverage"},
+      {"Test Designer", "cases add", "Add test cases"},
+      {"Planner", "plan steps", "Plan the steps of the work"},
+      {"Estimator", "estimate long", "Estimate how long it will take"},
+      {"Upgrade Plan", "upgrade bump", "Upgrade or bump the version"},
+      {"Migration Plan", "migrate move", "Migrate and move it"},
+      {"Rollback Plan", "rollback revert", "Roll back a bad deploy or revert a change"},
+      {"Optimiser", "speed slow fast", "Speed up what is slow and make it fast"},
+      {"Profiler", "slow speed performance", "Profile slow performance"},
+      {"Summary Writer", "summarise summary", "Summarise it in a short summary"},
+      {"Postmortem", "write incident", "Write the postmortem of an incident"},
+      {"Recovery Steps", "recover restore", "Recover and restore service"},
+      {"Spec Drafter", "spec write", "Write the spec"},
+      {"Anomaly Hunter", "why drop", "Find out why a number rose or dropped"},
+      {"Code Reader", "explain understand", "Explain the code so it is understood"},
+      {"Explainer", "explain", ""},
+      {"Simplifier", "refactor simplify", "Refactor and simplify it"},
+      {"Experiment Designer", "design", "Design the experiment"},
+      {"Metric Definer", "define", "Define the metric"},
+      {"Hardener", "harden secure", "Harden and secure it"},
+      {"Data Extractor", "extract", ""},
+      {"Decision Record", "decide decision", "Decide and record the decision"},
+      {"Trade-off Map", "compare choose", "Compare the options and choose"},
+      {"Rollout Plan", "deploy rollout", "Deploy and roll out in stages"},
+      {"Automation Spec", "automate set", "Automate it and set it up"},
+      {"Structural Editor", "edit restructure", ""},
+      {"Line Editor", "edit", ""},
+      {"Tone Tuner", "tone reply", ""},
+      {"Onboarding Guide", "onboard", ""},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::string_view method_words(std::string_view title) {
+  for (const auto& m : method_table())
+    if (m.title == title) return m.words;
+  return {};
+}
+
+std::string_view method_capability(std::string_view title) {
+  for (const auto& m : method_table())
+    if (m.title == title) return m.capability;
+  return {};
+}
+
+std::vector<std::string_view> split_words(std::string_view words) {
+  std::vector<std::string_view> out;
+  for (std::size_t at = 0; at < words.size();) {
+    auto end = words.find(' ', at);
+    if (end == std::string_view::npos) end = words.size();
+    if (end > at) out.push_back(words.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+bool does_work(std::string_view title) {
+  static constexpr std::string_view kDoes[] = {
+      "Debugger", "Fixer", "Fix List", "Writer", "Draft Writer", "Message Drafter", "Designer", "Test Writer",
+      "Test Designer", "Planner", "Estimator", "Upgrade Plan", "Migration Plan", "Rollback Plan", "Rollout Plan",
+      "Recovery Steps", "Root Cause Finder", "Triage", "Profiler", "Optimiser", "Hardener", "Spec Drafter",
+      "Automation Spec", "Experiment Designer", "Metric Definer", "Summary Writer", "Data Extractor",
+      "Line Editor", "Structural Editor", "Simplifier", "Anomaly Hunter", "Describer", "Handoff Writer",
+      "Distiller", "Redaction Pass", "Detection Rule", "State Designer", "Polish Pass", "Tone Tuner",
+      "Audience Adapter", "Voice Matcher", "Postmortem", "Playbook", "Monitoring Plan", "Prevention Plan",
+      "Accessibility Pass", "Usability Test Plan", "Research Plan", "Synthesis", "Talking Points",
+      "Scope Cutter", "Dry Run", "Variation Study", "Maintenance Plan", "Hardening Guide"};
+  for (auto t : kDoes)
+    if (t == title) return true;
+  return false;
+}
+
+bool reviews(std::string_view title) {
+  static constexpr std::string_view kReviews[] = {
+      "Reviewer", "Checklist", "Auditor", "Critic", "Sanity Check", "Second Opinion", "Health Check", "Scorecard",
+      "Confusion Check", "Consistency Check", "Query Reviewer", "Financial Check", "Contract Review",
+      "Citation Checker", "Evidence Grader", "Authenticity Check", "Freshness Check", "Reader Test",
+      "Idempotency Review", "Operating Review", "Self-Check", "Red Team", "Counter-Example Search",
+      "Customer Lens", "Launch Checklist", "Triangulator", "Assumption Audit", "Model Evaluator"};
+  for (auto t : kReviews)
+    if (t == title) return true;
+  return false;
 }
 
 const Fit* fit_of(std::string_view practice_title) {
@@ -333,12 +447,15 @@ Moment moment_of(std::string_view clause) {
   // launched something and the team wants to respond" is before the response.
   if (holds_any(t, {"about to", " will ", " before ", " is planned", " are planned", " plans to", "upcoming",
                     " is coming", " is starting", " are starting", " soon", " wants to", " want to",
-                    " is proposed", " is considering", " are considering", " is being planned", " to launch"}))
+                    " is proposed", " is considering", " are considering", " is being planned", " to launch",
+                    "next week", "next month", "tomorrow", " is scheduled", " is preparing"}))
     return Moment::before;
   if (holds_any(t, {" was ", " were ", " has been ", " have been ", " had ", " ended", " went ", " happened",
                     " has failed", " have failed", " broke", " came back", " caused", " slipped", " launched",
-                    " shipped", " has run", " finished", " is over", " after ", " already ", " came in",
-                    " has left", " have left", " went wrong", " got ", " turned out"}))
+                    " shipped", " has run", " finished", " is over", " already ", " came in",
+                    " has left", " have left", " went wrong", " got ", " turned out", " received", " reported",
+                    " leaked", " lost ", " deleted", " crashed", " noticed", " discovered", " missed", " found ",
+                    " spent ", " produced", " reached production", " stopped", " proposed to"}))
     return Moment::after;
   return Moment::during;
 }
@@ -346,7 +463,7 @@ Moment moment_of(std::string_view clause) {
 bool moment_meets(Moment method, Moment trigger) {
   switch (method) {
     case Moment::any: return true;
-    case Moment::before: return trigger != Moment::after;
+    case Moment::before: return trigger == Moment::before;
     case Moment::during: return trigger != Moment::before;
     case Moment::after: return trigger == Moment::after;
   }
@@ -372,9 +489,32 @@ bool asks_for_action(std::string_view clause) {
   return false;
 }
 
+bool reports_fault(std::string_view clause) {
+  const std::string t = padded_lower(clause);
+  return holds_any(t, {" still ", " keeps ", " keep ", " fails", " failing", " is down", " errors", " error rate",
+                       " crash", "time out", "times out", " stall", " hang", " slow", " climb", " drop",
+                       " missing", "duplicat", " stale", " leak", " stuck", " wrong", " broken", " spike",
+                       "showing up", "misbehav", " rejected", " cut off", " off by", " differ", " complain",
+                       " confus", " freez", " stops responding", " blocked", " degrad", " flood", " overwhelm",
+                       " vanish", " disappear", " throttled", " logged out", " rejects", " breaks", " garbled",
+                       " nobody can", " behave differently", " lag", " fewer ", " grow", " slipping",
+                       " runs out", "piles up", " never ", " twice", " appear", " failed", " left ", "doubled"});
+}
+
 std::optional<std::string> trigger_of(const Fit& f, const Subject& s, std::string_view family) {
-  if (moment_meets(f.moment, moment_of(s.signal))) return std::string(s.signal);
+  const Moment said = moment_of(s.signal);
+  // A fault that is happening or has happened calls for the work: a before-method, a text
+  // for someone else or a drill takes the kind's own trigger instead of the subject's.
+  const bool fault = said == Moment::after || reports_fault(s.signal);
+  const bool for_others = f.output == Output::others || f.output == Output::people;
+  bool fits = moment_meets(f.moment, said);
+  if (f.moment == Moment::before && fault && said != Moment::before) fits = false;
+  if (for_others && fault && said != Moment::before) fits = false;
+  if (f.moment == Moment::during && !fault) fits = false;
+  if (f.moment == Moment::after && said != Moment::after) fits = false;
+  if (fits) return std::string(s.signal);
   const auto& w = kind_words(s.kind, family);
+  if (for_others && f.moment == Moment::any) return w.before.empty() ? std::nullopt : std::optional(fill(w.before, s.noun));
   std::string_view t = f.moment == Moment::before ? w.before : f.moment == Moment::during ? w.during : w.after;
   if (t.empty()) return std::nullopt;
   return fill(t, s.noun);
@@ -387,6 +527,15 @@ bool practice_suits(const Practice& p, const Subject& s, std::string_view family
   // The user asked for the thing itself, not for a text about it for someone else.
   if (f->output != Output::work && kind_words(s.kind, family).wanted) return false;
   if ((f->output == Output::others || f->output == Output::people) && asks_for_action(s.signal)) return false;
+  // Talking points are for something said aloud, not for a text that is sent.
+  if (p.title == "Talking Points" && holds_any(padded_lower(s.noun), {"summary", "invite", "email", "message", "note",
+                                                                     "letter", "post", "reply", "memo", "template",
+                                                                     "comment", "proposal", "statement", "release"}))
+    return false;
+  if (p.title == "Describer" && holds_any(padded_lower(s.signal), {"identif", "extract", "compar", "diagnos", "pulled",
+                                                                  "pull ", "typed up", "transcri", "read off",
+                                                                  "counted", "verif", "check"}))
+    return false;
   if (f->needs.empty()) return true;
   std::string noun(s.noun);
   for (char& c : noun) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

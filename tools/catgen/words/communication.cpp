@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 54> kSubjects{{
+constexpr std::array<Subject, 60> kSubjects{{
     {"status update", "Updates that list activity instead of progress against the goal leave readers unable to tell whether anything is at risk.", "a weekly update is due and the project is slipping", Kind::text,
      {"progress reported as activity rather than results", "a risk mentioned only in the last line", "a missing statement of what is needed from the reader"}},
     {"escalation email", "An escalation that vents instead of asking for a specific decision gets sympathy and no action.", "a blocker needs someone more senior to intervene", Kind::text,
@@ -115,6 +115,18 @@ constexpr std::array<Subject, 54> kSubjects{{
      {"anonymous questions filtered before anyone sees them", "answers promised and never followed up", "a missing owner for each hard question"}},
     {"customer escalation", "An escalation handled by whoever picks up the phone gets a different answer each time it comes back.", "a large customer has raised the same problem three times", Kind::process,
      {"a missing single owner", "promises made without knowing they can be kept", "updates that stop while the fix is in progress"}},
+    {"customer delay email", "A delay told late, or told without a new date, costs more trust than the delay itself.", "a customer is waiting on something that will be late and needs to be told", Kind::text,
+     {"a missing new date", "an excuse in place of what happens next", "an apology that promises what nobody can keep"}},
+    {"team announcement", "An announcement that buries the date and what people must do gets read as news and acted on by nobody.", "a change that affects the whole team needs to be announced in the team chat", Kind::text,
+     {"the date and time buried in the middle", "what each person must do left unsaid", "no place to ask questions"}},
+    {"reply to an angry customer", "A reply that argues the facts before it acknowledges the harm makes an angry customer angrier.", "an angry customer wrote in about a charge or a failure and needs a reply today", Kind::text,
+     {"a defence before the acknowledgement", "a fix promised without a date", "a template that ignores what they wrote"}},
+    {"chat thread", "A long chat thread holds the decision somewhere in the middle, under the jokes and the reversals.", "a long chat thread needs a summary for people who were not in it", Kind::text,
+     {"a decision that was reversed later in the thread", "actions nobody claimed", "questions left open"}},
+    {"meeting action items", "Notes that record what was said but not who does what by when produce the same meeting again next week.", "meeting notes need to be turned into actions with names and dates", Kind::text,
+     {"an action with no name on it", "a decision recorded as a discussion", "a date nobody agreed"}},
+    {"promotion conversation", "A promotion case made from effort rather than impact is easy for a manager to agree with and easy to decline.", "someone has a one-on-one with their manager about a promotion coming up", Kind::process,
+     {"impact stated as effort", "no evidence from the last review period", "no clear ask at the end"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 84> kSubjects{{
+constexpr std::array<Subject, 88> kSubjects{{
     {"north star metric", "A headline metric that can rise while customers are worse off steers the whole team in the wrong direction.", "the headline number went up in a quarter when customer complaints also rose", Kind::measure,
      {"a metric that rises while customers get less value", "a number one team can move alone by gaming it", "a missing counter-metric watching the cost of growth"}},
     {"weekly active users metric", "Active-user counts depend entirely on what counts as active, and that definition quietly changes between teams.", "two dashboards disagree on how many active users there were last week", Kind::measure,
@@ -175,6 +175,14 @@ constexpr std::array<Subject, 84> kSubjects{{
      {"new labels never spot-checked", "a missing comparison of class balance before and after", "personal data pulled into training by accident"}},
     {"notebook scheduler", "Notebooks run on a schedule fail silently when a cell errors and nobody reads the output.", "a scheduled notebook has produced empty output for a week", Kind::system,
      {"errors in cells that do not stop the run", "a missing alert on empty output", "credentials pasted into the notebook"}},
+    {"signup drop", "A fall in signups is a tracking change, a broken form, a lost traffic source or a real change in demand, and only the data says which.", "signups fell sharply last week and nobody knows why", Kind::measure,
+     {"a tracking or definition change", "a broken step in the signup form", "a traffic source that dried up"}},
+    {"SQL metric query", "A metric query that joins before it filters, or counts rows instead of users, gives a number that looks right and is not.", "a metric has to be computed in SQL for a report", Kind::artefact,
+     {"rows counted where distinct users were meant", "a join that multiplies rows", "a date filter in the wrong time zone"}},
+    {"messy CSV file", "A CSV with duplicate rows, blank cells and mixed formats gives a different answer every time someone cleans it by hand.", "a CSV file has duplicate rows, blank cells and mixed date formats", Kind::artefact,
+     {"duplicate rows that differ only in spacing", "blank cells that mean zero in one column and unknown in another", "dates in two formats"}},
+    {"revenue dashboard", "A revenue dashboard whose numbers differ from the finance report is trusted by nobody.", "people need a weekly view of revenue and build it by hand each week", Kind::artefact,
+     {"revenue counted at booking in one place and at payment in another", "refunds left out", "a week that starts on a different day than finance uses"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{

@@ -6,7 +6,7 @@
 namespace catgen {
 namespace {
 
-constexpr std::array<Subject, 82> kSubjects{{
+constexpr std::array<Subject, 84> kSubjects{{
     {"audit log", "An audit log that can be edited by the people it records, or that skips failed attempts, cannot answer who did what.", "an investigation needs to know who changed a record and when", Kind::system,
      {"entries that can be edited or deleted by the people they record", "events with no actor or time", "secrets or personal data written into the entries"}},
     {"authentication flow", "Login flows that reveal whether an account exists, or that allow unlimited guesses, hand attackers half the work.", "a new sign-in method is being added", Kind::system,
@@ -171,6 +171,10 @@ constexpr std::array<Subject, 82> kSubjects{{
      {"a missing spare key per person", "recovery that falls back to a text message", "accounts that still allow a password alone"}},
     {"third-party OAuth app grants", "Apps granted access to company accounts in one click keep that access long after anyone remembers them.", "dozens of unknown apps can read company mail", Kind::system,
      {"apps approved by any employee", "scopes broader than the app needs", "a missing pass over old grants"}},
+    {"leaked API key", "A key committed to a repository is copied by scanners within minutes; deleting the commit does not take it back.", "a cloud or API key was committed to a repository", Kind::risk,
+     {"a key still valid after the commit was removed", "copies of the key in forks, caches and build logs", "access made with the key since the commit"}},
+    {"GDPR data deletion", "A deletion request that removes the user row but leaves backups, logs and analytics copies is not a deletion.", "users ask for their personal data to be deleted and the app has no way to do it", Kind::process,
+     {"copies in backups, logs and analytics", "data held by processors and vendors", "a deadline for answering the request"}},
 }};
 
 constexpr std::array<Practice, 5> kPractices{{
