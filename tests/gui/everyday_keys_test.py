@@ -17,7 +17,7 @@ import gui  # noqa: E402
 
 RESET = "Reset to the sample workspace"
 CLEAR = "Clear run history"
-PRESET = "mission-complete"
+PRESET = "mission-complete"  # a preset the sample workspace installs
 
 
 def spaced(text):
@@ -155,17 +155,22 @@ class ScreensAndPrompts(unittest.TestCase):
             self.scrolled(app, "workspace")
             app.find(RESET)
 
-            # A cell's page: Enter opens the highlighted row, Esc goes back to the list, the
-            # next cell's page opens at its top.
-            app.key("g", "s")
-            self.at_top(app, "catalogue")
-            app.key("Return")
+            # A cell's page, opened from a preset's row on Settings, opens at its top; Esc goes
+            # back to the list, and the next cell's page opens at its top too.
+            app.key("Home")
+            app.reveal("Mission Complete")
+            _, _, w, h = app.geometry()
+            for t in [t for t in app.texts() if t.text == "Mission Complete" and t.in_view(w, h)]:
+                app.click(*t.center)
+                if app.shows("Mute preset"):
+                    break
             app.find("back")
             app.key("End")
+            app.find(spaced("doctrine"))
+            app.let_pass(2)
+            self.assertFalse(app.shows("back"), "the long page scrolled")
             app.key("Escape")
             self.at_top(app, "catalogue")
-            app.wait_gone("back")
-            app.key("j")
             app.key("Return")
             app.find("back")
             app.screenshot("keys_cell_page_1024")
@@ -253,22 +258,22 @@ class FieldsAndSmallThings(gui.HostedSuite):
             cols = [c for c in range(len(rows[0])) if any(rows[r][c] != background for r in inked)]
             self.assertGreater(cols[-1] - cols[0], (t.x1 - t.x0) * 0.6)
 
-            # A preset that is muted and installed reads as out on its own page, as the status
-            # line counts it.
-            path = os.path.join(home, "workspace.json")
-            ws = read_json(home, "workspace.json")
-            ws["installed"].append({"skillId": PRESET, "installedAt": 1700000000000})
-            ws["mutedPresets"].append(PRESET)
-            ws["revision"] = ws.get("revision", 0) + 1
-            replace_file(path, json.dumps(ws, indent=2))
-            app.key("g", "s")
-            app.key("slash")
-            app.type("mission complete")
-            app.key("Escape")
-            app.key("Return")
+            # A preset that is installed (the sample's "Mission Complete") and then muted reads as
+            # out on its own page, as the status line and the manifest count it.
+            self.assertIn(PRESET, [i["skillId"] for i in read_json(home, "workspace.json")["installed"]])
+            app.key("g", "m")
+            app.reveal("Mission Complete")
+            _, _, w, h = app.geometry()
+            for t in [t for t in app.texts() if t.text == "Mission Complete" and t.in_view(w, h)]:
+                app.click(*t.center)  # the presets card's row opens the page; the installed card's does not
+                if app.shows("Mute preset"):
+                    break
+            app.find("active")
+            app.click_text("Mute preset")
             app.find("Unmute preset")
             app.find("option")
             self.assertFalse(app.shows("active"))
+            gui.wait_for(lambda: PRESET in read_json(home, "workspace.json")["mutedPresets"], what="the mute on disk")
             app.screenshot("keys_muted_preset_1440")
 
         gui.run_window((1440, 900), ["--screen", "brain"], steps)
