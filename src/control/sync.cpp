@@ -80,8 +80,9 @@ bool sync_control(ControlWindowState& state) {
   control.account.base = state.link.base;
   save_control(state);
   state.link_error.reset();
-  set_control_notice(state, fmt::format("synced {} \u00b7 {} pipelines \u00b7 {} runs", control.account.projectName,
-                                        control.pipelines.size(), control.runs.size()));
+  const std::size_t pipelines = control.pipelines.size(), runs = control.runs.size();
+  set_control_notice(state, fmt::format("synced {} \u00b7 {} {} \u00b7 {} {}", control.account.projectName, pipelines,
+                                        pipelines == 1 ? "pipeline" : "pipelines", runs, runs == 1 ? "run" : "runs"));
   return true;
 }
 

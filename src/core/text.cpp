@@ -31,4 +31,17 @@ std::string one_line_text(std::string_view s) {
   return out;
 }
 
+std::string lf_line_breaks(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\r') {
+      out += s[i];
+    } else if (i + 1 >= s.size() || s[i + 1] != '\n') {
+      out += '\n';  // a CR alone; a CR LF keeps its LF, which comes next
+    }
+  }
+  return out;
+}
+
 }  // namespace orv

@@ -21,5 +21,7 @@ bool is_blank(std::string_view s);
 
 // `s` for a one-line field: each line break (CR LF, CR or LF) and each tab becomes one space.
 std::string one_line_text(std::string_view s);
+// `s` for a multi-line field: each line break (CR LF, or a CR or LF alone) becomes one LF.
+std::string lf_line_breaks(std::string_view s);
 
 }  // namespace orv

@@ -44,8 +44,8 @@ struct ChildOptions {
   bool end_with_parent = false;
   // The child leads a process group of its own, and `terminate` ends the whole group: whatever
   // the child started (a wrapper script's server, say) goes with it, even once the child itself
-  // is gone. Where the system groups a child's processes itself (a job object), every child
-  // already ends that way.
+  // is gone. Where the system groups processes in jobs, the child and what it starts run in a
+  // job of their own (nested in the one of `end_with_parent`), which `terminate` ends whole.
   bool own_process_group = false;
 };
 
@@ -99,7 +99,8 @@ class ChildProcess {
   // SIGKILL and waits for it. With `own_process_group` the signals go to the group, the grace
   // period lasts until every process of it has ended, and the group is signalled even when the
   // child was reaped before. Where the system has no signals, closing standard input is the only
-  // request, and a child still running after `grace` is ended by force with exit code 1. Always reaps (a child that the kernel holds on to for more than
+  // request, and a child (with `own_process_group`, any process of its job) still running after
+  // `grace` is ended by force with exit code 1. Always reaps (a child that the kernel holds on to for more than
   // two seconds after SIGKILL is reaped by a thread of its own); returns at once for a child
   // already reaped.
   ExitStatus terminate(std::chrono::milliseconds grace = std::chrono::milliseconds(500));
@@ -110,6 +111,9 @@ class ChildProcess {
   // Where the system names a running process by a handle rather than by its pid (unused
   // elsewhere): held until the exit is seen, so the pid cannot name another process meanwhile.
   void* handle_ = nullptr;
+  // Where the system groups processes in jobs, the group of `own_process_group`: a job of the
+  // child's own (inside the one that ends it with the parent), held until the child is gone.
+  void* job_ = nullptr;
   std::optional<ExitStatus> status_;  // set once reaped
   bool group_ = false;  // leads a process group of its own, whose id is `pid_`
   bool group_ended_ = false;  // `terminate` has seen the group end

@@ -284,10 +284,17 @@ Result<ChildProcess> ChildProcess::start(const ChildOptions& options) {
     job = parent_bound_job();
     if (!job) return last_error();
   }
-  // A child bound to this process joins the job before it runs a single instruction, so even
-  // one that starts children at once cannot leave any outside the job.
+  // The group of its own: a job that only this child and what it starts belong to. It does not
+  // end them when its handle closes; `terminate` ends it, and the parent's job at the end.
+  Handle own_job;
+  if (options.own_process_group) {
+    own_job.reset(::CreateJobObjectW(nullptr, nullptr));
+    if (!own_job) return last_error();
+  }
+  // A child joins its jobs before it runs a single instruction, so even one that starts
+  // children at once cannot leave any outside them.
   const DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
-                      (job ? CREATE_SUSPENDED : 0);
+                      (job || own_job ? CREATE_SUSPENDED : 0);
   PROCESS_INFORMATION pi{};
   if (!::CreateProcessW(program.c_str(), line->data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                         &info.StartupInfo, &pi))
@@ -295,12 +302,16 @@ Result<ChildProcess> ChildProcess::start(const ChildOptions& options) {
   Handle thread(pi.hThread);
   child.handle_ = pi.hProcess;
   child.pid_ = static_cast<pid_t>(pi.dwProcessId);
-  if (job) {
-    if (!::AssignProcessToJobObject(job, pi.hProcess)) {
-      const DWORD err = ::GetLastError();
-      child.terminate(std::chrono::milliseconds(0));
-      return error_of(err);
+  if (job || own_job) {
+    // The parent's job first: the child's own then nests inside it.
+    for (HANDLE j : {job, own_job.get()}) {
+      if (j && !::AssignProcessToJobObject(j, pi.hProcess)) {
+        const DWORD err = ::GetLastError();
+        child.terminate(std::chrono::milliseconds(0));
+        return error_of(err);
+      }
     }
+    child.job_ = own_job.release();
     ::ResumeThread(pi.hThread);
   }
   return child;
@@ -309,17 +320,34 @@ Result<ChildProcess> ChildProcess::start(const ChildOptions& options) {
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       handle_(std::exchange(other.handle_, nullptr)),
+      job_(std::exchange(other.job_, nullptr)),
       status_(std::exchange(other.status_, std::nullopt)),
+      group_ended_(std::exchange(other.group_ended_, false)),
       in_(std::move(other.in_)),
       out_(std::move(other.out_)),
       err_(std::move(other.err_)) {}
 
+namespace {
+
+// Whether a process of the job still runs (a job the system cannot tell about counts as ended:
+// the child's own handle still tells about the child).
+bool job_running(void* job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+  return job && ::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr) &&
+         info.ActiveProcesses > 0;
+}
+
+}  // namespace
+
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
-    if (handle_ && !status_) terminate();
+    if ((handle_ && !status_) || (job_ && !group_ended_)) terminate();
+    if (job_) ::CloseHandle(job_);
     pid_ = std::exchange(other.pid_, -1);
     handle_ = std::exchange(other.handle_, nullptr);
+    job_ = std::exchange(other.job_, nullptr);
     status_ = std::exchange(other.status_, std::nullopt);
+    group_ended_ = std::exchange(other.group_ended_, false);
     in_ = std::move(other.in_);
     out_ = std::move(other.out_);
     err_ = std::move(other.err_);
@@ -328,7 +356,8 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 }
 
 ChildProcess::~ChildProcess() {
-  if (handle_ && !status_) terminate();
+  if ((handle_ && !status_) || (job_ && !group_ended_)) terminate();
+  if (job_) ::CloseHandle(job_);
 }
 
 std::optional<ExitStatus> ChildProcess::try_wait() {
@@ -350,19 +379,40 @@ ExitStatus ChildProcess::wait() {
 
 ExitStatus ChildProcess::terminate(std::chrono::milliseconds grace) {
   in_.reset();
-  if (status_ || !handle_) return status_.value_or(exited(static_cast<DWORD>(-1)));
+  const bool group = job_ && !group_ended_;
+  if (!group && (status_ || !handle_)) return status_.value_or(exited(static_cast<DWORD>(-1)));
+  // Done once the child has exited and, for its job, no process of it runs any more.
+  const auto ended = [&] { return try_wait().has_value() && (!group || !job_running(job_)); };
+  const auto finish = [&] {
+    group_ended_ = group_ended_ || group;
+    return status_.value_or(exited(kEndedByForce));
+  };
   // Closing its input is the only request a child without a console can be sent.
-  const auto grace_ms = std::max<std::chrono::milliseconds::rep>(grace.count(), 0);
-  if (::WaitForSingleObject(handle_, static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(grace_ms, 1'000'000))) ==
-      WAIT_OBJECT_0)
-    return *try_wait();
-  ::TerminateProcess(handle_, kEndedByForce);
-  // Ending takes effect at once unless the process is stuck in a driver; the caller may be a UI
+  const auto until = Clock::now() + std::max(grace, std::chrono::milliseconds(0));
+  auto nap = std::chrono::milliseconds(1);
+  while (!ended() && Clock::now() < until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    const DWORD ms = static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(std::min(nap, left).count(), 0, 1'000'000));
+    // The child's own end wakes the wait at once; what else runs in its job is looked at between.
+    if (handle_) ::WaitForSingleObject(handle_, ms);
+    else ::Sleep(ms);
+    if (nap < std::chrono::milliseconds(10)) nap *= 2;
+  }
+  if (ended()) return finish();
+  if (group) ::TerminateJobObject(job_, kEndedByForce);
+  else ::TerminateProcess(handle_, kEndedByForce);
+  // Ending takes effect at once unless a process is stuck in a driver; the caller may be a UI
   // thread, so after a bound it is no longer waited for (nothing is left to reap here).
-  if (::WaitForSingleObject(handle_, 2000) == WAIT_OBJECT_0) return *try_wait();
-  status_ = exited(kEndedByForce);
-  ::CloseHandle(std::exchange(handle_, nullptr));
-  return *status_;
+  const auto kill_until = Clock::now() + std::chrono::seconds(2);
+  while (!ended() && Clock::now() < kill_until) {
+    if (handle_) ::WaitForSingleObject(handle_, 2);
+    else ::Sleep(2);
+  }
+  if (!status_ && handle_) {
+    status_ = exited(kEndedByForce);
+    ::CloseHandle(std::exchange(handle_, nullptr));
+  }
+  return finish();
 }
 
 Result<ReadEnd> read_some(int fd, std::string& out, Deadline deadline, std::size_t max) {

@@ -73,6 +73,18 @@ struct AppState : ControlWindowState {
   // left unsaved.
   bool close_asked = false;
   bool close_waits_for_save = false;
+  // The keys of this pass belong to the screen: no text field held them and no layer that they
+  // close was open as the pass began. Set by the pass before the shortcuts.
+  bool screen_keys = false;
+  // The cell whose page the central area showed last: another cell's page opens at its top.
+  std::optional<std::string> central_cell;
+  // The choice of the open prompt that Enter takes, as Tab and Shift+Tab moved it; `pass` is
+  // the last pass that drew the prompt, so a prompt that opens again starts at its default.
+  struct PromptMark {
+    std::string prompt;
+    int marked = 0;
+    std::uint64_t pass = 0;
+  } prompt_mark;
 
   // Saving: a failed save keeps `dirty` and is tried again from `save_retry_pass` on; its notice
   // is pushed once until a save succeeds.

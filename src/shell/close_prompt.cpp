@@ -11,6 +11,7 @@
 #include "shell/chrome.hpp"
 #include "shell/layers.hpp"
 #include "shell/note_draft.hpp"
+#include "shell/prompt_keys.hpp"
 #include "shell/save_all.hpp"
 #include "shell/widgets.hpp"
 
@@ -87,12 +88,12 @@ void failed_save_prompt(AppState& state, Ui& root, const std::string& reason) {
     inner.label_wrapped(kKeptHere, FontId::prop(12), palette_color(Slot::Dim));
     inner.space(14);
     inner.horizontal([&](Ui& row) {
-      if (action_button(row, state.theme_state, "Try again", true).clicked) pick = Pick::TryAgain;
-      if (danger_button(row, "Close anyway").clicked) pick = Pick::CloseAnyway;
-      if (action_button(row, state.theme_state, "Keep working", false).clicked) pick = Pick::KeepWorking;
+      const PromptKeys keys(state, row, "close-failed-save", {3, 0, 2}, true);
+      if (keys.picked(row, 0, action_button(row, state.theme_state, "Try again", true))) pick = Pick::TryAgain;
+      if (keys.picked(row, 1, danger_button(row, "Close anyway"))) pick = Pick::CloseAnyway;
+      if (keys.picked(row, 2, action_button(row, state.theme_state, "Keep working", false))) pick = Pick::KeepWorking;
     });
   });
-  if (!pick && shell.input().pressed(Key::Escape)) pick = Pick::KeepWorking;
   if (!pick) return;
   switch (*pick) {
     case Pick::TryAgain:
@@ -201,12 +202,14 @@ void close_prompt(AppState& state, Ui& root) {
     }
     inner.space(14);
     inner.horizontal([&](Ui& row) {
-      if (action_button(row, state.theme_state, "Save and close", true).clicked) answer = DraftAnswer::Save;
-      if (danger_button(row, "Discard and close").clicked) answer = DraftAnswer::Discard;
-      if (action_button(row, state.theme_state, "Keep editing", false).clicked) answer = DraftAnswer::KeepEditing;
+      const PromptKeys keys(state, row, "close-unsaved-note", {3, 0, 2}, true);
+      if (keys.picked(row, 0, action_button(row, state.theme_state, "Save and close", true))) answer = DraftAnswer::Save;
+      if (keys.picked(row, 1, danger_button(row, "Discard and close"))) answer = DraftAnswer::Discard;
+      if (keys.picked(row, 2, action_button(row, state.theme_state, "Keep editing", false))) {
+        answer = DraftAnswer::KeepEditing;
+      }
     });
   });
-  if (!answer && shell.input().pressed(Key::Escape)) answer = DraftAnswer::KeepEditing;
   if (answer && answer_close(state, *answer, std::max<std::int64_t>(shell.clock().wall_ms(), 0))) {
     close_when_saved(state, shell);
   } else if (answer == DraftAnswer::KeepEditing) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "shell/app_state.hpp"
 #include "shell/disk_watch.hpp"
@@ -135,7 +137,42 @@ void handle_shortcuts(AppState& state, const InputTable& in, bool field_focus) {
   }
 }
 
+namespace {
+
+// PageUp, PageDown, Home and End scroll the screen while it takes the keys.
+void screen_scroll_keys(const AppState& state, const InputTable& in, Ui& content) {
+  if (!state.screen_keys || in.command_held()) return;
+  using Move = Ui::ScrollMove;
+  if (in.pressed(Key::PageUp)) content.scroll_move(Move::PageUp);
+  if (in.pressed(Key::PageDown)) content.scroll_move(Move::PageDown);
+  if (in.pressed(Key::Home)) content.scroll_move(Move::Top);
+  if (in.pressed(Key::End)) content.scroll_move(Move::Bottom);
+}
+
+struct CentralArea {
+  std::string id;
+  std::optional<float> start_y;
+};
+
+CentralArea central_area_for(AppState& state) {
+  // Each screen keeps its own offset under an id of its own. The pages of cells share one, which
+  // opens at its top for each other cell.
+  if (state.screen == Screen::SkillHub && state.hub.selected_cell) {
+    CentralArea area{"##central-cell", std::nullopt};
+    if (state.central_cell != state.hub.selected_cell) {
+      state.central_cell = state.hub.selected_cell;
+      area.start_y = 0.0f;
+    }
+    return area;
+  }
+  return {fmt::format("##central-{}", static_cast<int>(state.screen)), std::nullopt};
+}
+
+}  // namespace
+
 void central_area(AppState& state, Ui& content, const ScreenDrawer& draw_screen) {
+  content.take_tab_order();
+  screen_scroll_keys(state, content.shell().input(), content);
   content.set_width(content.available_width());
   // A notice belongs to the screen whose action set it, even when the action moves on.
   const Screen drawn = state.screen;
@@ -170,13 +207,18 @@ void app_ui(AppState& state, Ui& root, const ScreenDrawer& draw_screen) {
   root.painter().with_clip(w).rect_filled(w, Rounding{}, palette_color(Slot::Background));
   // 2. First-frame sizing.
   first_frame_sizing(state, shell.host());
-  // 3. Shortcuts.
+  // 3. Shortcuts. What the keys do on the screen itself (scrolling, a prompt's choices, Esc on a
+  // cell's page) waits while a text field holds them or a layer that they close was open.
+  state.screen_keys = !shell.field_focus() && !state.palette_open && !state.shortcuts_open && !state.command_bar_open &&
+                      !state.close_asked;
   handle_shortcuts(state, shell.input(), shell.field_focus());
   // 4. Window card and title bar.
   title_bar(state, root);
   const Rect card = window_card(w);
   // 5. Central area.
-  root.scroll_area("##central", central_rect(card), [&](Ui& content) { central_area(state, content, draw_screen); });
+  const CentralArea area = central_area_for(state);
+  root.scroll_area(area.id, central_rect(card), [&](Ui& content) { central_area(state, content, draw_screen); },
+                   area.start_y);
   // 6. Command bar, then the status line.
   command_bar(state, root);
   status_line(state, root);

@@ -309,11 +309,17 @@ void Ui::claim_columns(const std::vector<Ui>& cols) {
   claim(r);
 }
 
-std::optional<Ui> Ui::begin_scroll_area(std::string_view id, Rect rect) {
+std::optional<Ui> Ui::begin_scroll_area(std::string_view id, Rect rect, std::optional<float> start_y) {
   ImGui::SetCursorScreenPos(iv(rect.min()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   const std::string name(id);
-  const bool open = ImGui::BeginChild(name.c_str(), ImVec2(rect.width(), rect.height()), false, ImGuiWindowFlags_NoNavInputs);
+  // Keyboard navigation stays off (io), so of the toolkit's keys only Tab acts in the area; an
+  // area inside another one is part of its parent's Tab order.
+  ImGuiWindow* parent = ImGui::GetCurrentWindow();
+  const bool nested = parent && (parent->Flags & ImGuiWindowFlags_ChildWindow);
+  if (start_y) ImGui::SetNextWindowScroll(ImVec2(-1.0f, std::max(0.0f, *start_y)));
+  const bool open = ImGui::BeginChild(name.c_str(), ImVec2(rect.width(), rect.height()), false,
+                                      nested ? ImGuiWindowFlags_NavFlattened : ImGuiWindowFlags_None);
   if (!open) return std::nullopt;
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const Rect content{w->DC.CursorStartPos.x, w->DC.CursorStartPos.y, w->WorkRect.Max.x, w->DC.CursorStartPos.y + kUnbounded};
@@ -324,6 +330,29 @@ std::optional<Ui> Ui::begin_scroll_area(std::string_view id, Rect rect) {
 void Ui::end_scroll_area(std::optional<Ui>&) {
   ImGui::EndChild();
   ImGui::PopStyleVar();
+}
+
+void Ui::scroll_move(ScrollMove move) const {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (!w) return;
+  const float page = std::max(w->InnerRect.GetHeight() - w->CalcFontSize(), 1.0f);
+  switch (move) {
+    case ScrollMove::PageUp: ImGui::SetScrollY(w, std::max(0.0f, w->Scroll.y - page)); break;
+    case ScrollMove::PageDown: ImGui::SetScrollY(w, std::min(w->ScrollMax.y, w->Scroll.y + page)); break;
+    case ScrollMove::Top: ImGui::SetScrollY(w, 0.0f); break;
+    case ScrollMove::Bottom: ImGui::SetScrollY(w, w->ScrollMax.y); break;
+  }
+}
+
+void Ui::take_tab_order() const {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (!w || g.ActiveId != 0 || g.NavWindow == w) return;
+  ImGuiWindow* nav = g.NavWindow;
+  // A window drawn in the last pass that is not the one this area lies in (nor one of the
+  // area's own nested areas) keeps the keyboard: a layer over the screen.
+  if (nav && nav->WasActive && nav != w->RootWindow && nav->RootWindowForNav != w) return;
+  ImGui::FocusWindow(w);
 }
 
 void Ui::scroll_to_show(Rect r) const {
@@ -363,34 +392,37 @@ void redo_on_shift_z(ImGuiID id, const InputTable& input) {
   }
 }
 
-// While a one-line edit draws, a paste reads the clipboard with each line break (CR LF, CR or
-// LF) and tab as one space: the toolkit would drop them and glue the lines into one word.
-class OneLinePaste {
+// While an edit draws, a paste reads the clipboard through `rule`. The toolkit drops a CR and
+// would glue the lines around one that stands alone into one word: a one-line edit reads each
+// line break (CR LF, CR or LF) and tab as one space, a multi-line one each line break as LF.
+class PasteRule {
  public:
-  OneLinePaste() : io_(ImGui::GetIO()), get_(io_.GetClipboardTextFn), user_(io_.ClipboardUserData) {
+  using Rule = std::string (*)(std::string_view);
+  explicit PasteRule(Rule rule) : io_(ImGui::GetIO()), get_(io_.GetClipboardTextFn), user_(io_.ClipboardUserData), rule_(rule) {
     if (!get_) return;
-    io_.GetClipboardTextFn = &OneLinePaste::read;
+    io_.GetClipboardTextFn = &PasteRule::read;
     io_.ClipboardUserData = this;
   }
-  ~OneLinePaste() {
+  ~PasteRule() {
     io_.GetClipboardTextFn = get_;
     io_.ClipboardUserData = user_;
   }
-  OneLinePaste(const OneLinePaste&) = delete;
-  OneLinePaste& operator=(const OneLinePaste&) = delete;
+  PasteRule(const PasteRule&) = delete;
+  PasteRule& operator=(const PasteRule&) = delete;
 
  private:
   static const char* read(void* self) {
-    auto* p = static_cast<OneLinePaste*>(self);
+    auto* p = static_cast<PasteRule*>(self);
     const char* text = p->get_(p->user_);
     if (!text) return nullptr;
-    p->line_ = one_line_text(text);
-    return p->line_.c_str();
+    p->text_ = p->rule_(text);
+    return p->text_.c_str();
   }
   ImGuiIO& io_;
   const char* (*get_)(void*);
   void* user_;
-  std::string line_;
+  Rule rule_;
+  std::string text_;
 };
 
 }  // namespace
@@ -423,7 +455,7 @@ Response Ui::text_edit(std::string& text, const TextEditOptions& o) {
   Response resp;
   resp.rect = r;
   {
-    const OneLinePaste paste;
+    const PasteRule paste(&one_line_text);
     resp.changed = ImGui::InputTextWithHint(label.c_str(), hint.c_str(), &text, flags);
   }
   resp.id = ImGui::GetItemID();
@@ -466,7 +498,10 @@ Response Ui::text_edit_multiline(std::string& text, const TextEditOptions& o) {
   redo_on_shift_z(id, shell_->input());
   Response resp;
   resp.rect = r;
-  resp.changed = ImGui::InputTextMultiline(label.c_str(), &text, ImVec2(w, h));
+  {
+    const PasteRule paste(&lf_line_breaks);
+    resp.changed = ImGui::InputTextMultiline(label.c_str(), &text, ImVec2(w, h));
+  }
   resp.id = ImGui::GetItemID();
   resp.has_focus = ImGui::IsItemActive();
   resp.hovered = ImGui::IsItemHovered();

@@ -169,13 +169,23 @@ class Ui {
     }
   }
   // A vertical scroll area over `rect` (the toolkit's own child window with its scroll bar);
-  // `f` gets its content region, which clips to the area.
+  // `f` gets its content region, which clips to the area. The area keeps its offset under its
+  // id; `start_y` sets it before the area draws. Tab and Shift+Tab move between its text fields
+  // (a nested area's fields in the order of its parent's).
   template <class F>
-  void scroll_area(std::string_view id, Rect rect, F&& f) {
-    std::optional<Ui> content = begin_scroll_area(id, rect);
+  void scroll_area(std::string_view id, Rect rect, F&& f, std::optional<float> start_y = std::nullopt) {
+    std::optional<Ui> content = begin_scroll_area(id, rect, start_y);
     if (content) f(*content);
     end_scroll_area(content);
   }
+
+  // The scroll area being drawn moves, from the next pass on, by a page (its visible height, less
+  // a line, so that a line of the last page stays in view) or to its top or bottom.
+  enum class ScrollMove { PageUp, PageDown, Top, Bottom };
+  void scroll_move(ScrollMove move) const;
+  // Makes the scroll area being drawn the one Tab moves in, unless a text field holds the
+  // keyboard or a window over it (a layer that is open) is the one the keyboard is in.
+  void take_tab_order() const;
 
   // Scrolls the scroll area being drawn, from the next pass on, so that `r` (placed in this
   // pass) lies wholly inside its visible part; nothing moves when it already does.
@@ -218,7 +228,7 @@ class Ui {
   Ui column_region();
   std::vector<Ui> column_regions(int n);
   void claim_columns(const std::vector<Ui>& cols);
-  std::optional<Ui> begin_scroll_area(std::string_view id, Rect rect);
+  std::optional<Ui> begin_scroll_area(std::string_view id, Rect rect, std::optional<float> start_y);
   void end_scroll_area(std::optional<Ui>& content);
   std::optional<Ui> begin_combo(std::string_view id, std::string_view preview, float width);
   void end_combo();

@@ -73,7 +73,7 @@ TEST_F(SyncTest, PullsAccountCatalogueAndTheFirstProject) {
   EXPECT_EQ(c.contract.frontend, "React");
   EXPECT_EQ(c.runs.at(0).status, "waiting_approval");
   EXPECT_FALSE(state.link_error);
-  EXPECT_EQ(state.control_notice, "synced First \u00b7 2 pipelines \u00b7 1 runs");
+  EXPECT_EQ(state.control_notice, "synced First \u00b7 2 pipelines \u00b7 1 run");
 
   LoadedControl saved = load_control(data());
   ASSERT_FALSE(saved.notice);
@@ -99,7 +99,7 @@ TEST_F(SyncTest, WithoutProjectsNothingIsPulledButTheSyncSucceeds) {
   EXPECT_EQ(targets(), (std::vector<std::string>{"GET /api/me", "GET /api/catalog"}));
   EXPECT_TRUE(state.control.account.linked);
   EXPECT_EQ(state.control.account.tokenPreview, "before");
-  EXPECT_EQ(state.control_notice, "synced  \u00b7 1 pipelines \u00b7 0 runs");
+  EXPECT_EQ(state.control_notice, "synced  \u00b7 1 pipeline \u00b7 0 runs");
   EXPECT_TRUE(std::filesystem::exists(data() / "control.json"));
 }
 

@@ -53,5 +53,20 @@ TEST(Text, OneLineTextSpacesEachLineBreakAndTab) {
   for (const auto& c : cases) EXPECT_EQ(one_line_text(c.text), c.line) << c.text;
 }
 
+TEST(Text, LfLineBreaksTurnsCrLfAndALoneCrIntoOneLf) {
+  const struct {
+    const char* text;
+    const char* lines;
+  } cases[] = {
+      {"a\rb", "a\nb"},
+      {"a\r\nb\rc\nd", "a\nb\nc\nd"},
+      {"a\r\r\nb", "a\n\nb"},  // a CR alone, then a CR LF
+      {"end\r", "end\n"},
+      {"\ttab stays", "\ttab stays"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lf_line_breaks(c.text), c.lines) << c.text;
+}
+
 }  // namespace
 }  // namespace orv

@@ -223,6 +223,28 @@ class Ask(unittest.TestCase):
                   "the edits saved on the way out")
         self.assertEqual(body_of(home, "Doctrine"), doctrine)
 
+        # The keyboard answers too: Esc keeps editing, Tab marks "Discard", Enter takes the
+        # marked answer, "Save" until Tab moves the mark.
+        island = body_of(home, "Dynamic island")
+        w.type_in_body(" kept by Esc")
+        app.click(*w.row("Dynamic island").center)
+        app.find(UNSAVED)
+        app.key("Escape")
+        app.wait_gone(UNSAVED)
+        app.find("Save note")
+        app.click(*w.row("Dynamic island").center)
+        app.find(UNSAVED)
+        app.key("Tab")
+        app.screenshot("ask_discard_marked")
+        app.key("Return")
+        app.wait_gone(UNSAVED)
+        self.assertEqual(body_of(home, "Doctrine"), doctrine)
+        w.type_in_body(" saved by Enter")
+        app.click(*w.row("Doctrine").center)
+        app.find(UNSAVED)
+        app.key("Return")
+        wait_file(lambda: body_of(home, "Dynamic island") == island + " saved by Enter", "the edits Enter saved")
+
     def test_new_asks_and_each_answer_holds(self):
         w = Window(self)
         home, app = w.home, w.app
@@ -247,6 +269,7 @@ class Ask(unittest.TestCase):
         wait_file(lambda: body_of(home, "Reasoning cells") == reasoning + " two", "the edits saved by New")
 
     def test_the_close_control_asks_and_each_answer_holds(self):
+        # "Keep editing" is clicked, then Esc; "Save and close", the default, is Enter's.
         for answer in ("Keep editing", "Discard and close", "Save and close"):
             with self.subTest(answer=answer):
                 w = Window(self)
@@ -258,8 +281,15 @@ class Ask(unittest.TestCase):
                 app.find(AT_CLOSE)
                 if answer == "Keep editing":
                     app.screenshot("close_prompt")
-                app.click_text(answer)
+                if answer == "Save and close":
+                    app.key("Return", taken=False)
+                else:
+                    app.click_text(answer)
                 if answer == "Keep editing":
+                    app.wait_gone(AT_CLOSE)
+                    app.click(*CLOSE_AT)
+                    app.find(AT_CLOSE)
+                    app.key("Escape")
                     app.wait_gone(AT_CLOSE)
                     time.sleep(1)
                     self.assertIsNone(app.proc.poll())

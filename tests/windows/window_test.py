@@ -253,6 +253,9 @@ class Note(WindowSuite):
             app.click(*self.BODY)
             app.type("typed under wine 42")
             app.find("typed under wine 42", exact=False)
+            # A line break that is a lone CR is one as much as CR LF is.
+            paste(app, "\rsecond line")
+            app.find("second line", exact=False)
             app.click(*self.WRITE_NOTE)
             gui.wait_for(lambda: any(n["title"] == TEXT for n in self.prefix.workspace()["notes"]),
                          timeout=30, what="the note in workspace.json")
@@ -263,7 +266,7 @@ class Note(WindowSuite):
             self.assertEqual(app.close_by_control(), 0)
         notes = [n for n in self.prefix.workspace()["notes"] if n["title"] == TEXT]
         self.assertEqual(len(notes), 1)
-        self.assertEqual(notes[0]["body"], "typed under wine 42")
+        self.assertEqual(notes[0]["body"], "typed under wine 42\nsecond line")
         # The file itself holds the characters as UTF-8, not escaped or in a code page.
         with open(os.path.join(self.prefix.data, "workspace.json"), "rb") as f:
             self.assertIn(TEXT.encode("utf-8"), f.read())
@@ -493,6 +496,34 @@ class Sidecar(WindowSuite):
         try:
             gui.wait_for(lambda: not (set(sidecars()) & ours), timeout=30, what="the sidecar to end with the window")
         finally:
+            for pid in set(sidecars()) & ours:
+                os.kill(pid, 9)
+
+    def test_stop_ends_every_process_a_wrapper_started(self):
+        # The sidecar as a wrapper often is: a batch file that starts the server and waits for it,
+        # so the server is the window's grandchild. Stop ends both, after the same grace.
+        folder = tempfile.mkdtemp(prefix="orv-wine-wrapper-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        serve = os.path.join(folder, "ovix-serve.exe")
+        shutil.copy2(os.environ["ORV_OVIX_SERVE_BINARY"], serve)
+        wrapper = os.path.join(folder, "ovix-wrapper.bat")
+        with open(wrapper, "w", newline="\r\n") as f:
+            f.write(f'@echo off\n"{windows_path(serve)}"\n')
+        before = set(sidecars())
+        app = WineApp(self.d, self.prefix, "--screen", "ovix", env={"ORVELANT_OVIX_SERVE": windows_path(wrapper)})
+        ours = set()
+        try:
+            for _ in range(2):
+                app.click_text("Start sidecar")
+                ours = gui.wait_for(lambda: set(sidecars()) - before, timeout=60, what="the wrapped server")
+                app.find("managed \u00b7 running", timeout=30)
+                app.click_text("Stop")
+                app.find("not started", timeout=30)
+                gui.wait_for(lambda: not (set(sidecars()) & ours), timeout=30, what="the server to end with Stop")
+            self.away(app)
+            app.screenshot("windows-ovix-wrapper-stopped")
+        finally:
+            self.assertEqual(app.close_by_control(), 0)
             for pid in set(sidecars()) & ours:
                 os.kill(pid, 9)
 

@@ -20,6 +20,7 @@
 #include "screens/pieces/text_rules.hpp"
 #include "shell/app_state.hpp"
 #include "shell/note_draft.hpp"
+#include "shell/prompt_keys.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "shell/widgets.hpp"
@@ -117,9 +118,10 @@ void leave_prompt(AppState& state, Ui& ui) {
   warning_lines(ui, {kUnsavedText, note_draft_conflicted(state) ? kSaveReplaces : "", needs_title ? kNeedsTitle : ""});
   ui.horizontal([&](Ui& row) {
     std::optional<DraftAnswer> answer;
-    if (action_button(row, state.theme_state, "Save", true).clicked) answer = DraftAnswer::Save;
-    if (danger_button(row, "Discard").clicked) answer = DraftAnswer::Discard;
-    if (action_button(row, state.theme_state, "Keep editing", false).clicked) answer = DraftAnswer::KeepEditing;
+    const PromptKeys keys(state, row, "note-leave", {3, 0, 2});
+    if (keys.picked(row, 0, action_button(row, state.theme_state, "Save", true))) answer = DraftAnswer::Save;
+    if (keys.picked(row, 1, danger_button(row, "Discard"))) answer = DraftAnswer::Discard;
+    if (keys.picked(row, 2, action_button(row, state.theme_state, "Keep editing", false))) answer = DraftAnswer::KeepEditing;
     if (answer) answer_note_leave(state, *answer, now_ms(row));
   });
 }
@@ -128,15 +130,18 @@ void leave_prompt(AppState& state, Ui& ui) {
 void conflict_prompt(AppState& state, Ui& ui) {
   warning_lines(ui, {kConflict});
   ui.horizontal([&](Ui& row) {
-    if (action_button(row, state.theme_state, "Keep the other text", false).clicked) {
+    const PromptKeys keys(state, row, "note-conflict", {3, 1, 2});
+    if (keys.picked(row, 0, action_button(row, state.theme_state, "Keep the other text", false))) {
       keep_other_text(state);
       return;
     }
-    if (action_button(row, state.theme_state, "Save my text", true).clicked) {
+    if (keys.picked(row, 1, action_button(row, state.theme_state, "Save my text", true))) {
       save_own_text(state, now_ms(row));
       return;
     }
-    if (action_button(row, state.theme_state, "Keep editing", false).clicked) state.brain.note_conflict_asked = false;
+    if (keys.picked(row, 2, action_button(row, state.theme_state, "Keep editing", false))) {
+      state.brain.note_conflict_asked = false;
+    }
   });
 }
 

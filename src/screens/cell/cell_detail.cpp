@@ -74,6 +74,8 @@ void capability_list(AppState& state, const Cell& cell, Ui& ui) {
 void cell_detail(AppState& state, Ui& ui, const std::string& cell_id) {
   // Our own copy: "back" clears selected_cell while the page is still drawing.
   const std::string id = cell_id;
+  // Esc goes back to the list, as "back" does, once nothing else is open that it closes first.
+  if (state.screen_keys && ui.shell().input().pressed(Key::Escape)) state.hub.selected_cell.reset();
   const Cell* found = find_cell(state.catalogue, id);
   if (!found) {
     screens::section_title(ui, "Cell not found",

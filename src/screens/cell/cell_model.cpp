@@ -12,7 +12,9 @@ CellFlags cell_flags(const CellCatalogue& catalogue, const Workspace& workspace,
   f.installed = is_installed(workspace.installed, id);
   f.preset = is_preset(catalogue, id);
   f.muted = std::find(workspace.mutedPresets.begin(), workspace.mutedPresets.end(), id) != workspace.mutedPresets.end();
-  f.active = is_selected_cell(catalogue.presets, workspace, id);
+  // The page's word agrees with the status line and the manifest: a muted preset is out, even
+  // installed.
+  f.active = f.preset ? !f.muted : f.installed;
   return f;
 }
 

@@ -49,7 +49,8 @@ void pack_cell_chips(const Pack& pack, AppState& state, std::size_t total, Ui& r
     if (const Cell* c = find_cell(state.catalogue, pack.skillIds[k])) chip(row, c->name);
   }
   const std::string more = screens::more_cells_text(total);
-  if (!more.empty()) row.label(more, FontId::mono(9), pc(Slot::Faint));
+  // One piece: where the row wraps, the whole count goes to the next line.
+  if (!more.empty()) row.label_nowrap(more, FontId::mono(9), pc(Slot::Faint));
 }
 
 void pack_actions(const PackCounts& counts, AppState& state, PackRequests& requests, const Pack& pack, Ui& row) {

@@ -114,10 +114,10 @@ void save_draft(ControlWindowState& state, PipelineFields& fields, Pipeline draf
     return;
   }
   clear_at(fields, PipelineErrorAt::Builder);
+  // The name as saved, sent and said, linked or not: without the outer spaces it was typed with.
+  draft.name = name;
   if (state.link.linked()) {
-    Pipeline sent = draft;
-    sent.name = name;
-    auto snapshot = save_pipeline(state.link, project_id(state), sent);
+    auto snapshot = save_pipeline(state.link, project_id(state), draft);
     if (!snapshot) {
       // The hosted side refused or could not be reached: nothing the user built is thrown away.
       fail_at(fields, PipelineErrorAt::Builder, snapshot.error());

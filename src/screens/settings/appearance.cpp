@@ -12,6 +12,7 @@
 #include "core/unicode.hpp"
 #include "screens/settings/theme_drafts.hpp"
 #include "shell/app_state.hpp"
+#include "shell/prompt_keys.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "shell/widgets.hpp"
@@ -78,8 +79,10 @@ void custom_theme_actions(AppState& state, Ui& ui, const std::string& active_id)
     if (!state.settings.theme_delete_pending) {
       if (danger_button(row, "Delete").clicked) state.settings.theme_delete_pending = active_id;
     } else if (*state.settings.theme_delete_pending == active_id) {
-      const bool confirm = danger_button(row, "Confirm delete").clicked;
-      const bool cancel = action_button(row, state.theme_state, "Cancel", false).clicked;
+      // As every removal that is not given back: Enter takes "Cancel" until Tab marks the delete.
+      const PromptKeys keys(state, row, "Confirm delete", {2, 1, 1});
+      const bool confirm = keys.picked(row, 0, danger_button(row, "Confirm delete"));
+      const bool cancel = keys.picked(row, 1, action_button(row, state.theme_state, "Cancel", false));
       if (confirm) delete_custom_theme(state, active_id, row.shell());
       if (confirm || cancel) state.settings.theme_delete_pending.reset();
     }

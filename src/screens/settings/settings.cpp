@@ -13,6 +13,7 @@
 #include "screens/pieces/control_pieces.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame.hpp"
+#include "shell/prompt_keys.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
 #include "shell/widgets.hpp"
@@ -74,13 +75,17 @@ bool installed_cell_row(const CellCatalogue& catalogue, const ThemeState& theme,
                         std::string_view name) {
   bool remove = false;
   ui.horizontal([&](Ui& row) {
-    row.label(name, FontId::prop(12.5f), pc(Slot::Text));
     if (is_preset(catalogue, id)) {
+      row.label(name, FontId::prop(12.5f), pc(Slot::Text));
       row.label("preset", FontId::mono(9), theme.palette.accent());
       return;
     }
+    // The name takes the row up to the button and the button's height, so that both share one
+    // middle; a name too long for it is cut, whole on hover.
+    constexpr float kButtonHeight = 30;
     const float button = row.painter().layout_text("Remove", FontId::prop(13)).size.x + 24;
-    row.space(std::max(0.0f, row.available_width() - button));
+    row.cell_label({std::max(0.0f, row.available_width() - button - kItemSpacingX), kButtonHeight}, name,
+                   FontId::prop(12.5f), pc(Slot::Text));
     remove = danger_button(row, "Remove").clicked;
   });
   ui.space(2);
@@ -139,7 +144,8 @@ void manifest_preview(AppState& state, Ui& ui) {
 }
 
 // A row of a two-step action: the danger button, or, once armed, the warning, the confirm
-// button and "Cancel". True when confirmed in this pass.
+// button and "Cancel". True when confirmed in this pass. What it removes is not given back, so
+// Enter takes "Cancel" until Tab marks the confirm button.
 bool confirm_row(AppState& state, Ui& ui, bool& armed, std::string_view action, std::string_view warning,
                  std::string_view confirm) {
   bool confirmed = false;
@@ -148,12 +154,15 @@ bool confirm_row(AppState& state, Ui& ui, bool& armed, std::string_view action, 
       if (danger_button(row, action).clicked) armed = true;
       return;
     }
-    row.label(warning, FontId::prop(12), kDangerText);
-    if (danger_button(row, confirm).clicked) {
+    // As tall as the buttons, so that the warning shares their middle.
+    row.sized_label({row.painter().layout_text(warning, FontId::prop(12)).size.x, 30}, warning, FontId::prop(12),
+                    kDangerText);
+    const PromptKeys keys(state, row, confirm, {2, 1, 1});
+    if (keys.picked(row, 0, danger_button(row, confirm))) {
       confirmed = true;
       armed = false;
     }
-    if (action_button(row, state.theme_state, "Cancel", false).clicked) armed = false;
+    if (keys.picked(row, 1, action_button(row, state.theme_state, "Cancel", false))) armed = false;
   });
   return confirmed;
 }

@@ -100,13 +100,14 @@ TEST_F(CellDetail, MuteAndUnmuteAPreset) {
   EXPECT_TRUE(d.find_text("Mute preset"));
 }
 
-TEST_F(CellDetail, AnInstalledMutedPresetIsActiveAndOffersUnmute) {
+TEST_F(CellDetail, AnInstalledMutedPresetIsAnOptionAndOffersUnmute) {
   const std::string id = preset_not_installed();
   d.state().workspace.installed.push_back({id, 1});
   d.state().workspace.mutedPresets.push_back(id);
   open(id);
   EXPECT_TRUE(d.find_text("Unmute preset"));
-  EXPECT_TRUE(d.find_text("active"));
+  EXPECT_TRUE(d.find_text("option"));
+  EXPECT_FALSE(d.find_text("active"));
   EXPECT_FALSE(d.find_text("Remove"));
 }
 

@@ -32,7 +32,8 @@ TEST_F(CellModel, FourStandingsGiveTheirAction) {
       {"ordinary, id stands muted", "plain", {}, {"plain"}, CellAction::Install, false},
       {"preset", "pre", {}, {}, CellAction::Mute, true},
       {"preset, muted", "pre", {}, {"pre"}, CellAction::Unmute, false},
-      {"preset, installed and muted: installed wins", "pre", {{"pre", 1}}, {"pre"}, CellAction::Unmute, true},
+      // As the status line and the manifest count it: muted is out, installed or not.
+      {"preset, installed and muted", "pre", {{"pre", 1}}, {"pre"}, CellAction::Unmute, false},
       {"preset, installed", "pre", {{"pre", 1}}, {}, CellAction::Mute, true},
   };
   for (const Case& c : cases) {

@@ -248,9 +248,9 @@ TEST(ContractScreen, AnUnreachableWorkspaceKeepsTheEdits) {
   d.pass();
   EXPECT_NE(d.find_text("Who hosts it?"), nullptr);
   EXPECT_EQ(d.read_file("control.json"), before);
-  EXPECT_EQ(d.state().control_notice, "synced Shop \u00b7 1 pipelines \u00b7 1 runs");  // the notice is untouched
+  EXPECT_EQ(d.state().control_notice, "synced Shop \u00b7 1 pipeline \u00b7 1 run");  // the notice is untouched
   // The footer shows the newest message, the failure; the sync's notice was not Contract's.
-  EXPECT_EQ(d.find_text("synced Shop \u00b7 1 pipelines \u00b7 1 runs"), nullptr);
+  EXPECT_EQ(d.find_text("synced Shop \u00b7 1 pipeline \u00b7 1 run"), nullptr);
   EXPECT_FALSE(d.texts_containing("Could not reach http://127.0.0.1:1: ").empty());
 }
 

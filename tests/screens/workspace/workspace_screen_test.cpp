@@ -130,7 +130,7 @@ TEST(WorkspaceLinkForm, AGoodLinkWritesBothFilesAndTurnsToTheAccount) {
   EXPECT_EQ(d.state().workspace_screen.token_entry, "");
   EXPECT_EQ(d.state().workspace_screen.url_entry, hosted.base_url() + "//");
   d.pass();
-  EXPECT_NE(d.find_text("synced Shop \u00b7 1 pipelines \u00b7 1 runs"), nullptr);
+  EXPECT_NE(d.find_text("synced Shop \u00b7 1 pipeline \u00b7 1 run"), nullptr);
   EXPECT_NE(d.find_text("Ada"), nullptr);
   // A quarter of the 20-byte token at most: five bytes of it.
   EXPECT_NE(d.find_text("tok-0\u2026"), nullptr);
