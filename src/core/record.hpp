@@ -85,6 +85,16 @@ namespace record_detail {
 template <class R>
 constexpr std::size_t field_count = std::tuple_size_v<std::decay_t<decltype(RecordSpec<R>::fields)>>;
 
+// The positions of the array form: every field, unless the record's spec names fewer
+// (`array_length`), when the fields after them are read and written by key only.
+template <class R, class = void>
+struct array_length_of : std::integral_constant<std::size_t, field_count<R>> {};
+template <class R>
+struct array_length_of<R, std::void_t<decltype(RecordSpec<R>::array_length)>>
+    : std::integral_constant<std::size_t, RecordSpec<R>::array_length> {};
+template <class R>
+constexpr std::size_t array_field_count = array_length_of<R>::value;
+
 template <class R>
 constexpr auto needs() {
   return std::apply([](const auto&... f) { return std::array<Need, sizeof...(f)>{f.need...}; },
@@ -178,9 +188,10 @@ Status read_record_fields(json::Cursor& c, R& out) {
   reset_record(out);
   if (*shape == json::Cursor::Shape::Array) {
     constexpr std::size_t need = min_array_length<R>();
+    constexpr std::size_t positions = array_field_count<R>;
     std::size_t i = 0;
     bool ended = false;
-    for (; i < n; ++i) {
+    for (; i < positions; ++i) {
       auto more = c.next_element(i == 0);
       if (!more) return std::move(more).take_error();
       if (!*more) {
@@ -197,7 +208,7 @@ Status read_record_fields(json::Cursor& c, R& out) {
       while (needs<R>()[missing] != Need::Required) ++missing;
       ORV_TRY(c.close_array());
       return c.error_here(fmt::format("invalid length {}, expected struct {} with {} elements", missing,
-                                      RecordSpec<R>::name, n));
+                                      RecordSpec<R>::name, positions));
     }
     return c.close_array();
   }
@@ -294,11 +305,12 @@ Status read_record_from_value(const json::Value& v, R& out) {
   constexpr std::size_t n = field_count<R>;
   reset_record(out);
   if (v.is_array()) {
-    if (v.size() > n) return fail(fmt::format("invalid length {}, expected fewer elements in array", v.size()));
+    constexpr std::size_t positions = array_field_count<R>;
+    if (v.size() > positions) return fail(fmt::format("invalid length {}, expected fewer elements in array", v.size()));
     constexpr std::size_t need = min_array_length<R>();
     if (v.size() < need) {
       return fail(fmt::format("invalid length {}, expected struct {} with {} elements", v.size(),
-                              RecordSpec<R>::name, n));
+                              RecordSpec<R>::name, positions));
     }
     for (std::size_t i = 0; i < v.size(); ++i) {
       Status st;

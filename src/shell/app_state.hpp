@@ -109,6 +109,8 @@ struct AppState : ControlWindowState {
   // workspace.json is not the window's copy (it was found broken, or the load could not write
   // over it): the copy counts as unsaved until a save writes it or a good file is taken in.
   bool kept_copy_unwritten = false;
+  // A merge brought another writer's theme: `theme_state.palette` is to be put in place.
+  bool palette_pending = false;
 
   // Messages: which screen's action set `control_notice` last (the one screen that shows it),
   // and the order in which messages arose, so that a footer shows its newest one.

@@ -6,6 +6,7 @@
 #include "control/control_reload.hpp"
 #include "platform/files.hpp"
 #include "shell/app_state.hpp"
+#include "shell/save_all.hpp"
 #include "store/refresh.hpp"
 
 namespace orv {
@@ -18,6 +19,7 @@ void texts_arrived(AppState& state) { ++state.disk_merges; }
 
 void take_workspace(AppState& state) {
   ++state.disk_reads;
+  store_window_look(state);
   const RefreshOutcome out = refresh_workspace(state.store, state.workspace, state.merge_base);
   if (out.error) {
     state.notices.push_back(
@@ -28,7 +30,10 @@ void take_workspace(AppState& state) {
     return;
   }
   if (!out.merged) return;
-  state.kept_copy_unwritten = false;
+  // What the window holds beyond the file (what it kept while the file did not read, or notes a
+  // backup put back since is older than) is written back now; the save clears the promise.
+  if (out.restored || state.kept_copy_unwritten) state.dirty = true;
+  follow_stored_look(state);
   if (state.brain.selected_note) state.brain.selected_note = out.saved_id(*state.brain.selected_note);
   texts_arrived(state);
 }

@@ -202,6 +202,10 @@ void app_ui(AppState& state, Ui& root, const ScreenDrawer& draw_screen) {
 
   // 0. What another writer saved since the last look (a stat a second while nothing changes).
   check_disk_changes(state, shell.clock().monotonic_ns());
+  if (state.palette_pending) {
+    shell.stage_palette(state.theme_state.palette);
+    state.palette_pending = false;
+  }
 
   // 1. Background.
   root.painter().with_clip(w).rect_filled(w, Rounding{}, palette_color(Slot::Background));

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 
@@ -27,11 +28,48 @@ const ThemeDef& theme_to_store(const AppState& state) {
   return state.theme_state.active_theme;
 }
 
-void save_all(AppState& state, HeldFile held) {
+namespace {
+
+void window_look_into(const AppState& state, Workspace& workspace) {
   const ThemeState& t = state.theme_state;
   const Rgba accent = palette_from_theme(theme_to_store(state)).accent();
   const std::string accent_text = fmt::format("#{:02X}{:02X}{:02X}", accent.r, accent.g, accent.b);
-  apply_window_appearance(state.workspace, theme_to_store(state).id, accent_text, t.compact, t.reduce_motion);
+  apply_window_appearance(workspace, theme_to_store(state).id, accent_text, t.compact, t.reduce_motion);
+}
+
+}  // namespace
+
+void store_window_look(AppState& state) { window_look_into(state, state.workspace); }
+
+void follow_stored_look(AppState& state) {
+  const Appearance& look = state.workspace.appearance;
+  ThemeState& t = state.theme_state;
+  t.compact = look.density == "compact";
+  t.reduce_motion = look.reduceMotion;
+  // The choice as the window stores it: when the file holds just that, the shown theme stays.
+  Workspace own;
+  window_look_into(state, own);
+  const bool drafting = state.settings.theme_draft && state.settings.theme_before_draft;
+  ThemeDef& shown = drafting ? *state.settings.theme_before_draft : t.active_theme;
+  ThemeDef stored;
+  if (own.appearance.theme == look.theme && own.appearance.accent == look.accent) {
+    // The same choice; only the colours of a custom theme can have changed.
+    const auto it = std::find_if(look.customThemes.begin(), look.customThemes.end(),
+                                 [&](const ThemeDef& c) { return c.id == shown.id; });
+    if (it == look.customThemes.end()) return;
+    stored = *it;
+  } else {
+    stored = resolve_theme(look.theme, look.accent, look.customThemes);
+  }
+  if (stored == shown) return;
+  shown = std::move(stored);
+  if (drafting) return;
+  t.palette = palette_from_theme(t.active_theme);
+  state.palette_pending = true;
+}
+
+void save_all(AppState& state, HeldFile held) {
+  store_window_look(state);
 
   std::optional<platform::ReplaceWithoutWaiting> no_wait;
   if (held == HeldFile::TryNextPass) no_wait.emplace();
@@ -52,6 +90,7 @@ void save_all(AppState& state, HeldFile held) {
       state.notices.push_back("another writer changed the workspace; both sides were merged");
       ++state.disk_merges;
     }
+    follow_stored_look(state);
   } else {
     // Nothing reached the disk: the change stays pending and is tried again later.
     // A file that another program holds open is tried again on the next pass: the hold ends

@@ -24,4 +24,13 @@ inline constexpr std::string_view kWaitingForHolder =
 // the theme that was active before the draft opened (the draft reaches the file only when saved).
 const ThemeDef& theme_to_store(const AppState& state);
 
+// The window's look (theme, density, reduced motion) into the workspace's appearance, as a save
+// stores it; done before every merge, so that the merge sees what the window shows.
+void store_window_look(AppState& state);
+
+// After a merge: the look the workspace now holds becomes the window's where another writer
+// changed it (a theme draft being previewed stays; the theme it returns to follows). The palette
+// is put in place from the next pass.
+void follow_stored_look(AppState& state);
+
 }  // namespace orv

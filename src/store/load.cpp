@@ -1,5 +1,6 @@
 #include "store/load.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -66,11 +67,14 @@ Workspace load_workspace(WorkspaceStore& store) {
   Workspace loaded = restore ? std::move(*backup.workspace) : seed_workspace(store.now());
   if (restore) {
     migrate_workspace(loaded);
+    // Marked, so that a writer whose base is newer than the backup does not take what the backup
+    // lacks for its removals.
+    loaded.restoredAt = std::max<std::int64_t>(store.now(), loaded.restoredAt + 1);
     store.notices.push_back(fmt::format("workspace.json {}; restored the last backup, workspace.json.bak",
                                         disk.kind == DiskCopy::Kind::missing ? "was missing" : "was set aside"));
   }
   if (lock) {
-    std::string text = restore ? std::move(backup.text) : write_workspace_json(loaded);
+    std::string text = write_workspace_json(loaded);
     auto written = write_workspace_over(store.folder, text, disk, store.now(), while_holding(*lock));
     if (written) {
       const std::int64_t written_at = written->identity.mtime_ns;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -55,16 +57,148 @@ std::unordered_set<std::string_view> ids_of(const std::vector<T>& list) {
   return ids;
 }
 
+// One value that both sides started from: a side that left it as the base had it takes the other
+// side's; a value changed on both sides goes to `theirs_wins` ? disk : mine.
+template <class T>
+const T& pick(const T& base, const T& disk, const T& mine, bool theirs_wins = false) {
+  if (mine == base) return disk;
+  if (disk == base || mine == disk) return mine;
+  return theirs_wins ? disk : mine;
+}
+
+// A list of ids used as a set (muted presets, a pack's cells): what either side added is kept,
+// what either side removed is gone. Mine's order, then the other side's additions in its order.
+std::vector<std::string> merge_set(const std::vector<std::string>& base, const std::vector<std::string>& disk,
+                                   const std::vector<std::string>& mine) {
+  if (mine == base) return disk;
+  if (disk == base) return mine;
+  auto holds = [](const std::vector<std::string>& list, const std::string& id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  };
+  std::vector<std::string> out;
+  for (const auto* side : {&mine, &disk}) {
+    for (const auto& id : *side) {
+      if (holds(out, id)) continue;
+      if (holds(base, id) && !(holds(mine, id) && holds(disk, id))) continue;
+      out.push_back(id);
+    }
+  }
+  return out;
+}
+
+// Every field of a record by the rule of `pick`.
+template <class R>
+R merge_fields(const R& base, const R& disk, const R& mine, bool theirs_wins) {
+  R out = mine;
+  std::apply([&](const auto&... f) { ((out.*(f.member) = pick(base.*(f.member), disk.*(f.member), mine.*(f.member), theirs_wins)), ...); },
+             RecordSpec<R>::fields);
+  return out;
+}
+
+// Records keyed by id (custom packs, custom themes) by the rule notes follow: an addition of
+// either side is kept, an id of the base that either side removed is gone, and a record both
+// hold is merged field by field with `merge_record(base or nullptr, disk, mine)`. Mine's order,
+// then the other side's additions.
+template <class T, class MergeRecord>
+std::vector<T> merge_keyed(const std::vector<T>& base, const std::vector<T>& disk, const std::vector<T>& mine,
+                           MergeRecord merge_record) {
+  if (mine == base) return disk;
+  if (disk == base) return mine;
+  auto find = [](const std::vector<T>& list, const std::string& id) -> const T* {
+    for (const T& r : list) {
+      if (r.id == id) return &r;
+    }
+    return nullptr;
+  };
+  std::vector<T> out;
+  for (const T& m : mine) {
+    const T* b = find(base, m.id);
+    const T* d = find(disk, m.id);
+    if (b && !d) continue;  // removed on disk
+    out.push_back(d ? merge_record(b, *d, m) : m);
+  }
+  for (const T& d : disk) {
+    if (find(mine, d.id) || find(base, d.id)) continue;  // merged above, or removed in mine
+    out.push_back(d);
+  }
+  return out;
+}
+
+// A pack changed on both sides: the fields both changed go to the later `updatedAt`, mine on a
+// tie; the cells are merged as a set.
+Pack merge_pack(const Pack* base, const Pack& disk, const Pack& mine) {
+  if (disk == mine) return mine;
+  const bool theirs_later = disk.updatedAt > mine.updatedAt;
+  if (!base) return theirs_later ? disk : mine;  // one id made on both sides
+  Pack out = merge_fields(*base, disk, mine, theirs_later);
+  out.skillIds = merge_set(base->skillIds, disk.skillIds, mine.skillIds);
+  if (!(disk == *base) && !(mine == *base)) out.updatedAt = std::max(disk.updatedAt, mine.updatedAt);
+  return out;
+}
+
+ThemeDef merge_theme(const ThemeDef* base, const ThemeDef& disk, const ThemeDef& mine) {
+  return base ? merge_fields(*base, disk, mine, false) : mine;
+}
+
+// The theme and its accent name go together: the accent is the chosen theme's.
+Appearance merge_appearance(const Appearance& base, const Appearance& disk, const Appearance& mine) {
+  Appearance out = mine;
+  const auto choice = [](const Appearance& a) { return std::tie(a.theme, a.accent); };
+  if (choice(mine) == choice(base)) {
+    out.theme = disk.theme;
+    out.accent = disk.accent;
+  }
+  out.density = pick(base.density, disk.density, mine.density);
+  out.reduceMotion = pick(base.reduceMotion, disk.reduceMotion, mine.reduceMotion);
+  out.customThemes = merge_keyed(base.customThemes, disk.customThemes, mine.customThemes, merge_theme);
+  return out;
+}
+
+// The base as far as `disk` descends from it: a disk copy put back from a backup (or otherwise
+// older than the base) did not remove what it lacks, nor change what it holds from its older
+// self. Its records stand for the base's, and an id it lacks is no longer the base's: mine's
+// copy of it counts as an addition.
+Workspace base_of_restored(const Workspace& base, const Workspace& disk) {
+  Workspace b = disk;
+  b.mcpCalls = base.mcpCalls;
+  auto keep_base_ids = [](auto& list, const auto& base_list) {
+    std::unordered_set<std::string_view> ids;
+    for (const auto& r : base_list) ids.insert(r.id);
+    std::erase_if(list, [&](const auto& r) { return !ids.count(r.id); });
+  };
+  keep_base_ids(b.customPacks, base.customPacks);
+  keep_base_ids(b.appearance.customThemes, base.appearance.customThemes);
+  std::vector<Note> notes = disk.notes.get();
+  keep_base_ids(notes, base.notes.get());
+  b.notes = std::move(notes);
+  std::erase_if(b.installed, [&](const Install& i) { return !is_installed(base.installed, i.skillId); });
+  std::erase_if(b.mutedPresets, [&](const std::string& id) {
+    return std::find(base.mutedPresets.begin(), base.mutedPresets.end(), id) == base.mutedPresets.end();
+  });
+  return b;
+}
+
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
+bool restored_since(const Workspace& base, const Workspace& disk) {
+  return disk.restoredAt > base.restoredAt || disk.revision < base.revision;
+}
+
 }  // namespace
 
-MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const Workspace& mine) {
-  MergeResult out{mine, false, {}};
+MergeResult merge_workspaces(const Workspace& given_base, const Workspace& disk, const Workspace& mine) {
+  MergeResult out{mine, false, {}, restored_since(given_base, disk)};
+  std::optional<Workspace> restored_base;
+  if (out.restored) restored_base = base_of_restored(given_base, disk);
+  const Workspace& base = restored_base ? *restored_base : given_base;
   Workspace& m = out.merged;
-  m.createdAt = std::min(base.createdAt, disk.createdAt);
+  m.createdAt = std::min(given_base.createdAt, disk.createdAt);
+  m.name = pick(base.name, disk.name, mine.name);
+  m.mutedPresets = merge_set(base.mutedPresets, disk.mutedPresets, mine.mutedPresets);
+  m.appearance = merge_appearance(base.appearance, disk.appearance, mine.appearance);
+  m.restoredAt = std::max(disk.restoredAt, mine.restoredAt);
 
   // Installed cells: the earliest time any side holds; gone when either side removed a base id.
   std::map<std::string, std::int64_t> installed;
@@ -153,15 +287,11 @@ MergeResult merge_workspaces(const Workspace& base, const Workspace& disk, const
   m.notes = std::move(merged_notes);
   if (m.notes.size() != mine.notes.size()) out.changed = true;
 
-  // Custom packs: the union, mine's record where both hold an id.
-  KeyedList<Pack> packs;
-  for (const auto& p : disk.customPacks) packs.put(p);
-  for (const auto& p : mine.customPacks) packs.put(p);
-  m.customPacks = packs.take();
+  m.customPacks = merge_keyed(base.customPacks, disk.customPacks, mine.customPacks, merge_pack);
   std::stable_sort(m.customPacks.begin(), m.customPacks.end(),
                    [](const Pack& a, const Pack& b) { return a.name < b.name; });
 
-  const std::uint64_t own_calls = mine.mcpCalls > base.mcpCalls ? mine.mcpCalls - base.mcpCalls : 0;
+  const std::uint64_t own_calls = mine.mcpCalls > given_base.mcpCalls ? mine.mcpCalls - given_base.mcpCalls : 0;
   m.mcpCalls = std::max(mine.mcpCalls, saturating_add(disk.mcpCalls, own_calls));
 
   std::set<std::int64_t> times(disk.mcpCallTimes.begin(), disk.mcpCallTimes.end());

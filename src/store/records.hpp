@@ -79,6 +79,9 @@ struct Workspace {
   std::vector<std::int64_t> mcpCallTimes;
   std::optional<std::int64_t> lastAgentAt;
   Appearance appearance;
+  // When a load last put workspace.json back from its backup (Unix ms; 0: never). A copy whose
+  // mark is later than a writer's base is not a descendant of that base.
+  std::int64_t restoredAt = 0;
   friend bool operator==(const Workspace&, const Workspace&) = default;
 };
 
@@ -133,6 +136,8 @@ struct RecordSpec<Appearance> {
 template <>
 struct RecordSpec<Workspace> {
   static constexpr std::string_view name = "Workspace";
+  // The restore's mark came later than the array form's thirteen positions: by key only.
+  static constexpr std::size_t array_length = 13;
   static constexpr auto fields = std::make_tuple(
       field("schemaVersion", &Workspace::schemaVersion, Need::Required),
       field("revision", &Workspace::revision, Need::Required), field("name", &Workspace::name, Need::Required),
@@ -141,7 +146,7 @@ struct RecordSpec<Workspace> {
       field("runs", &Workspace::runs, Need::Required), field("notes", &Workspace::notes, Need::Required),
       field("customPacks", &Workspace::customPacks), field("mcpCalls", &Workspace::mcpCalls),
       field("mcpCallTimes", &Workspace::mcpCallTimes), field("lastAgentAt", &Workspace::lastAgentAt),
-      field("appearance", &Workspace::appearance));
+      field("appearance", &Workspace::appearance), field("restoredAt", &Workspace::restoredAt, Need::OmitZero));
 };
 
 }  // namespace orv

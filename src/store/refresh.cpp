@@ -34,8 +34,6 @@ RefreshOutcome refresh_workspace(WorkspaceStore& store, Workspace& workspace, Wo
 
   MergeResult m = merge_workspaces(base, theirs, workspace);
   Workspace merged = std::move(m.merged);
-  if (workspace.name == base.name) merged.name = theirs.name;
-  if (workspace.mutedPresets == base.mutedPresets) merged.mutedPresets = theirs.mutedPresets;
   // The merge joins call times as a set, which folds two calls in one millisecond into one.
   if (workspace.mcpCallTimes == base.mcpCallTimes) merged.mcpCallTimes = theirs.mcpCallTimes;
   merged.revision = theirs.revision;
@@ -45,6 +43,7 @@ RefreshOutcome refresh_workspace(WorkspaceStore& store, Workspace& workspace, Wo
   base = std::move(theirs);
   out.merged = true;
   out.renamed = std::move(m.renamed);
+  out.restored = m.restored;
   return out;
 }
 

@@ -19,12 +19,15 @@ struct RefreshOutcome {
   std::optional<std::string> error;
   // Notes of this process that the merge moved to a free id (see SaveOutcome::renamed).
   std::vector<NoteRename> renamed;
+  // The file was put back from a backup since `base` (see MergeResult::restored): what ours
+  // holds beyond it is still to be written.
+  bool restored = false;
   std::string saved_id(const std::string& id) const;
 };
 
 // Reads workspace.json whole (no lock: writers replace it in one step) and merges it: base is
-// `base`, ours `workspace`, theirs the file. The name and the muted presets (which the merge
-// keeps as ours) and the agent-call times follow the file where ours still equals the base.
+// `base`, ours `workspace`, theirs the file; the agent-call times follow the file where ours
+// still equals the base.
 // Afterwards `base` is the file's record, `workspace` carries the file's revision, and
 // `store.identity` is the identity of the file read, also when it did not read, so a bad file
 // is reported once.

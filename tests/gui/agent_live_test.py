@@ -3,9 +3,12 @@ saves shows in the window without input to it; and the idea graph of a large bra
 without holding up the window's passes."""
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -61,6 +64,36 @@ class Agent:
 def notes_on_disk(home):
     with open(os.path.join(home, "workspace.json")) as f:
         return [n["title"] for n in json.load(f)["notes"]]
+
+
+class AgentLoop(threading.Thread):
+    """An agent routing tasks and writing notes without a pause until stopped; remembers the
+    titles of the notes it was told were written."""
+
+    def __init__(self, home):
+        super().__init__(daemon=True)
+        self.agent = Agent(home)
+        self.halt = threading.Event()
+        self.written = []
+        self.error = None
+
+    def run(self):
+        try:
+            while not self.halt.is_set():
+                self.agent.call("route_task", {"task": "add a cache in front of the billing service",
+                                               "install": False})
+                title = f"Agent loop note {len(self.written)}"
+                self.agent.call("brain_write", {"title": title, "body": "written while the user works"})
+                self.written.append(title)
+        except Exception as e:  # noqa: BLE001 - reported by stop()
+            self.error = e
+
+    def stop(self):
+        self.halt.set()
+        self.join(timeout=60)
+        self.agent.close()
+        if self.error:
+            raise self.error
 
 
 def large_brain_home(n):
@@ -130,6 +163,56 @@ class AgentLive(unittest.TestCase):
             app.move_to(1430, 10)
             app.screenshot("agent_live_rewritten")
         gui.run_window(SIZE, ["--screen", "brain"], steps)
+
+    def test_settings_hold_while_an_agent_writes_in_a_loop(self):
+        """Renames, theme picks, the density and a mute on Settings, each with an agent's tool
+        calls saving all the while: workspace.json holds every last choice after the close, and
+        every note the agent was told it wrote."""
+        loop = {}
+        home = tempfile.mkdtemp(prefix="orv-gui-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+
+        def steps(app):
+            probe = Agent(app.home)
+            try:
+                preset = json.loads(probe.call("presets", {}))["presets"][0]
+            finally:
+                probe.close()
+            loop["preset"] = preset["id"]
+            loop["agent"] = AgentLoop(app.home)
+            loop["agent"].start()
+            gui.wait_for(lambda: len(loop["agent"].written) >= 2, timeout=60, what="the agent's loop going")
+            for i in range(3):
+                name_field = app.reveal(f"Renamed {i}" if i else "Orvelant Lab")
+                app.click(*name_field.center)
+                app.display.run("xdotool", "key", "--window", app.window, "ctrl+a")
+                app.type(f"Renamed {i + 1}")
+                app.find(f"Renamed {i + 1}")
+            for theme in ["Ice", "Ember", "Ulmere"]:
+                app.click(*app.reveal(theme).center)
+                time.sleep(0.3)  # a few of the agent's saves between the picks
+            app.click(*app.reveal("Compact").center)
+            app.screenshot("settings_during_agent_loop")
+            app.click(*app.reveal(preset["name"]).center)
+            app.click(*app.reveal("Mute preset").center)
+            app.find("Unmute preset")
+            app.key("g", "m")
+            app.reveal("Renamed 3")
+            written = len(loop["agent"].written)
+            gui.wait_for(lambda: len(loop["agent"].written) >= written + 3, timeout=60,
+                         what="more of the agent's saves after the last choice")
+            loop["agent"].stop()
+        gui.run_window(SIZE, ["--screen", "settings"], steps, home=home)
+
+        with open(os.path.join(home, "workspace.json")) as f:
+            ws = json.load(f)
+        self.assertEqual(ws["name"], "Renamed 3")
+        self.assertEqual(ws["appearance"]["theme"], "ulmere")
+        self.assertEqual(ws["appearance"]["accent"], "violet")
+        self.assertEqual(ws["appearance"]["density"], "compact")
+        self.assertIn(loop["preset"], ws.get("mutedPresets", []))
+        titles = {n["title"] for n in ws["notes"]}
+        self.assertFalse([t for t in loop["agent"].written if t not in titles])
 
     def test_a_large_brain_scrolls_and_writes_without_holding_up_passes(self):
         home = large_brain_home(2000)

@@ -214,3 +214,60 @@ TEST(DiskWatch, AFileThatDoesNotReadLeavesTheWindowsCopyUnsavedUntilWrittenOrMen
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// An agent finds workspace.json cut and puts the backup back, one save older than the window's
+// last: the window's newest note is not taken for one the agent removed. The window writes it
+// back, whether it saw the cut file first (and promised to keep its copy) or not, and after the
+// agent's next save too.
+TEST(DiskWatch, ABackupPutBackByAnAgentIsNoRemovalOfTheWindowsNewestNote) {
+  const struct {
+    const char* what;
+    bool window_sees_the_cut;
+    bool agent_saves_again;
+  } cases[] = {
+      {"the window saw the cut file", true, false},
+      {"the window sees the restored file", false, false},
+      {"the window sees the agent's next save", false, true},
+      {"the window saw the cut file and sees the agent's next save", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiDriver d;
+    d.start().pass();
+    AppState& s = d.state();
+    write_note(s.workspace, std::nullopt, "Older", "in the backup", {}, 1'800'000'000'000);
+    save_all(s);
+    write_note(s.workspace, std::nullopt, "Newest", "the window's newest note", {}, 1'800'000'001'000);
+    save_all(s);
+    ASSERT_FALSE(s.dirty);
+    const std::uint64_t window_revision = s.merge_base.revision;
+
+    const std::filesystem::path file = d.folder() / "workspace.json";
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);  // cut in place
+    if (c.window_sees_the_cut) {
+      d.clock().advance_ms(1000);
+      d.pass();
+      ASSERT_TRUE(s.kept_copy_unwritten);
+    }
+    Agent agent(d.folder());
+    ASSERT_NE(agent.call("brain_search", {{"query", "note"}}).find("restored the last backup"), std::string::npos);
+    // The call's own save gives the restored copy the window's revision again.
+    ASSERT_EQ(read_workspace_json(d.read_file("workspace.json"))->revision, window_revision);
+    if (c.agent_saves_again) agent.call("brain_write", {{"title", "Agent note"}, {"body", "after the restore"}});
+
+    d.clock().advance_ms(1000);
+    d.pass(3);
+    const auto saved = read_workspace_json(d.read_file("workspace.json"));
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_NE(titled(*saved, "Newest"), nullptr);
+    if (c.agent_saves_again) EXPECT_NE(titled(*saved, "Agent note"), nullptr);
+    EXPECT_FALSE(s.dirty || s.kept_copy_unwritten);
+    EXPECT_TRUE(status_right_text(s).ends_with(" saved"));
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "store/note_id.hpp"
 
 namespace orv {
@@ -167,6 +169,153 @@ TEST(Merge, ANoteLeftAsTheBaseHadItYieldsToTheOtherSidesChangeWhateverItsTime) {
     const auto r = merge_workspaces(base, disk, mine);
     ASSERT_EQ(r.merged.notes.size(), 1u) << c.what;
     EXPECT_EQ(r.merged.notes[0].body, c.kept) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+Pack pack(std::string id, std::string name, std::vector<std::string> cells, std::int64_t updated = 1) {
+  return Pack{std::move(id), std::move(name), "", std::move(cells), 10, updated, true};
+}
+
+std::vector<std::string> pack_names(const Workspace& w) {
+  std::vector<std::string> out;
+  for (const auto& p : w.customPacks) out.push_back(p.id + ":" + p.name);
+  return out;
+}
+
+// Every field by the rule notes follow: the side that left it as the base had it takes the other
+// side's value; a field changed on both sides goes to mine, or for a pack to the later time.
+TEST(Merge, EveryFieldTakesTheChangeOfTheSideThatMadeIt) {
+  using Sides = std::function<void(Workspace& base, Workspace& disk, Workspace& mine)>;
+  using Check = std::function<bool(const Workspace&)>;
+  const struct {
+    const char* what;
+    Sides sides;
+    Check want;
+  } cases[] = {
+      {"renamed on disk", [](auto& b, auto& d, auto& m) { b.name = m.name = "old"; d.name = "theirs"; },
+       [](const Workspace& w) { return w.name == "theirs"; }},
+      {"renamed in mine", [](auto& b, auto& d, auto& m) { b.name = d.name = "old"; m.name = "mine"; },
+       [](const Workspace& w) { return w.name == "mine"; }},
+      {"renamed on both sides", [](auto& b, auto& d, auto& m) { b.name = "old"; d.name = "theirs"; m.name = "mine"; },
+       [](const Workspace& w) { return w.name == "mine"; }},
+      {"muted on disk, unmuted in mine",
+       [](auto& b, auto& d, auto& m) {
+         b.mutedPresets = {"x"};
+         d.mutedPresets = {"x", "y"};
+         m.mutedPresets = {};
+       },
+       [](const Workspace& w) { return w.mutedPresets == std::vector<std::string>{"y"}; }},
+      {"muted on both sides",
+       [](auto&, auto& d, auto& m) {
+         d.mutedPresets = {"y", "x"};
+         m.mutedPresets = {"x", "z"};
+       },
+       [](const Workspace& w) { return w.mutedPresets == std::vector<std::string>{"x", "z", "y"}; }},
+      {"theme picked on disk",
+       [](auto&, auto& d, auto&) {
+         d.appearance.theme = "ice";
+         d.appearance.accent = "ice";
+       },
+       [](const Workspace& w) { return w.appearance.theme == "ice" && w.appearance.accent == "ice"; }},
+      {"theme picked on both sides",
+       [](auto&, auto& d, auto& m) {
+         d.appearance.theme = "ice";
+         d.appearance.accent = "ice";
+         m.appearance.theme = "ulmere";
+         m.appearance.accent = "violet";
+       },
+       [](const Workspace& w) { return w.appearance.theme == "ulmere" && w.appearance.accent == "violet"; }},
+      {"density on disk, motion in mine",
+       [](auto&, auto& d, auto& m) {
+         d.appearance.density = "compact";
+         m.appearance.reduceMotion = true;
+       },
+       [](const Workspace& w) { return w.appearance.density == "compact" && w.appearance.reduceMotion; }},
+      {"a custom theme recoloured on disk, another added in mine",
+       [](auto& b, auto& d, auto& m) {
+         b.appearance.customThemes = d.appearance.customThemes = m.appearance.customThemes = {ThemeDef{"t", "T", "", "#000000"}};
+         d.appearance.customThemes[0].accent = "#FCA5A5";
+         m.appearance.customThemes.push_back(ThemeDef{"u", "U", "", "#111111"});
+       },
+       [](const Workspace& w) {
+         const auto& t = w.appearance.customThemes;
+         return t.size() == 2 && t[0].id == "t" && t[0].accent == "#FCA5A5" && t[1].id == "u";
+       }},
+      {"a cell added to a pack on disk, the pack renamed in mine",
+       [](auto& b, auto& d, auto& m) {
+         b.customPacks = d.customPacks = m.customPacks = {pack("p", "P", {"a"})};
+         d.customPacks[0].skillIds.push_back("b");
+         m.customPacks[0].name = "Q";
+       },
+       [](const Workspace& w) {
+         return pack_names(w) == std::vector<std::string>{"p:Q"} &&
+                w.customPacks[0].skillIds == std::vector<std::string>{"a", "b"};
+       }},
+      {"a cell removed in mine, another added on disk",
+       [](auto& b, auto& d, auto& m) {
+         b.customPacks = d.customPacks = m.customPacks = {pack("p", "P", {"a", "b"})};
+         d.customPacks[0].skillIds = {"a", "b", "c"};
+         m.customPacks[0].skillIds = {"b"};
+       },
+       [](const Workspace& w) { return w.customPacks[0].skillIds == std::vector<std::string>{"b", "c"}; }},
+      {"a pack deleted on disk, edited in mine; another deleted in mine",
+       [](auto& b, auto& d, auto& m) {
+         b.customPacks = d.customPacks = m.customPacks = {pack("p", "P", {"a"}), pack("q", "Q", {"a"})};
+         d.customPacks.erase(d.customPacks.begin());
+         m.customPacks[0].skillIds.push_back("b");
+         m.customPacks.pop_back();
+       },
+       [](const Workspace& w) { return w.customPacks.empty(); }},
+      {"a pack renamed on both sides: the later one",
+       [](auto& b, auto& d, auto& m) {
+         b.customPacks = {pack("p", "P", {"a"}, 1)};
+         d.customPacks = {pack("p", "Theirs", {"a"}, 3)};
+         m.customPacks = {pack("p", "Mine", {"a"}, 2)};
+       },
+       [](const Workspace& w) { return pack_names(w) == std::vector<std::string>{"p:Theirs"} && w.customPacks[0].updatedAt == 3; }},
+  };
+  for (const auto& c : cases) {
+    Workspace base, disk, mine;
+    c.sides(base, disk, mine);
+    EXPECT_TRUE(c.want(merge_workspaces(base, disk, mine).merged)) << c.what;
+  }
+}
+
+// A disk copy put back from a backup since the base lacks what came after the backup: that is no
+// removal, and what it holds from its older self is no change; told by the restore's mark or by
+// a revision older than the base's.
+TEST(Merge, ACopyRestoredSinceTheBaseRemovesNothingAndRevertsNothing) {
+  for (const bool by_mark : {true, false}) {
+    SCOPED_TRACE(by_mark ? "marked" : "older revision");
+    Workspace base, disk, mine;
+    base.revision = 8;
+    base.name = "new";
+    base.notes = std::vector<Note>{note("old", 10), note("newest", 20), note("dropped", 5)};
+    base.customPacks = {pack("p", "P", {"a", "b"})};
+    base.installed = {{"A", 1}, {"B", 2}};
+    mine = base;
+    mine.notes = std::vector<Note>{note("old", 10), note("newest", 20)};  // mine removed one
+    disk.name = "older";
+    disk.revision = by_mark ? 9 : 7;
+    disk.restoredAt = by_mark ? 1 : 0;
+    disk.notes = std::vector<Note>{note("old", 10), note("dropped", 5), note("theirs", 30)};
+    disk.customPacks = {pack("p", "P", {"a"})};
+    disk.installed = {{"A", 1}};
+    const MergeResult r = merge_workspaces(base, disk, mine);
+    EXPECT_TRUE(r.restored);
+    std::vector<std::string> ids;
+    for (const auto& n : r.merged.notes) ids.push_back(n.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"theirs", "newest", "old"}));
+    EXPECT_EQ(r.merged.name, "new");
+    EXPECT_EQ(r.merged.customPacks.at(0).skillIds, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(r.merged.installed.size(), 2u);
+    EXPECT_EQ(r.merged.restoredAt, disk.restoredAt);
   }
 }
 

@@ -21,9 +21,9 @@ Workspace another_writer_saves(const std::filesystem::path& folder, Change chang
   return theirs;
 }
 
-// The fields the save's merge keeps as ours: taken in from the file only where ours still equals
-// the base, so a change of either side is never lost.
-TEST(RefreshWorkspace, FieldsTheMergeKeepsAsOursFollowTheFileUnlessOursChanged) {
+// The name, the muted presets and the call times follow the file where ours still equals the
+// base, so a change of either side is never lost.
+TEST(RefreshWorkspace, FieldsFollowTheFileUnlessOursChanged) {
   const struct {
     const char* what;
     bool ours_changed;
@@ -53,7 +53,8 @@ TEST(RefreshWorkspace, FieldsTheMergeKeepsAsOursFollowTheFileUnlessOursChanged) 
     EXPECT_EQ(mine.revision, base.revision);
     EXPECT_EQ(store.identity, platform::file_identity(dir.path() / "workspace.json"));
     EXPECT_EQ(mine.name, t.ours_changed ? "my name" : "their name");
-    const std::vector<std::string> muted = t.ours_changed ? std::vector<std::string>{"my-mute"}
+    // Muted presets are a set: both sides' additions stay.
+    const std::vector<std::string> muted = t.ours_changed ? std::vector<std::string>{"my-mute", "their-mute"}
                                                           : std::vector<std::string>{"their-mute"};
     const std::vector<std::int64_t> times = t.ours_changed ? std::vector<std::int64_t>{7, 9, 11}
                                                            : std::vector<std::int64_t>{7, 7, 9};
