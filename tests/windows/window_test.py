@@ -378,47 +378,43 @@ class SessionEnd(WindowSuite):
     window never holds the session up), then the end, after which the process may go at once.
     The window saves the editor's note before it answers the end."""
 
-    def type_note(self, app, title):
-        app.click(*Note.TITLE)
-        app.type(title)
-        app.click(*Note.BODY)
-        app.type("typed before the end")
-        app.find("typed before the end", exact=False)
-
-    def test_wines_end_of_session_writes_the_editors_note(self):
-        # Wine's own end of the session sends both messages to every window, then ends the
-        # processes that are left.
+    def end_with_note(self, title, end):
+        """Types a note's title and body in a window on Brain without writing it, runs `end`,
+        and gives the window's exit code once it has ended."""
         app = WineApp(self.d, self.prefix, "--screen", "brain")
         try:
-            self.type_note(app, "session ended")
-            ended = subprocess.run([WINE, "wineboot", "--end-session"], env=self.prefix.env, capture_output=True,
-                                   timeout=120)
-            self.assertEqual(ended.returncode, 0, ended.stderr)
-            app.proc.wait(timeout=60)
-            self.assertEqual(note_bodies(self.prefix).get("session ended"), "typed before the end")
+            app.click(*Note.TITLE)
+            app.type(title)
+            app.click(*Note.BODY)
+            app.type("typed before the end")
+            app.find("typed before the end", exact=False)
+            end()
+            # The save happened before the window answered the end.
+            self.assertEqual(note_bodies(self.prefix).get(title), "typed before the end")
+            return app.proc.wait(timeout=60)
         finally:
             if app.proc.poll() is None:
                 app.proc.kill()
                 app.proc.wait()
             app.stderr.close()
 
+    def test_wines_end_of_session_writes_the_editors_note(self):
+        # Wine's own end of the session sends both messages to every window, then ends the
+        # processes that are left: the exit code is Wine's.
+        def wineboot():
+            ended = subprocess.run([WINE, "wineboot", "--end-session"], env=self.prefix.env, capture_output=True,
+                                   timeout=120)
+            self.assertEqual(ended.returncode, 0, ended.stderr)
+        self.end_with_note("session ended", wineboot)
+
     @unittest.skipUnless(HELPER, "ORVELANT_SESSION_HELPER names no helper program")
     def test_a_log_off_told_by_another_program_writes_the_note_and_the_window_then_ends(self):
-        app = WineApp(self.d, self.prefix, "--screen", "brain")
-        try:
-            self.type_note(app, "logged off")
+        def log_off():
             ended = helper(self.prefix, "end-session", "logoff")
             out, err = ended.communicate(timeout=120)
             self.assertEqual(ended.returncode, 0, err)
             self.assertEqual(out.split(), ["may", "end:", "1", "ended"])
-            # The save happened before the window answered the end: the note is there now.
-            self.assertEqual(note_bodies(self.prefix).get("logged off"), "typed before the end")
-            self.assertEqual(app.proc.wait(timeout=60), 0)
-        finally:
-            if app.proc.poll() is None:
-                app.proc.kill()
-                app.proc.wait()
-            app.stderr.close()
+        self.assertEqual(self.end_with_note("logged off", log_off), 0)
 
 
 @unittest.skipUnless(HELPER, "ORVELANT_SESSION_HELPER names no helper program")
