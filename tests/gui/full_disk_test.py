@@ -96,6 +96,10 @@ class FullDisk(unittest.TestCase):
             self.assertNotIn(".tmp", name)
 
     def test_a_signal_over_a_failed_save_says_what_was_not_saved_and_exits_with_1(self):
+        # A crash log that holds a line already has room for another in its page of the disk.
+        crash_log = os.path.join(self.home, "crash.log")
+        with open(crash_log, "w") as f:
+            f.write("earlier\n")
         app, before, filler = self.note_on_a_full_disk("Stopped on a full disk")
         app.find(FAILED, exact=False, timeout=30)
         app.proc.send_signal(signal.SIGTERM)
@@ -104,6 +108,8 @@ class FullDisk(unittest.TestCase):
         said = app.stderr.read().decode()
         self.assertIn("orvelant: stopped by SIGTERM; not saved: could not save the workspace: ", said)
         self.assertIn("No space left on device", said)
+        with open(crash_log, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "earlier\n" + said.removeprefix("orvelant: "))
         # Nothing half-written is left behind, and the file that was there still reads.
         os.remove(filler)
         self.assertEqual(titles(self.home), before)
