@@ -55,17 +55,22 @@ class FullDisk(unittest.TestCase):
         self.home = os.path.join(self.mount, "data")
         os.makedirs(self.home)
 
-    def test_the_close_control_waits_for_the_note_and_it_lands_once_space_is_freed(self):
+    def note_on_a_full_disk(self, title):
+        """A window on Brain whose "Write note" of `title` met the full disk; gives the window,
+        the titles the file held before and the file that filled the disk."""
         display = gui.Display(SIZE[0] + 16, SIZE[1] + 16)
         self.addCleanup(display.close)
         app = gui.App(display, "--screen", "brain", home=self.home)
         self.addCleanup(app.close)
         before = titles(self.home)
-
         filler = fill(self.mount)
         app.click_text("Title")
-        app.type("Written on a full disk")
+        app.type(title)
         app.click_text("Write note")
+        return app, before, filler
+
+    def test_the_close_control_waits_for_the_note_and_it_lands_once_space_is_freed(self):
+        app, before, filler = self.note_on_a_full_disk("Written on a full disk")
         # The screen in view says that the save failed, and why.
         reason = app.find(FAILED, exact=False, timeout=30)
         app.screenshot("full_disk_status_line")
@@ -91,16 +96,11 @@ class FullDisk(unittest.TestCase):
             self.assertNotIn(".tmp", name)
 
     def test_a_signal_over_a_failed_save_says_what_was_not_saved_and_exits_with_1(self):
-        display = gui.Display(SIZE[0] + 16, SIZE[1] + 16)
-        self.addCleanup(display.close)
-        app = gui.App(display, "--screen", "brain", home=self.home)
-        self.addCleanup(app.close)
-        before = titles(self.home)
-
-        filler = fill(self.mount)
-        app.click_text("Title")
-        app.type("Stopped on a full disk")
-        app.click_text("Write note")
+        # A crash log that holds a line already has room for another in its page of the disk.
+        crash_log = os.path.join(self.home, "crash.log")
+        with open(crash_log, "w") as f:
+            f.write("earlier\n")
+        app, before, filler = self.note_on_a_full_disk("Stopped on a full disk")
         app.find(FAILED, exact=False, timeout=30)
         app.proc.send_signal(signal.SIGTERM)
         self.assertEqual(app.proc.wait(timeout=60), 1)
@@ -108,6 +108,8 @@ class FullDisk(unittest.TestCase):
         said = app.stderr.read().decode()
         self.assertIn("orvelant: stopped by SIGTERM; not saved: could not save the workspace: ", said)
         self.assertIn("No space left on device", said)
+        with open(crash_log, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "earlier\n" + said.removeprefix("orvelant: "))
         # Nothing half-written is left behind, and the file that was there still reads.
         os.remove(filler)
         self.assertEqual(titles(self.home), before)

@@ -89,6 +89,15 @@ class Window:
         return self.app.proc.wait(timeout=timeout)
 
 
+def agent_writes_doctrine(home, body):
+    """An agent's brain_write over the seeded note "Doctrine"."""
+    agent = Agent(home)
+    try:
+        agent.call("brain_write", {"id": "note_seed_5", "title": "Doctrine", "body": body})
+    finally:
+        agent.close()
+
+
 def wait_file(condition, what):
     return gui.wait_for(condition, timeout=30, what=what)
 
@@ -136,11 +145,7 @@ class Conflict(unittest.TestCase):
 
         # Keep the other text: the agent's body stays in the file and comes into the editor.
         w.type_in_body(" mine")
-        agent = Agent(home)
-        try:
-            agent.call("brain_write", {"id": "note_seed_5", "title": "Doctrine", "body": "Agent text \u00e9\u6f22"})
-        finally:
-            agent.close()
+        agent_writes_doctrine(home, "Agent text \u00e9\u6f22")
         app.find(CHANGED, timeout=30)
         app.click_text("Save note")
         app.find(CONFLICT)
@@ -153,11 +158,7 @@ class Conflict(unittest.TestCase):
 
         # Save my text: typed after the agent's text (now in the editor), over its next write.
         w.type_in_body(" and mine \U0001F9E0")
-        agent = Agent(home)
-        try:
-            agent.call("brain_write", {"id": "note_seed_5", "title": "Doctrine", "body": "Agent again"})
-        finally:
-            agent.close()
+        agent_writes_doctrine(home, "Agent again")
         app.find(CHANGED, timeout=30)
         app.click_text("Save note")
         app.find(CONFLICT)
@@ -168,11 +169,7 @@ class Conflict(unittest.TestCase):
 
         # Closing over a third write: the close prompt says what saving does, and saves mine.
         w.type_in_body(" last")
-        agent = Agent(home)
-        try:
-            agent.call("brain_write", {"id": "note_seed_5", "title": "Doctrine", "body": "Agent last"})
-        finally:
-            agent.close()
+        agent_writes_doctrine(home, "Agent last")
         app.find(CHANGED, timeout=30)
         app.click(*CLOSE_AT)
         app.find(SAVE_REPLACES)
@@ -381,11 +378,7 @@ class Stopped(unittest.TestCase):
         home = w.home
         w.open("Doctrine")
         w.type_in_body(" mine")
-        agent = Agent(home)
-        try:
-            agent.call("brain_write", {"id": "note_seed_5", "title": "Doctrine", "body": "Agent text"})
-        finally:
-            agent.close()
+        agent_writes_doctrine(home, "Agent text")
         w.app.find(CHANGED, timeout=30)
         self.stop(w, signal.SIGHUP)
         # The agent's text is not written over; the user's waits in the kept draft.

@@ -376,30 +376,48 @@ def note_bodies(prefix):
     return {n["title"]: n["body"] for n in prefix.workspace()["notes"]}
 
 
-@unittest.skipUnless(HELPER, "ORVELANT_SESSION_HELPER names no helper program")
 class SessionEnd(WindowSuite):
-    def test_a_log_off_told_to_the_window_writes_the_editors_note(self):
-        # What the system tells a windowed program at a log-off: first the question (the window
-        # never holds the session up), then the end, after which the process may go at once.
+    """What the system tells a windowed program as the session ends: first the question (the
+    window never holds the session up), then the end, after which the process may go at once.
+    The window saves the editor's note before it answers the end."""
+
+    def end_with_note(self, title, end):
+        """Types a note's title and body in a window on Brain without writing it, runs `end`,
+        and gives the window's exit code once it has ended."""
         app = WineApp(self.d, self.prefix, "--screen", "brain")
         try:
             app.click(*Note.TITLE)
-            app.type("Logged off")
+            app.type(title)
             app.click(*Note.BODY)
-            app.type("typed before the log-off")
-            app.find("typed before the log-off", exact=False)
-            ended = helper(self.prefix, "end-session", "logoff")
-            out, err = ended.communicate(timeout=120)
-            self.assertEqual(ended.returncode, 0, err)
-            self.assertEqual(out.split(), ["may", "end:", "1", "ended"])
-            # The save happened before the window answered the end: the note is there now.
-            self.assertEqual(note_bodies(self.prefix).get("Logged off"), "typed before the log-off")
-            self.assertEqual(app.proc.wait(timeout=60), 0)
+            app.type("typed before the end")
+            app.find("typed before the end", exact=False)
+            end()
+            # The save happened before the window answered the end.
+            self.assertEqual(note_bodies(self.prefix).get(title), "typed before the end")
+            return app.proc.wait(timeout=60)
         finally:
             if app.proc.poll() is None:
                 app.proc.kill()
                 app.proc.wait()
             app.stderr.close()
+
+    def test_wines_end_of_session_writes_the_editors_note(self):
+        # Wine's own end of the session sends both messages to every window, then ends the
+        # processes that are left: the exit code is Wine's.
+        def wineboot():
+            ended = subprocess.run([WINE, "wineboot", "--end-session"], env=self.prefix.env, capture_output=True,
+                                   timeout=120)
+            self.assertEqual(ended.returncode, 0, ended.stderr)
+        self.end_with_note("session ended", wineboot)
+
+    @unittest.skipUnless(HELPER, "ORVELANT_SESSION_HELPER names no helper program")
+    def test_a_log_off_told_by_another_program_writes_the_note_and_the_window_then_ends(self):
+        def log_off():
+            ended = helper(self.prefix, "end-session", "logoff")
+            out, err = ended.communicate(timeout=120)
+            self.assertEqual(ended.returncode, 0, err)
+            self.assertEqual(out.split(), ["may", "end:", "1", "ended"])
+        self.assertEqual(self.end_with_note("logged off", log_off), 0)
 
 
 @unittest.skipUnless(HELPER, "ORVELANT_SESSION_HELPER names no helper program")
@@ -413,7 +431,7 @@ class HeldFile(WindowSuite):
         try:
             self.assertEqual(holder.stdout.readline().strip(), "held")
             app.click(*Note.TITLE)
-            app.type("Written while held")
+            app.type("written while held")
             app.click(*Note.WRITE_NOTE, wait=False)
             # The status line says what the save waits for, and the window goes on drawing and
             # taking input meanwhile: its passes keep coming.
@@ -423,7 +441,7 @@ class HeldFile(WindowSuite):
             app.click(*Note.BODY)
             app.type("more while held")
             self.assertGreaterEqual(app.figures()["passes"], passes + 40)
-            self.assertNotIn("Written while held", note_bodies(self.prefix))
+            self.assertNotIn("written while held", note_bodies(self.prefix))
             self.away(app)
             app.screenshot("windows-save-waits-for-holder")
         finally:
@@ -431,11 +449,11 @@ class HeldFile(WindowSuite):
                 pass
             holder.communicate(timeout=60)
         # Once the holder lets go, the next pass's save writes the note and the wait is over.
-        gui.wait_for(lambda: "Written while held" in note_bodies(self.prefix), timeout=60,
+        gui.wait_for(lambda: "written while held" in note_bodies(self.prefix), timeout=60,
                      what="the note in workspace.json after the release")
         app.wait_gone(WAITING, exact=False, timeout=60)
         app.click(*Note.WRITE_NOTE)
-        gui.wait_for(lambda: note_bodies(self.prefix).get("Written while held") == "more while held", timeout=60,
+        gui.wait_for(lambda: note_bodies(self.prefix).get("written while held") == "more while held", timeout=60,
                      what="the body written after the release")
         self.assertEqual(app.close_by_control(), 0)
 
