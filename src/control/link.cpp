@@ -66,10 +66,6 @@ void seal_plain_token(const std::filesystem::path& folder, const std::string& re
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The cause of an unreadable link, then what the user can do about it.
 std::string unreadable_text(std::string_view cause) {
   return fmt::format("{}: nothing is sent to the hosted workspace until you {}", cause, kLinkAgainText);
@@ -104,14 +100,14 @@ WorkspaceLink load_workspace_link(const std::filesystem::path& data_folder, std:
       }
       stored_base = std::move(cred->base);
     } else {
-      unreadable = unreadable_text(fmt::format("credentials.json does not read as a workspace link ({})", cred.error()));
+      unreadable =
+          unreadable_text(fmt::format("credentials.json does not read as a workspace link ({})", cred.error()));
     }
   } else if (!platform::file_absent(path)) {
     // The reason of a file that is no regular file names the file already.
     const std::string& why = text.error();
-    unreadable = unreadable_text(why.rfind("credentials.json", 0) == 0
-                                     ? why
-                                     : fmt::format("credentials.json could not be read ({})", why));
+    unreadable = unreadable_text(
+        why.rfind("credentials.json", 0) == 0 ? why : fmt::format("credentials.json could not be read ({})", why));
   }
   std::string base;
   if (!stored_base.empty()) {

@@ -198,10 +198,10 @@ ToolOutcome project_contract(McpServer& server, const json::Value& args, std::in
 
   const int decided = contract_decided_count(control.contract);
   return tool_warned({{"contract", contract_json(control.contract)},
-                 {"decided", decided},
-                 {"completeness", completeness(decided)},
-                 {"warning", text_or_null(warning)},
-                 {"guidance", kContractGuidance}});
+                      {"decided", decided},
+                      {"completeness", completeness(decided)},
+                      {"warning", text_or_null(warning)},
+                      {"guidance", kContractGuidance}});
 }
 
 ToolOutcome record_decision(McpServer& server, const json::Value& args, std::int64_t now) {
@@ -279,11 +279,11 @@ ToolOutcome request_integration(McpServer& server, const json::Value& args, std:
   });
   if (auto saved = save(server, control); !saved) return tool_error(saved.error());
   return tool_warned({{"ok", true},
-                 {"key", *key},
-                 {"status", "requested"},
-                 {"note", note},
-                 {"warning", text_or_null(warning)},
-                 {"guidance", kIntegrationGuidance}});
+                      {"key", *key},
+                      {"status", "requested"},
+                      {"note", note},
+                      {"warning", text_or_null(warning)},
+                      {"guidance", kIntegrationGuidance}});
 }
 
 // ---- pipelines and runs ----
@@ -377,9 +377,9 @@ ToolOutcome request_approval(McpServer& server, const json::Value& args, std::in
   });
   if (auto saved = save(server, control); !saved) return tool_error(saved.error());
   return tool_warned({{"ok", true},
-                 {"approval", approval_json(request)},
-                 {"warning", text_or_null(warning)},
-                 {"guidance", kApprovalRequestGuidance}});
+                      {"approval", approval_json(request)},
+                      {"warning", text_or_null(warning)},
+                      {"guidance", kApprovalRequestGuidance}});
 }
 
 ToolOutcome list_schedules(McpServer& server) {

@@ -68,10 +68,12 @@ std::string notice_lines(const std::vector<std::string>& notices) {
 
 }  // namespace
 
-json::Value tool_result(const json::Value& id, std::string text, bool is_error, const std::vector<std::string>& notices) {
+json::Value tool_result(const json::Value& id, std::string text, bool is_error,
+                        const std::vector<std::string>& notices) {
   json::Value content = json::Value::array({json::Value{{"type", "text"}, {"text", std::move(text)}}});
   if (!notices.empty()) content.push_back(json::Value{{"type", "text"}, {"text", notice_lines(notices)}});
-  return json::Value{{"jsonrpc", "2.0"}, {"id", id}, {"result", {{"content", std::move(content)}, {"isError", is_error}}}};
+  return json::Value{
+      {"jsonrpc", "2.0"}, {"id", id}, {"result", {{"content", std::move(content)}, {"isError", is_error}}}};
 }
 
 ToolOutcome tool_warned(json::Value answer) {

@@ -22,6 +22,10 @@ orv_gui_test(gui.agent_live agent_live_test.py)
 orv_gui_test(gui.controls controls_test.py)
 orv_gui_test(gui.unsaved_note unsaved_note_test.py)
 orv_gui_test(gui.big_brain big_brain_test.py)
+# Its layouts run on a worker below normal priority, which a busy machine leaves a sliver of a
+# core: the suite waits on the layout's steps for as long as they move, and this limit is only
+# for a hang (at a load of 45 on 8 cores it took 887 s).
+set_tests_properties(gui.big_brain PROPERTIES TIMEOUT 1800)
 orv_gui_test(gui.loose_ends loose_ends_test.py)
 orv_gui_test(gui.full_disk full_disk_test.py)
 orv_gui_test(gui.special_files special_files_test.py)

@@ -80,7 +80,8 @@ TEST_F(NoticeItemTest, EveryToolAnswersWholeBesideTheNotices) {
   // The table holds every tool the server offers.
   std::set<std::string> named;
   for (const auto& c : cases) named.insert(c.tool);
-  for (const auto& tool : json::Value::parse(tool_definitions_text())) EXPECT_EQ(named.count(tool["name"].get<std::string>()), 1u) << tool["name"];
+  for (const auto& tool : json::Value::parse(tool_definitions_text()))
+    EXPECT_EQ(named.count(tool["name"].get<std::string>()), 1u) << tool["name"];
   EXPECT_EQ(named.size(), std::size(cases));
 
   for (const auto& c : cases) {
@@ -99,7 +100,8 @@ TEST_F(NoticeItemTest, EveryToolAnswersWholeBesideTheNotices) {
     ASSERT_TRUE(platform::write_file(spoiled.path() / "workspace.json", "{\"notes\": ["));
 
     std::string args = c.args;
-    if (const auto at = args.find("NOTE"); at != std::string::npos) args.replace(at, 4, written["id"].get<std::string>());
+    if (const auto at = args.find("NOTE"); at != std::string::npos)
+      args.replace(at, 4, written["id"].get<std::string>());
     use(plain.path());
     const ToolOutcome expected = call(c.tool, json::Value::parse(args));
     EXPECT_TRUE(expected.notices.empty());
