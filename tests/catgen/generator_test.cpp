@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -178,17 +179,43 @@ TEST(CatgenCatalogue, OnlyCellsForPeopleAskAgentsToAskOrWaitForPeople) {
   }
 }
 
+std::string method_words(const Generated& g);
+
+// Words that send the agent to other people or to days it does not have: an owner or a team
+// to hand to, an escalation, a shift, people to train, a schedule to keep.
+std::string elsewhere_word(const std::string& text) {
+  static const std::regex words(R"(\b(escalat[a-z]*|owners?|teams?|shifts?|trained|training people|schedul[a-z]*)\b)",
+                                std::regex::icase);
+  std::smatch m;
+  return std::regex_search(text, m, words) ? m.str(1) : std::string();
+}
+
 TEST(CatgenHandCells, AskNoOneButTheUser) {
-  // The hand-written cells are all the agent's own work; asking the user, or putting
-  // questions to a clause of its own contract, is fine; sending the agent to an engineer or
-  // a tester is not.
+  // The hand-written cells and the presets are all the agent's own work; asking the user, or
+  // putting questions to a clause of its own contract, is fine; sending the agent to an
+  // engineer, an owner or a team, or to a later shift, is not.
+  EXPECT_EQ(elsewhere_word("It escalates with a summary"), "escalates");
+  EXPECT_EQ(elsewhere_word("ends each shift with a note to the product team"), "shift");
+  EXPECT_EQ(elsewhere_word("Rust ownership and who owns each value"), "");
   for (const auto& h : catgen::hand_cells()) {
     std::vector<std::string> texts{std::string(h.tagline), std::string(h.description), std::string(h.example)};
     for (auto c : h.capabilities) texts.emplace_back(c);
     for (const auto& text : texts) {
       auto phrase = people_phrase(blank(text, "asks three questions of each"));
       EXPECT_EQ(phrase, "") << h.id << ": '" << phrase << "' in \"" << text << "\"";
+      EXPECT_EQ(elsewhere_word(text), "") << h.id << ": \"" << text << "\"";
     }
+  }
+  // The generated presets: what the method tells the agent to do, the subject's own
+  // situation aside.
+  const auto& presets = catgen::named_presets();
+  for (const auto& g : catalogue().generated) {
+    if (std::find(presets.begin(), presets.end(), g.cell->id) == presets.end() &&
+        g.cell->id != "pull-request-description-reviewer" && g.cell->id != "flaky-test-triage" &&
+        g.cell->id != "changelog-entry-checklist" && g.cell->id != "audit-log-health-check" &&
+        g.cell->id != "root-cause-claim-critic")
+      continue;
+    EXPECT_EQ(elsewhere_word(method_words(g)), "") << g.cell->id;
   }
 }
 
