@@ -336,14 +336,14 @@ Reading read_trigger(std::string_view clause) {
                      " launched", " slipped", " turned out", " already", " left ", " has left", " missed",
                      " was sent", " found ", " spent ", " produced", " reached production", " finished",
                      " is over", " proposed to", " came in", " stopped", " has run"});
-  r.fault = holds(t, {" still ", " keeps ", " keep ", " fails", " failing", " is down", " errors", " error rate",
-                      " crash", "time out", "times out", " stall", " hang", " slow", " climb", " drop",
-                      " missing", "duplicat", " stale", " leak", " stuck", " wrong", " broken", " spike",
-                      "showing up", "misbehav", " rejected", " cut off", " off by", " differ", " complain",
-                      " confus", " freez", " stops responding", " blocked", " degrad", " flood", " overwhelm",
-                      " vanish", " disappear", " throttled", " logged out", " rejects", " breaks", " garbled",
-                      " nobody can", " behave differently", " lag", " fewer ", " grow", " slipping",
-                      " runs out", "piles up", " never ", " twice", " appear", "doubled"});
+  // A fault under way, by the stems of the words that report one.
+  static const std::regex fault(
+      R"(\b(appear|behave differently|blocked|breaks|broken|climb|complain|confus|crash|cut off|degrad|differ|)"
+      R"(disappear|doubled|drop|duplicat|error|fail|fewer|flood|freez|garbled|grow|hang|is down|keeps?|lag|leak|)"
+      R"(logged out|misbehav|missing|never|nobody can|off by|overwhelm|piles up|reject|runs out|)"
+      R"(rising|rises|showing up|slipping|slow|spike|stale|stall|still|stops responding|stuck|throttled|times? out|twice|)"
+      R"(vanish|wrong))");
+  r.fault = std::regex_search(t, fault);
   return r;
 }
 
@@ -373,9 +373,16 @@ std::string misfit(std::string_view title, std::string_view noun, std::string_vi
     if (!r.past && !r.fault) return "a root cause of nothing that went wrong";
   }
   if (text_for_others(title) && !r.coming && (r.past || r.fault)) return "a text for others where the work is called for";
-  if (title == "Describer" && holds(" " + lower(std::string(trigger)) + " ",
-                                    {"identif", "extract", "compar", "diagnos", "pulled", "pull ", "typed up",
-                                     "transcri", "read off", "counted", "verif", "check"}))
+  // Alt text is for an image that is published or read by someone who cannot see it; a
+  // trigger that asks to identify, extract, compare or diagnose wants a reading instead.
+  if (title == "Describer" && (holds(" " + lower(std::string(trigger)) + " ",
+                                     {"identif", "extract", "compar", "diagnos", "pulled", "pull ", "typed up",
+                                      "transcri", "read", "recover", "counted", "verif", "check", "evidence",
+                                      "estimate", "what ", "review", "digitis", "not working", "fail", "error",
+                                      "spreading", "circulating", "cited", "decision", "conclusion", "shows"}) ||
+                               !holds(" " + lower(std::string(trigger)) + " ",
+                                      {"publish", "description", "listing", "website", "screen reader", "alt text",
+                                       "caption", "accessib", "blind", "cannot see", "understand"})))
     return "alt text where the trigger asks for a reading";
   if (title == "Talking Points" && holds(n, {"email", "message", " note ", "letter", " post ", "newsletter",
                                             "announcement", "reply", "memo", "release", "invite", "template",
