@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -178,17 +179,43 @@ TEST(CatgenCatalogue, OnlyCellsForPeopleAskAgentsToAskOrWaitForPeople) {
   }
 }
 
+std::string method_words(const Generated& g);
+
+// Words that send the agent to other people or to days it does not have: an owner or a team
+// to hand to, an escalation, a shift, people to train, a schedule to keep.
+std::string elsewhere_word(const std::string& text) {
+  static const std::regex words(R"(\b(escalat[a-z]*|owners?|teams?|shifts?|trained|training people|schedul[a-z]*)\b)",
+                                std::regex::icase);
+  std::smatch m;
+  return std::regex_search(text, m, words) ? m.str(1) : std::string();
+}
+
 TEST(CatgenHandCells, AskNoOneButTheUser) {
-  // The hand-written cells are all the agent's own work; asking the user, or putting
-  // questions to a clause of its own contract, is fine; sending the agent to an engineer or
-  // a tester is not.
+  // The hand-written cells and the presets are all the agent's own work; asking the user, or
+  // putting questions to a clause of its own contract, is fine; sending the agent to an
+  // engineer, an owner or a team, or to a later shift, is not.
+  EXPECT_EQ(elsewhere_word("It escalates with a summary"), "escalates");
+  EXPECT_EQ(elsewhere_word("ends each shift with a note to the product team"), "shift");
+  EXPECT_EQ(elsewhere_word("Rust ownership and who owns each value"), "");
   for (const auto& h : catgen::hand_cells()) {
     std::vector<std::string> texts{std::string(h.tagline), std::string(h.description), std::string(h.example)};
     for (auto c : h.capabilities) texts.emplace_back(c);
     for (const auto& text : texts) {
       auto phrase = people_phrase(blank(text, "asks three questions of each"));
       EXPECT_EQ(phrase, "") << h.id << ": '" << phrase << "' in \"" << text << "\"";
+      EXPECT_EQ(elsewhere_word(text), "") << h.id << ": \"" << text << "\"";
     }
+  }
+  // The generated presets: what the method tells the agent to do, the subject's own
+  // situation aside.
+  const auto& presets = catgen::named_presets();
+  for (const auto& g : catalogue().generated) {
+    if (std::find(presets.begin(), presets.end(), g.cell->id) == presets.end() &&
+        g.cell->id != "pull-request-description-reviewer" && g.cell->id != "flaky-test-triage" &&
+        g.cell->id != "changelog-entry-checklist" && g.cell->id != "audit-log-health-check" &&
+        g.cell->id != "root-cause-claim-critic")
+      continue;
+    EXPECT_EQ(elsewhere_word(method_words(g)), "") << g.cell->id;
   }
 }
 
@@ -309,14 +336,14 @@ Reading read_trigger(std::string_view clause) {
                      " launched", " slipped", " turned out", " already", " left ", " has left", " missed",
                      " was sent", " found ", " spent ", " produced", " reached production", " finished",
                      " is over", " proposed to", " came in", " stopped", " has run"});
-  r.fault = holds(t, {" still ", " keeps ", " keep ", " fails", " failing", " is down", " errors", " error rate",
-                      " crash", "time out", "times out", " stall", " hang", " slow", " climb", " drop",
-                      " missing", "duplicat", " stale", " leak", " stuck", " wrong", " broken", " spike",
-                      "showing up", "misbehav", " rejected", " cut off", " off by", " differ", " complain",
-                      " confus", " freez", " stops responding", " blocked", " degrad", " flood", " overwhelm",
-                      " vanish", " disappear", " throttled", " logged out", " rejects", " breaks", " garbled",
-                      " nobody can", " behave differently", " lag", " fewer ", " grow", " slipping",
-                      " runs out", "piles up", " never ", " twice", " appear", "doubled"});
+  // A fault under way, by the stems of the words that report one.
+  static const std::regex fault(
+      R"(\b(appear|behave differently|blocked|breaks|broken|climb|complain|confus|crash|cut off|degrad|differ|)"
+      R"(disappear|doubled|drop|duplicat|error|fail|fewer|flood|freez|garbled|grow|hang|is down|keeps?|lag|leak|)"
+      R"(logged out|misbehav|missing|never|nobody can|off by|overwhelm|piles up|reject|runs out|)"
+      R"(rising|rises|showing up|slipping|slow|spike|stale|stall|still|stops responding|stuck|throttled|times? out|twice|)"
+      R"(vanish|wrong))");
+  r.fault = std::regex_search(t, fault);
   return r;
 }
 
@@ -346,9 +373,16 @@ std::string misfit(std::string_view title, std::string_view noun, std::string_vi
     if (!r.past && !r.fault) return "a root cause of nothing that went wrong";
   }
   if (text_for_others(title) && !r.coming && (r.past || r.fault)) return "a text for others where the work is called for";
-  if (title == "Describer" && holds(" " + lower(std::string(trigger)) + " ",
-                                    {"identif", "extract", "compar", "diagnos", "pulled", "pull ", "typed up",
-                                     "transcri", "read off", "counted", "verif", "check"}))
+  // Alt text is for an image that is published or read by someone who cannot see it; a
+  // trigger that asks to identify, extract, compare or diagnose wants a reading instead.
+  if (title == "Describer" && (holds(" " + lower(std::string(trigger)) + " ",
+                                     {"identif", "extract", "compar", "diagnos", "pulled", "pull ", "typed up",
+                                      "transcri", "read", "recover", "counted", "verif", "check", "evidence",
+                                      "estimate", "what ", "review", "digitis", "not working", "fail", "error",
+                                      "spreading", "circulating", "cited", "decision", "conclusion", "shows"}) ||
+                               !holds(" " + lower(std::string(trigger)) + " ",
+                                      {"publish", "description", "listing", "website", "screen reader", "alt text",
+                                       "caption", "accessib", "blind", "cannot see", "understand"})))
     return "alt text where the trigger asks for a reading";
   if (title == "Talking Points" && holds(n, {"email", "message", " note ", "letter", " post ", "newsletter",
                                             "announcement", "reply", "memo", "release", "invite", "template",

@@ -19,7 +19,7 @@ using ojson = nlohmann::ordered_json;
 constexpr std::size_t kBaseCells = 1500;
 constexpr std::size_t kImportedCells = 20000;
 constexpr std::size_t kMostCellsPerMethod = 500;
-constexpr std::size_t kMostReviewCells = 260;
+constexpr std::size_t kMostReviewCells = 300;
 
 // Imported cells that the presets document names as its last five presets:
 // family, subject noun, practice title.
@@ -266,7 +266,11 @@ Composed compose(const Combo& c, bool imported) {
   lead.replace(lead.find("{p}"), 3, points[0]);
   // A method that does the work says in its summary when it is wanted, in the words of the
   // subject's own symptom, so a task that describes the symptom finds it.
-  if (does_work(p.title) && out.trigger == s.signal) lead = fmt::format("For when {}.", s.signal);
+  // That is a method for a fault under way, or one that writes what the subject calls for.
+  const bool called_for = fit_of(p.title)->moment == Moment::during ||
+                          std::string_view("Writer Draft Writer Message Drafter Summary Writer Tone Tuner Designer Recovery Steps")
+                                  .find(p.title) != std::string_view::npos;
+  if (does_work(p.title) && called_for && out.trigger == s.signal) lead = fmt::format("For when {}.", s.signal);
   cell.tagline = short_text(p.taglines[rng.below(2)]) + " " + lead;
 
   // Of the two forms, the one chosen unless its words run into a point's.

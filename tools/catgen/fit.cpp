@@ -33,7 +33,7 @@ std::span<const Fit> fits() {
       {"Auditor",              {A, T, F, S, P, M},                 any,    work,  ""},
       {"Simplifier",           {A, T, S, P},                       any,    work,  ""},
       {"Critic",               {A, F, S, P, D, K, M},              any,    work,  ""},
-      {"Coach",                {A, T, P},                          any,    people,""},
+      {"Coach",                {T, P},                             any,    people,""},
       {"Triage",               {A, S, P, R},                       during, work,  ""},
       {"Retrospective",        {P, D},                             after,  plans, ""},
       {"Risk Register",        {A, S, P, D},                       before, plans, ""},
@@ -82,12 +82,12 @@ std::span<const Fit> fits() {
       {"Hardener",             {A, F, S},                          any,    work,  ""},
       {"Code Reader",          {A, F, S},                          any,    work,  ""},
       // The work itself, in the families that build things (words/doing.cpp).
-      {"Fixer",                {A, S, R, F},                       any,    work,  ""},
+      {"Fixer",                {A, S, R},                          during, work,  ""},
       {"Designer",             {A, S},                             any,    work,  ""},
       {"Writer",               {A, T},                             any,    work,  ""},
       {"Test Writer",          {A, S, R, F},                       any,    work,  ""},
-      {"Upgrade Plan",         {A, S, F},                          before, plans, ""},
-      {"Migration Plan",       {A, S, P},                          before, plans, ""},
+      {"Upgrade Plan",         {A, S, F},                          before, plans, "framework runtime package dependenc version library image database client sdk language python java kotlin rust typescript react kubernetes registry cluster browser node"},
+      {"Migration Plan",       {A, S, P},                          before, plans, "database schema data migration storage warehouse queue library framework service config api version cache index pipeline table store cluster"},
       {"Rollback Plan",        {S, P},                             any,    plans, ""},
       {"Optimiser",            {A, S},                             any,    work,  ""},
       // Data & AI.
@@ -107,7 +107,7 @@ std::span<const Fit> fits() {
       {"Accessibility Pass",   {A, T, F, V},                       any,    work,  ""},
       {"State Designer",       {A, S},                             any,    work,  ""},
       {"Polish Pass",          {A, T, F, V},                       any,    work,  ""},
-      {"Usability Test Plan",  {A, F, S, P},                       before, people,""},
+      {"Usability Test Plan",  {A, F, S},                          before, people,""},
       // Research.
       {"Triangulator",         {A, T, K, M},                       any,    work,  ""},
       {"Citation Checker",     {A, T, K},                          any,    work,  ""},
@@ -127,7 +127,7 @@ std::span<const Fit> fits() {
       {"Summary Writer",       {T, P},                             any,    work,  "meeting summary thread call update briefing kickoff session conversation interview note history"},
       {"Audience Adapter",     {T},                                any,    work,  ""},
       // Business.
-      {"Negotiation Prep",     {A, P, D},                          before, people,""},
+      {"Negotiation Prep",     {A, P, D},                          before, people,"contract deal price pricing renewal vendor supplier offer compensation budget procurement quote discount partner licence"},
       {"Financial Check",      {A, P, D, M},                       any,    work,  ""},
       {"Contract Review",      {T},                                any,    work,  ""},
       {"Customer Lens",        {A, T, P, D},                       any,    work,  ""},
@@ -324,7 +324,7 @@ std::span<const KindWords> kind_table() {
        "its purpose, its parts and what each part must say or do",
        "what it is for and what relies on it",
        "a change to the {n} is about to go out",
-       "the {n} is in use and the same questions about it keep coming up",
+       "the {n} is in use and keeps causing the same problems",
        ""},
       {T, "", false,
        "its reader, its claims and where each claim comes from",
@@ -498,7 +498,8 @@ bool reports_fault(std::string_view clause) {
                        " confus", " freez", " stops responding", " blocked", " degrad", " flood", " overwhelm",
                        " vanish", " disappear", " throttled", " logged out", " rejects", " breaks", " garbled",
                        " nobody can", " behave differently", " lag", " fewer ", " grow", " slipping",
-                       " runs out", "piles up", " never ", " twice", " appear", " failed", " left ", "doubled"});
+                       " runs out", "piles up", " never ", " twice", " appear", " failed", " left ", "doubled",
+                       " fail", " error", " rising", " rises", " rejecting"});
 }
 
 std::optional<std::string> trigger_of(const Fit& f, const Subject& s, std::string_view family) {
@@ -514,6 +515,8 @@ std::optional<std::string> trigger_of(const Fit& f, const Subject& s, std::strin
   if (f.moment == Moment::after && said != Moment::after) fits = false;
   if (fits) return std::string(s.signal);
   const auto& w = kind_words(s.kind, family);
+  // A method for a fault under way takes the kind's trigger only when that reports a fault.
+  if (f.moment == Moment::during && !reports_fault(fill(w.during, s.noun))) return std::nullopt;
   if (for_others && f.moment == Moment::any) return w.before.empty() ? std::nullopt : std::optional(fill(w.before, s.noun));
   std::string_view t = f.moment == Moment::before ? w.before : f.moment == Moment::during ? w.during : w.after;
   if (t.empty()) return std::nullopt;
@@ -532,9 +535,14 @@ bool practice_suits(const Practice& p, const Subject& s, std::string_view family
                                                                      "letter", "post", "reply", "memo", "template",
                                                                      "comment", "proposal", "statement", "release"}))
     return false;
-  if (p.title == "Describer" && holds_any(padded_lower(s.signal), {"identif", "extract", "compar", "diagnos", "pulled",
-                                                                  "pull ", "typed up", "transcri", "read off",
-                                                                  "counted", "verif", "check"}))
+  // A description for readers who cannot see the image is what a describer hands back: it
+  // takes only a trigger about publishing an image or its readers, not one that asks for
+  // the image to be read, identified, extracted, compared or diagnosed.
+  if (p.title == "Describer" && (!holds_any(padded_lower(s.signal), {"publish", "description", "listing", "website",
+                                                                   "screen reader", "alt text", "caption", "accessib",
+                                                                   "blind", "cannot see", "nobody understands"}) ||
+                                 holds_any(padded_lower(s.signal), {"transcri", "identif", "extract", "compar",
+                                                                   "evidence", "read"})))
     return false;
   if (f->needs.empty()) return true;
   std::string noun(s.noun);

@@ -94,7 +94,7 @@ constexpr std::array<Practice, 8> kDoing{{
      {"Name the signal to roll back", "Write the exact steps to the last good state", "Keep the data written since the change"}},
     {"Optimiser", "optimiser",
      {"Make the {n} fast: measure where the time goes, fix the biggest cost first and measure again.",
-      "Speed up the {n} by measuring first and changing only what the numbers point at."},
+      "Make the {n} faster by measuring first and changing only what the numbers point at."},
      "Speeds up the {n}: measures where the time or the money goes, changes the biggest cost first and measures again so every gain is shown, not guessed.",
      {"It measures before changing anything and looks first at the usual costs: {a}, and {b}.",
       "Each change is measured on its own; the first candidates it measures are {a} and {b}."},
