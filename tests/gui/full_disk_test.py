@@ -85,6 +85,14 @@ class FullDisk(unittest.TestCase):
         app.click_text("Try again")
         app.find(STAYS_OPEN)
         self.assertIsNone(app.proc.poll())
+        # Esc keeps working; Enter takes the default, "Try again".
+        app.key("Escape")
+        app.wait_gone(STAYS_OPEN)
+        app.click(*CLOSE_AT)
+        app.find(STAYS_OPEN, timeout=30)
+        app.key("Return")
+        app.find(STAYS_OPEN)
+        self.assertIsNone(app.proc.poll())
         self.assertNotIn("Written on a full disk", titles(self.home))
         self.assertTrue(reason.text.startswith(FAILED))
 

@@ -162,7 +162,12 @@ class Conflict(unittest.TestCase):
         app.find(CHANGED, timeout=30)
         app.click_text("Save note")
         app.find(CONFLICT)
-        app.click_text("Save my text")
+        # By the keyboard: Esc keeps editing, Enter takes the default, "Save my text".
+        app.key("Escape")
+        app.wait_gone(CONFLICT)
+        app.click_text("Save note")
+        app.find(CONFLICT)
+        app.key("Return")
         wait_file(lambda: body_of(home, "Doctrine") == "Agent text \u00e9\u6f22 and mine \U0001F9E0",
                   "my text in the file")
         app.wait_gone(CONFLICT)
