@@ -224,9 +224,16 @@ std::string pretty(const Value& v) {
   return w.take();
 }
 
-char* RecordWriter::room(std::size_t n) {
-  if (len_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, len_ + n));
-  return out_.data() + len_;
+void RecordWriter::grow(std::size_t need) {
+  // Within the memory already there, a step at a time: what is made usable is cleared, and a
+  // step cleared just before it is written stays in the cache, where a whole buffer cleared up
+  // front is a pass of its own over memory that is then written again.
+  constexpr std::size_t kStep = std::size_t{1} << 18;
+  if (need > out_.capacity()) {
+    out_.resize(len_);  // only the text is copied to the new memory
+    out_.reserve(std::max(out_.capacity() * 2, need));
+  }
+  out_.resize(std::min(out_.capacity(), std::max(need, out_.size() + kStep)));
 }
 
 void RecordWriter::put(std::string_view s) {
@@ -276,10 +283,15 @@ void RecordWriter::keep_between(std::string_view head, std::size_t begin, std::s
 
 void RecordWriter::reserve(std::size_t bytes) {
   if (inside_string_) bytes += bytes / 4;
-  if (len_ + bytes > out_.size()) out_.resize(len_ + bytes);
+  // Only the memory: the text keeps its place in it and is made usable as it is written.
+  if (len_ + bytes > out_.capacity()) {
+    out_.resize(len_);
+    out_.reserve(len_ + bytes);
+  }
 }
 
 void RecordWriter::newline_indent(std::size_t depth) {
+  if (compact_) return;
   const std::size_t feed = inside_string_ ? 2 : 1;
   char* const to = room(feed + depth * 2);
   if (inside_string_) {
@@ -308,7 +320,8 @@ void RecordWriter::key(std::string_view k) {
   members_.back() = 1;
   newline_indent(members_.size());
   put_quoted(k);
-  put(": ");
+  if (compact_) put(':');
+  else put(": ");
   after_key_ = true;
 }
 
@@ -368,6 +381,57 @@ void RecordWriter::value(const Value& v) {
     write_scalar(scalar, v);
     put(scalar);
   }
+}
+
+std::size_t quoted_size(std::string_view s) {
+  std::size_t n = s.size() + 2;
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (needs_escape(b)) n += kShortEscape[b] ? 1 : 5;
+  }
+  return n;
+}
+
+void TextSize::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (members_.empty()) return;
+  if (members_.back()) ++size_;
+  members_.back() = 1;
+  newline_indent(members_.size());
+}
+
+void TextSize::key(std::string_view k) {
+  if (members_.back()) ++size_;
+  members_.back() = 1;
+  newline_indent(members_.size());
+  size_ += quoted_size(k) + (compact_ ? 1 : 2);
+  after_key_ = true;
+}
+
+void TextSize::string(std::string_view s) {
+  before_value();
+  size_ += quoted_size(s);
+}
+
+void TextSize::boolean(bool b) {
+  before_value();
+  size_ += b ? 4 : 5;
+}
+
+void TextSize::open() {
+  before_value();
+  ++size_;
+  members_.push_back(0);
+}
+
+void TextSize::close() {
+  const bool had = members_.back();
+  members_.pop_back();
+  if (had) newline_indent(members_.size());
+  ++size_;
 }
 
 }  // namespace orv::json

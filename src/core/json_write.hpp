@@ -43,7 +43,6 @@ class RecordWriter {
       std::string().swap(out_);
       out_.reserve(bytes + bytes / 8);
     }
-    out_.resize(std::max(out_.size(), bytes));
   }
   // The same over `buffer`, writing the text as it stands inside a JSON string (the quotes
   // around it aside): for an answer that carries a large text as a string member, which is then
@@ -52,6 +51,10 @@ class RecordWriter {
   RecordWriter(std::string buffer, std::size_t bytes, InsideString) : RecordWriter(std::move(buffer), bytes) {
     inside_string_ = true;
   }
+
+  // Compact layout from here on (no line feeds or indents, ":" after keys), or pretty again.
+  void set_compact(bool compact) { compact_ = compact; }
+  bool compact() const { return compact_; }
 
   void begin_object() { open('{'); }
   void end_object() { close('}'); }
@@ -102,7 +105,11 @@ class RecordWriter {
  private:
   // The text is written straight into `out_`, whose first `len_` bytes hold it; the rest is
   // room. `room(n)` makes n bytes of it and gives where they start.
-  char* room(std::size_t n);
+  char* room(std::size_t n) {
+    if (len_ + n > out_.size()) grow(len_ + n);
+    return out_.data() + len_;
+  }
+  void grow(std::size_t need);
   void put(std::string_view s);
   void put(char c);
   void put_quoted(std::string_view s);
@@ -118,6 +125,38 @@ class RecordWriter {
   std::string members_;
   bool after_key_ = false;
   bool inside_string_ = false;
+  bool compact_ = false;
 };
+
+// The length of a text that a RecordWriter would write, counted without writing it: the same
+// calls, the same layout, for a caller that picks the layout by the text's size.
+class TextSize {
+ public:
+  explicit TextSize(bool compact = false) : compact_(compact) {}
+  void begin_object() { open(); }
+  void end_object() { close(); }
+  void begin_array() { open(); }
+  void end_array() { close(); }
+  void key(std::string_view k);
+  void string(std::string_view s);
+  void boolean(bool b);
+  std::size_t size() const { return size_; }
+
+ private:
+  void open();
+  void close();
+  void before_value();
+  void newline_indent(std::size_t depth) {
+    if (!compact_) size_ += 1 + depth * 2;
+  }
+
+  std::size_t size_ = 0;
+  std::string members_;
+  bool after_key_ = false;
+  bool compact_ = false;
+};
+
+// The length of `s` as a quoted JSON string.
+std::size_t quoted_size(std::string_view s);
 
 }  // namespace orv::json

@@ -187,7 +187,7 @@ std::optional<ToolOutcome> brain_tool(const std::string& name, const json::Value
   if (name == "brain_graph") {
     // The notes as they stand now, shared, not copied: the answer is written after the save.
     ToolOutcome graph = tool_ok("");
-    graph.write_text = [notes = workspace.notes](json::RecordWriter& w) { write_brain_json(w, notes); };
+    graph.write_text = [notes = workspace.notes](json::RecordWriter& w) { write_brain_json(w, notes, kPrettyAnswerMax); };
     graph.graph_of = workspace.notes;
     return graph;
   }

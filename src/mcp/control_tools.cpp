@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/record.hpp"
 #include "core/text.hpp"
 #include "control/actions.hpp"
 #include "control/contract.hpp"
@@ -434,7 +435,14 @@ std::optional<ToolOutcome> control_tool(McpServer& server, const std::string& na
 
 std::string control_resource_text(McpServer& server, std::string_view uri) {
   const Control control = load(server);
-  if (uri == "orvelant://contract") return write_contract_json(control.contract);
+  if (uri == "orvelant://contract") {
+    std::string text = write_contract_json(control.contract);
+    if (text.size() <= kPrettyAnswerMax) return text;
+    json::RecordWriter compact(text.size());
+    compact.set_compact(true);
+    write_record(compact, control.contract);
+    return compact.take();
+  }
   if (uri == "orvelant://integrations") return to_pretty_json(integrations_view(control, /*with_connected=*/false));
   if (uri == "orvelant://pipelines") return to_pretty_json(pipelines_view(control));
   return "";

@@ -75,7 +75,7 @@ json::Value read_resource(McpServer& server, const json::Value& id, const json::
   } else if (uri == "orvelant://guide") {
     text = server.instructions;
   } else if (uri == "orvelant://brain") {
-    text = json::compact(brain_json(workspace.notes));
+    text = brain_json_text(workspace.notes, /*compact=*/true);
   } else {
     text = control_resource_text(server, uri);
   }

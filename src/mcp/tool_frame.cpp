@@ -52,7 +52,10 @@ bool flag_arg(const json::Value& arguments, std::string_view key, bool fallback)
   return v->get<bool>();
 }
 
-std::string to_pretty_json(const json::Value& value) { return json::pretty(value); }
+std::string to_pretty_json(const json::Value& value) {
+  std::string text = json::pretty(value);
+  return text.size() > kPrettyAnswerMax ? json::compact(value) : text;
+}
 std::string to_compact_json(const json::Value& value) { return json::compact(value); }
 
 namespace {
@@ -213,7 +216,11 @@ ToolOutcome run_tool_call(McpServer& server, const std::string& name, const json
     changed = changed_beyond_count(workspace, base);
   }
   const SaveOutcome saved = save_workspace(server.store, workspace, base);
-  if (saved.written) std::swap(*server.workspace, workspace);  // what the file holds now
+  if (saved.written) {
+    std::swap(*server.workspace, workspace);  // what the file holds now
+    // The notes as they were before the call are not held until the next one.
+    workspace.notes.clear();
+  }
   // Unless another writer came in between, the failed save left the tool's workspace with only
   // its revision and schema version set; after a merge it may hold the change or not.
   if (!saved.written && !changed) changed = saved.merged || content_changed(workspace, base);

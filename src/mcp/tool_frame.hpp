@@ -93,6 +93,12 @@ std::uint64_t count_arg(const json::Value& arguments, std::string_view key, std:
 // JSON true or false; anything else gives `fallback`.
 bool flag_arg(const json::Value& arguments, std::string_view key, bool fallback);
 
+// Answers longer than this are written compact: clients built on a common SDK drop the whole
+// connection on one message line longer than 10 MiB, and the pretty layout of a large answer
+// about doubles it.
+inline constexpr std::size_t kPrettyAnswerMax = 8 * 1024 * 1024;
+
+// Pretty JSON; the compact text of the same value when the pretty one passes kPrettyAnswerMax.
 std::string to_pretty_json(const json::Value& value);
 std::string to_compact_json(const json::Value& value);
 

@@ -30,10 +30,13 @@ std::string join_tags(const std::vector<std::string>& tags);
 
 // {"edges": [{"source", "target"}…], "nodes": [{"backlinks", "id", "outgoing", "stub", "tags", "title"}…]}
 json::Value brain_json(const std::vector<Note>& notes);
-// json::pretty(brain_json(notes)), byte for byte, written without building the value.
-std::string brain_json_text(const std::vector<Note>& notes);
-// The same text through `w` (which may write it inside a string).
-void write_brain_json(json::RecordWriter& w, const std::vector<Note>& notes);
+// json::pretty(brain_json(notes)) (or json::compact), byte for byte, written without building
+// the value.
+std::string brain_json_text(const std::vector<Note>& notes, bool compact = false);
+// The same text through `w` (which may write it inside a string), in its layout; compact
+// whenever the pretty text would be longer than `compact_above` bytes.
+void write_brain_json(json::RecordWriter& w, const std::vector<Note>& notes,
+                      std::size_t compact_above = static_cast<std::size_t>(-1));
 
 // Every note's links, read once, with the notes indexed by their titles in ASCII lower case:
 // for callers that ask about many notes at a time (the brain JSON, the Brain screen). The notes

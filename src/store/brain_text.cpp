@@ -1,7 +1,8 @@
-// The brain JSON written straight as pretty text: the same bytes as json::pretty(brain_json(notes)),
-// without building the value (and, for an answer that carries it as a string, straight in its
+// The brain JSON written straight as text: the same bytes as json::pretty(brain_json(notes)) or
+// json::compact, without building the value (and, for an answer that carries it as a string, straight in its
 // escaped form). At tens of thousands of notes the value's allocations (a map per
 // node, a string per link, per backlink and per id) cost more than the writing itself.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -73,85 +74,80 @@ Links read_links(const std::vector<Note>& notes) {
   return out;
 }
 
-}  // namespace
+// What the text is written from: every note's links and their targets, every note's group (the
+// first note of its title) and the backlink sources of each group.
+struct Graph {
+  Links l;
+  std::vector<std::uint32_t> group_of;
+  std::vector<std::uint32_t> target;
+  std::vector<std::uint32_t> group_size;
+  std::vector<std::uint32_t> sources;
+};
 
-std::string brain_json_text(const std::vector<Note>& notes) {
-  json::RecordWriter w(0);
-  write_brain_json(w, notes);
-  return w.take();
-}
-
-void write_brain_json(json::RecordWriter& w, const std::vector<Note>& notes) {
+Graph read_graph(const std::vector<Note>& notes) {
   const std::size_t n = notes.size();
-  const Links l = read_links(notes);
+  Graph g{read_links(notes), std::vector<std::uint32_t>(n), {}, std::vector<std::uint32_t>(n + 1, 0), {}};
+  const Links& l = g.l;
 
   // Every link's target: the first note whose title it names; every note's group: the first
   // note of its own title.
   std::unordered_map<std::string_view, std::uint32_t, FoldedHash, FoldedEqual> first_titled;
   first_titled.reserve(n);
-  std::vector<std::uint32_t> group_of(n);
   for (std::size_t i = 0; i < n; ++i) {
-    group_of[i] = first_titled.try_emplace(notes[i].title, static_cast<std::uint32_t>(i)).first->second;
+    g.group_of[i] = first_titled.try_emplace(notes[i].title, static_cast<std::uint32_t>(i)).first->second;
   }
-  std::vector<std::uint32_t> target(l.links.size(), kNone);
+  g.target.assign(l.links.size(), kNone);
   for (std::size_t k = 0; k < l.links.size(); ++k) {
     const auto it = first_titled.find(l.links[k]);
-    if (it != first_titled.end()) target[k] = it->second;
+    if (it != first_titled.end()) g.target[k] = it->second;
   }
 
   // Backlink sources grouped by the first note of the title they name (each source once per
   // group, in note order); a note's backlinks are its title's group less the sources of its own
   // title.
-  std::vector<std::uint32_t> group_size(n + 1, 0);
+  std::vector<std::uint32_t>& group_size = g.group_size;
   const auto for_each_source = [&](auto&& add) {
     for (std::size_t i = 0; i < n; ++i) {
       if (notes[i].stub) continue;
       for (std::uint32_t k = l.first[i]; k < l.first[i + 1]; ++k) {
-        if (target[k] != kNone) add(target[k], static_cast<std::uint32_t>(i));
+        if (g.target[k] != kNone) add(g.target[k], static_cast<std::uint32_t>(i));
       }
     }
   };
   std::vector<std::uint32_t> last_source(n, kNone);
-  for_each_source([&](std::uint32_t g, std::uint32_t i) {
-    if (last_source[g] == i) return;
-    last_source[g] = i;
-    ++group_size[g + 1];
+  for_each_source([&](std::uint32_t t, std::uint32_t i) {
+    if (last_source[t] == i) return;
+    last_source[t] = i;
+    ++group_size[t + 1];
   });
-  for (std::size_t g = 0; g < n; ++g) group_size[g + 1] += group_size[g];
-  std::vector<std::uint32_t> sources(group_size[n]);
+  for (std::size_t t = 0; t < n; ++t) group_size[t + 1] += group_size[t];
+  g.sources.resize(group_size[n]);
   std::vector<std::uint32_t> fill(group_size.begin(), group_size.end() - 1);
   std::fill(last_source.begin(), last_source.end(), kNone);
-  for_each_source([&](std::uint32_t g, std::uint32_t i) {
-    if (last_source[g] == i) return;
-    last_source[g] = i;
-    sources[fill[g]++] = i;
+  for_each_source([&](std::uint32_t t, std::uint32_t i) {
+    if (last_source[t] == i) return;
+    last_source[t] = i;
+    g.sources[fill[t]++] = i;
   });
+  return g;
+}
 
-  // Room for the whole text up front (escapes aside): growing a buffer of tens of MB copies it.
-  std::size_t bytes = 64;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Note& note = notes[i];
-    bytes += 160 + 2 * note.id.size() + note.title.size();
-    for (std::uint32_t k = l.first[i]; k < l.first[i + 1]; ++k) {
-      bytes += l.links[k].size() + 12;
-      if (target[k] != kNone) bytes += 64 + note.id.size() + notes[target[k]].id.size();
-    }
-    for (const std::string& tag : note.tags) bytes += tag.size() + 12;
-    const std::uint32_t g = group_of[i];
-    for (std::uint32_t s = group_size[g]; s < group_size[g + 1]; ++s) bytes += notes[sources[s]].title.size() + 12;
-  }
-  w.reserve(bytes);
+// The text through `w`: a RecordWriter, or a TextSize that only counts it.
+template <class Writer>
+void write_graph(Writer& w, const std::vector<Note>& notes, const Graph& g) {
+  const std::size_t n = notes.size();
+  const Links& l = g.l;
   w.begin_object();
   w.key("edges");
   w.begin_array();
   for (std::size_t i = 0; i < n; ++i) {
     for (std::uint32_t k = l.first[i]; k < l.first[i + 1]; ++k) {
-      if (target[k] == kNone) continue;
+      if (g.target[k] == kNone) continue;
       w.begin_object();
       w.key("source");
       w.string(notes[i].id);
       w.key("target");
-      w.string(notes[target[k]].id);
+      w.string(notes[g.target[k]].id);
       w.end_object();
     }
   }
@@ -163,9 +159,9 @@ void write_brain_json(json::RecordWriter& w, const std::vector<Note>& notes) {
     w.begin_object();
     w.key("backlinks");
     w.begin_array();
-    const std::uint32_t g = group_of[i];
-    for (std::uint32_t s = group_size[g]; s < group_size[g + 1]; ++s) {
-      const Note& source = notes[sources[s]];
+    const std::uint32_t group = g.group_of[i];
+    for (std::uint32_t s = g.group_size[group]; s < g.group_size[group + 1]; ++s) {
+      const Note& source = notes[g.sources[s]];
       if (!title_matches(source.title, note.title)) w.string(source.title);
     }
     w.end_array();
@@ -187,6 +183,28 @@ void write_brain_json(json::RecordWriter& w, const std::vector<Note>& notes) {
   }
   w.end_array();
   w.end_object();
+}
+
+}  // namespace
+
+std::string brain_json_text(const std::vector<Note>& notes, bool compact) {
+  json::RecordWriter w(0);
+  w.set_compact(compact);
+  write_brain_json(w, notes);
+  return w.take();
+}
+
+void write_brain_json(json::RecordWriter& w, const std::vector<Note>& notes, std::size_t compact_above) {
+  const Graph g = read_graph(notes);
+  // The text's length in the writer's layout, counted first: it picks the layout, and room for
+  // the whole text is made up front (growing a buffer of tens of MB copies it).
+  json::TextSize size(w.compact());
+  write_graph(size, notes, g);
+  const bool was_compact = w.compact();
+  if (size.size() > compact_above) w.set_compact(true);
+  w.reserve(size.size());
+  write_graph(w, notes, g);
+  w.set_compact(was_compact);
 }
 
 }  // namespace orv

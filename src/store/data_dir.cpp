@@ -78,7 +78,7 @@ bool WorkspaceStore::file_still_known(Look look) {
   const bool same = still_known(workspace_path(), known->version, &text, [this] { return file_system_now(); }, looks);
   if (same) known->confirmed_in_call = call;
   // Once settled, the bytes are never needed again.
-  if (known->version.settled && !known->text.empty()) std::string().swap(known->text);
+  if (known->version.settled && !known->text.empty()) release_known_text();
   return same;
 }
 

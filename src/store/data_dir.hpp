@@ -73,10 +73,10 @@ struct WorkspaceStore {
   std::vector<NoteSpan> save_spans;
   NoteSpan save_notes_at;  // its notes array
   std::uint64_t save_text_revision = 0;
-  // The memory of the save before it, which the next save writes into.
-  std::string spare_text;
+  // Room for the spans of the next save, and the writer of what it writes anew around the notes
+  // it keeps (see splice_workspace_json).
   std::vector<NoteSpan> spare_spans;
-  NoteSpan spare_notes_at;
+  json::RecordWriter save_side{std::string(), 0};
   // While set, the moment by which the calls of one tool call stop waiting for the workspace
   // lock: one call waits at most once.
   std::optional<std::chrono::steady_clock::time_point> lock_deadline;
@@ -97,10 +97,17 @@ struct WorkspaceStore {
                      std::string text = {}) {
     identity = version.identity;
     known = KnownFile{known_version(std::move(version), seen_at_ns), revision, std::move(text), call};
+    save_text_revision = 0;
     // A version settled from the start needs no bytes to confirm it: a large file is not held
     // twice (as text and as records) while the call that read it runs.
-    if (known->version.settled) std::string().swap(known->text);
-    save_text_revision = 0;
+    if (known->version.settled) release_known_text();
+  }
+  // The known file's bytes are needed no more. Unless the text of the last save describes the
+  // file, their memory becomes the room of the next save's text, which then writes into memory
+  // that is already there.
+  void release_known_text() {
+    if (save_text_revision == 0 && save_text.capacity() < known->text.capacity()) save_text.swap(known->text);
+    std::string().swap(known->text);
   }
   // Whether workspace.json is still the file this process last read or wrote, holding
   // `revision`: then what it holds is known without reading it. A racily clean version is

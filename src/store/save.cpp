@@ -103,30 +103,25 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
                         store.save_notes_at.end != 0 && store.save_notes_at.end <= store.save_text.size() &&
                         store.save_spans.size() == base.notes.size();
   if (held_now) {
+    // The new text is made in the memory of the last one, which from here describes no file until
+    // it is written: the file's text is never held twice, and no save writes into fresh memory.
+    store.save_text_revision = 0;
     if (in_place) {
-      // From here the text describes no file until it is written.
-      store.save_text_revision = 0;
       store.save_text = rewrite_around_notes(workspace, std::move(store.save_text), store.save_notes_at, store.save_spans);
-      std::string().swap(store.spare_text);
-      written = write_workspace_over(store.folder, store.save_text, disk, store.now(), holding);
+    } else if (base_is_saved_text) {
+      store.save_text = splice_workspace_json(workspace, std::move(store.save_text), base.notes, store.save_spans,
+                                              store.save_notes_at, store.spare_spans, store.save_side);
     } else {
-      const EarlierText earlier{store.save_text, base.notes, store.save_spans};
-      store.spare_text = write_workspace_json(workspace, std::move(store.spare_text),
-                                              base_is_saved_text ? &earlier : nullptr, store.spare_spans,
-                                              &store.spare_notes_at);
-      written = write_workspace_over(store.folder, store.spare_text, disk, store.now(), holding);
+      store.save_text = write_workspace_json(workspace, std::move(store.save_text), nullptr, store.save_spans,
+                                             &store.save_notes_at);
     }
+    written = write_workspace_over(store.folder, store.save_text, disk, store.now(), holding);
   }
   if (written) {
     outcome.written = true;
     // Known from the moment it was written, on the file system's own clock.
     const std::int64_t seen_at = written->identity.mtime_ns;
     store.remember_file(std::move(*written), workspace.revision, seen_at);
-    if (!in_place) {
-      std::swap(store.save_text, store.spare_text);
-      std::swap(store.save_spans, store.spare_spans);
-      std::swap(store.save_notes_at, store.spare_notes_at);
-    }
     store.save_text_revision = workspace.revision;
   } else {
     workspace.revision = r;

@@ -150,6 +150,99 @@ std::string rewrite_around_notes(const Workspace& workspace, std::string text, N
   return text;
 }
 
+std::string splice_workspace_json(const Workspace& workspace, std::string text, const CowVector<Note>& then,
+                                  std::vector<NoteSpan>& spans, NoteSpan& notes_at, std::vector<NoteSpan>& scratch,
+                                  json::RecordWriter& side) {
+  // A note kept from the text: where it stands in `side`'s text (which leaves it out) and where its
+  // bytes are now.
+  struct Kept {
+    std::size_t at, from, size;
+  };
+  std::vector<Kept> kept;
+  kept.reserve(workspace.notes.size());
+  // Each note's span in `side`'s text; a kept note's is empty, at its place there.
+  std::vector<NoteSpan>& side_spans = scratch;
+  side_spans.clear();
+  side_spans.reserve(workspace.notes.size());
+  std::optional<EarlierNotes> found;
+  const EarlierText earlier{text, then, spans};
+  if (spans.size() == then.size() && (spans.empty() || spans.back().end <= text.size())) found.emplace(earlier);
+  NoteSpan side_notes_at;
+  side.restart();
+  write_record_with(side, workspace, [&](json::RecordWriter& w, const CowVector<Note>& notes) {
+    const std::size_t open = w.size();
+    w.begin_array();
+    // Kept notes must stand in the text in the order they are kept, so that each move below
+    // finds its bytes where they were: one that comes from before the last kept one is written.
+    std::size_t kept_end = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      const std::size_t before = w.size();
+      const auto old = found ? found->text_of(notes, i) : std::nullopt;
+      const std::size_t from = old ? static_cast<std::size_t>(old->data() - text.data()) : 0;
+      if (old && from >= kept_end) {
+        w.written_value("");  // what leads to the note, without it
+        kept.push_back({w.size(), from, old->size()});
+        kept_end = from + old->size();
+        side_spans.push_back({w.size(), w.size()});
+      } else {
+        write_record(w, notes[i]);
+        const std::string_view written = w.text().substr(before);
+        side_spans.push_back({before + written.find('{'), w.size()});
+      }
+    }
+    w.end_array();
+    side_notes_at = {open, w.size()};
+  });
+
+  // Where a place of `side`'s text lands in the new one: after the kept notes before it.
+  std::size_t total = side.size();
+  for (const Kept& k : kept) total += k.size;
+  if (text.capacity() < total) text.reserve(total + total / 8);  // room for the next saves too
+  if (text.size() < total) text.resize(total);
+  char* const data = text.data();
+  // The kept notes move first, each to where it belongs, while the bytes of every note not yet
+  // moved still stand where they were: those that move towards the start in order, then those that
+  // move towards the end from the last. A note's place and its bytes both rise with its order,
+  // so no move writes over bytes still to be moved.
+  std::vector<std::size_t> to(kept.size());
+  std::size_t shift = 0;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    to[k] = kept[k].at + shift;
+    shift += kept[k].size;
+    if (to[k] <= kept[k].from) std::memmove(data + to[k], data + kept[k].from, kept[k].size);
+  }
+  for (std::size_t k = kept.size(); k-- > 0;) {
+    if (to[k] > kept[k].from) std::memmove(data + to[k], data + kept[k].from, kept[k].size);
+  }
+  // Then the written bytes fill the places between them.
+  const std::string_view written = side.text();
+  std::size_t piece = 0;
+  shift = 0;
+  for (const Kept& k : kept) {
+    std::memcpy(data + piece + shift, written.data() + piece, k.at - piece);
+    piece = k.at;
+    shift += k.size;
+  }
+  std::memcpy(data + piece + shift, written.data() + piece, written.size() - piece);
+  text.resize(total);
+
+  // The spans in the new text.
+  spans.clear();
+  spans.reserve(side_spans.size());
+  shift = 0;
+  std::size_t next_kept = 0;
+  for (const NoteSpan& span : side_spans) {
+    if (span.begin == span.end && next_kept < kept.size() && kept[next_kept].at == span.begin) {
+      spans.push_back({to[next_kept], to[next_kept] + kept[next_kept].size});
+      shift += kept[next_kept++].size;
+    } else {
+      spans.push_back({span.begin + shift, span.end + shift});
+    }
+  }
+  notes_at = {side_notes_at.begin, side_notes_at.end + total - side.size()};
+  return text;
+}
+
 void migrate_workspace(Workspace& workspace) {
   if (workspace.schemaVersion < 2) workspace.schemaVersion = 2;
   if (workspace.name.empty()) workspace.name = "Orvelant";

@@ -44,6 +44,16 @@ std::string write_workspace_json(const Workspace& workspace, std::string buffer,
 std::string rewrite_around_notes(const Workspace& workspace, std::string text, NoteSpan& notes_at,
                                  std::vector<NoteSpan>& spans);
 
+// `text`, the text of this writer that `spans` (its notes' spans), `notes_at` (its notes array)
+// and `then` (the notes it was written from) describe, turned in place into the text of
+// `workspace`: the notes equal to one of `then` keep their bytes, moved within the text; only the
+// rest is written, through `side` (a writer whose memory is used again for it), and copied into
+// the gaps. Gives the same text as write_workspace_json(workspace), in the memory of `text`;
+// `spans` and `notes_at` follow it, `scratch` is room for the new spans.
+std::string splice_workspace_json(const Workspace& workspace, std::string text, const CowVector<Note>& then,
+                                  std::vector<NoteSpan>& spans, NoteSpan& notes_at, std::vector<NoteSpan>& scratch,
+                                  json::RecordWriter& side);
+
 // Brings an older record up to the current form: schema 2, a name, a creation time.
 void migrate_workspace(Workspace& workspace);
 

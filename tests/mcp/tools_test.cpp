@@ -153,6 +153,21 @@ TEST_F(McpTest, BrainReadSearchTagsGraph) {
   EXPECT_EQ(graph["edges"].size(), 3u);
 }
 
+// An answer whose pretty text would pass 8 MiB is the compact text of the same value; a smaller
+// one stays pretty.
+TEST_F(McpTest, AnswersPastEightMiBAreCompact) {
+  const std::string body(kPrettyAnswerMax, 'x');  // the body alone fits; with the rest it passes
+  const auto written = call_json("brain_write", {{"title", "Large"}, {"body", body}});
+  const std::string large = call("brain_read", {{"id", written["id"]}}).text;
+  const json::Value value = json::Value::parse(large);
+  EXPECT_EQ(value["body"], body);
+  EXPECT_EQ(large, json::compact(value));
+  EXPECT_GT(json::pretty(value).size(), kPrettyAnswerMax);
+
+  const std::string small = call("brain_read", {{"id", "note_seed_5"}}).text;
+  EXPECT_EQ(small, json::pretty(json::Value::parse(small)));
+}
+
 #ifndef _WIN32
 // Two servers write a note in the same millisecond (a clock the test sets) and queue at the
 // lock: both notes are kept, each answer names the id its own note has on disk, and an edit by

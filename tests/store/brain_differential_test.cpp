@@ -12,7 +12,16 @@ namespace {
 
 void expect_same(const std::vector<Note>& notes, const std::string& what) {
   EXPECT_EQ(json::compact(brain_json(notes)), json::compact(reference::brain_json(notes))) << what;
-  EXPECT_EQ(brain_json_text(notes), json::pretty(reference::brain_json(notes))) << what;
+  const std::string pretty = json::pretty(reference::brain_json(notes));
+  EXPECT_EQ(brain_json_text(notes), pretty) << what;
+  EXPECT_EQ(brain_json_text(notes, /*compact=*/true), json::compact(reference::brain_json(notes))) << what;
+  // The layout turns compact exactly when the pretty text would pass the bound.
+  for (const std::size_t bound : {pretty.size(), pretty.size() - 1}) {
+    json::RecordWriter w(0);
+    write_brain_json(w, notes, bound);
+    EXPECT_EQ(w.text(), bound < pretty.size() ? brain_json_text(notes, true) : pretty) << what << ", bound " << bound;
+    EXPECT_FALSE(w.compact()) << what;
+  }
   const BrainLinks index(notes);
   for (std::size_t i = 0; i < notes.size(); ++i) {
     EXPECT_EQ(note_links(notes[i].body), reference::note_links(notes[i].body)) << what;

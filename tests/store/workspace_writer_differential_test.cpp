@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "reference_workspace_json.hpp"
 #include "store/load.hpp"
@@ -151,6 +152,18 @@ TEST(WorkspaceWriterDifferential, SavesThatCopyUnchangedNotesGiveTheReferenceByt
          note(ws, 11).title = "mine";
        }},
       {"after the merge", [&](Workspace& ws) { note(ws, 1).body = "again"; }},
+      {"the first note gone and one more last",
+       [](Workspace& ws) {
+         ws.notes.erase(ws.notes.begin());
+         ws.notes.push_back(seed_note("n_end", "End", "e", {}, false, 9));
+       }},
+      {"a count after it", [](Workspace& ws) { ws.mcpCalls += 1; }},
+      {"a note added first and the last one longer by far",
+       [](Workspace& ws) {
+         ws.notes.edit().insert(ws.notes.edit().begin(), seed_note("n_head", "Head", "h", {}, false, 9));
+         ws.notes.edit().back().body = std::string(200'000, 'L');
+       }},
+      {"the long body short again", [&](Workspace& ws) { ws.notes.edit().back().body = "s"; }},
       {"all notes gone", [](Workspace& ws) { ws.notes.clear(); }},
       {"notes again", [](Workspace& ws) { ws.notes = {seed_note("n_only", "Only", "z", {}, false, 3)}; }},
   };
@@ -162,6 +175,50 @@ TEST(WorkspaceWriterDifferential, SavesThatCopyUnchangedNotesGiveTheReferenceByt
     const std::string file = dir.read("workspace.json");
     EXPECT_TRUE(file == reference::write_workspace_json(w)) << what;
     EXPECT_EQ(store.save_text, file) << what;
+  }
+}
+
+// The text spliced in place from the one before, over many edits in a row, against the writer
+// that writes it whole: the same bytes, the same spans.
+TEST(WorkspaceWriterDifferential, SplicedTextsGiveTheWritersBytes) {
+  std::mt19937 rng(7);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  Workspace w = testing::generated_workspace(60, 11);
+  std::vector<NoteSpan> spans, scratch;
+  NoteSpan notes_at;
+  std::string text = write_workspace_json(w, {}, nullptr, spans, &notes_at);
+  json::RecordWriter side{std::string(), 0};
+  for (int round = 0; round < 300; ++round) {
+    const Workspace before = w;
+    const std::size_t n = w.notes.size();
+    std::string what;
+    switch (pick(n == 0 ? 1 : 7)) {
+      case 0:
+        what = "a note added";
+        w.notes.edit().insert(w.notes.edit().begin() + static_cast<std::ptrdiff_t>(pick(n + 1)),
+                              seed_note("n_" + std::to_string(round), "New", std::string(pick(3'000), 'n'), {}, false, round));
+        break;
+      case 1: what = "a note removed"; w.notes.erase(w.notes.begin() + static_cast<std::ptrdiff_t>(pick(n))); break;
+      case 2: what = "a body longer"; w.notes.edit()[pick(n)].body += std::string(pick(5'000), '"'); break;
+      case 3: what = "a body shorter"; w.notes.edit()[pick(n)].body.resize(pick(20)); break;
+      case 4: what = "two notes swapped"; std::swap(w.notes.edit()[pick(n)], w.notes.edit()[pick(n)]); break;
+      case 5: what = "the head longer"; w.name += std::string(pick(400), 'h'); break;
+      default: what = "only the count"; w.mcpCalls += 1; break;
+    }
+    what += " in round " + std::to_string(round);
+    text = splice_workspace_json(w, std::move(text), before.notes, spans, notes_at, scratch, side);
+    std::vector<NoteSpan> whole_spans;
+    NoteSpan whole_notes_at;
+    const std::string whole = write_workspace_json(w, {}, nullptr, whole_spans, &whole_notes_at);
+    ASSERT_TRUE(text == whole) << what << ": first difference at byte "
+                               << std::mismatch(text.begin(), text.end(), whole.begin()).first - text.begin();
+    ASSERT_EQ(spans.size(), whole_spans.size()) << what;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      EXPECT_EQ(spans[i].begin, whole_spans[i].begin) << what << ", note " << i;
+      EXPECT_EQ(spans[i].end, whole_spans[i].end) << what << ", note " << i;
+    }
+    EXPECT_EQ(notes_at.begin, whole_notes_at.begin) << what;
+    EXPECT_EQ(notes_at.end, whole_notes_at.end) << what;
   }
 }
 
