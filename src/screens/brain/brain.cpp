@@ -251,6 +251,23 @@ void note_editor(AppState& state, Ui& ui) {
   });
 }
 
+// A node's label as it would be drawn: its text, where its middle goes and its box.
+struct NodeLabel {
+  std::string text;
+  Vec2 centre;
+  Rect box;
+};
+
+// The labels the graph draws. Where every title fits, every node has its label; where they would
+// cover one another, a label is drawn only where it overlaps none drawn before it, the open note's
+// first, then its neighbours', then the best linked. While the positions are still being computed
+// only the open note's label shows: the start positions would put every other one in a ring.
+struct GraphLabels {
+  std::vector<NodeLabel> at;  // node i's label, when it is drawn
+  std::vector<bool> shown;
+  std::size_t drawn = 0, overlapping = 0;
+};
+
 namespace {
 
 // Whether the idea graph is painted afresh on every pass instead of through its kept picture:
@@ -275,28 +292,80 @@ constexpr float kLabelMaxWidth = 160;
 
 std::string node_label(const Painter& p, const Note& n) { return p.fit_text(n.title, kLabelFont, kLabelMaxWidth); }
 
-// Node i: its disc, its ring and its label, the label moved in from the area's sides so that it
-// shows whole. `p` paints clipped to the area.
+// Node i's label, moved in from the area's sides so that it shows whole.
+NodeLabel node_label_at(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, std::size_t i,
+                        const Rect& a) {
+  NodeLabel l{node_label(p, notes[i]), {}, {}};
+  const Vec2 q{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y};
+  const Vec2 size = p.layout_text(l.text, kLabelFont).size;
+  const float half = size.x / 2;
+  constexpr float kInset = 4;
+  const float x = a.width() > 2 * (half + kInset) ? std::clamp(q.x, a.x0 + half + kInset, a.x1 - half - kInset) : q.x;
+  const float y = q.y + label_offset(i, q.y, a.y0);
+  l.centre = {x, y};
+  l.box = Rect{x - half, y - size.y / 2, x + half, y + size.y / 2};
+  return l;
+}
+
+GraphLabels graph_labels(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
+                         const std::optional<std::string>& selected, bool computing) {
+  GraphLabels out;
+  const std::size_t n = std::min(g.positions.size(), notes.size());
+  std::optional<std::size_t> open;
+  if (selected) {
+    if (const Note* o = find_by_id(notes, *selected)) open = static_cast<std::size_t>(o - notes.data());
+  }
+  out.at.resize(n);
+  out.shown.assign(n, false);
+  if (computing) {
+    if (open && *open < n) {
+      out.at[*open] = node_label_at(p, g, notes, *open, a);
+      out.shown[*open] = true;
+    }
+  } else {
+    std::vector<LabelBox> boxes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      out.at[i] = node_label_at(p, g, notes, i, a);
+      const Rect& b = out.at[i].box;
+      boxes[i] = {b.x0, b.y0, b.x1, b.y1};
+    }
+    out.shown = labels_that_fit(boxes, label_order(g, open && *open < n ? open : std::nullopt));
+  }
+  std::vector<LabelBox> drawn;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!out.shown[i]) {
+      out.at[i] = {};
+      continue;
+    }
+    const Rect& b = out.at[i].box;
+    drawn.push_back({b.x0, b.y0, b.x1, b.y1});
+  }
+  out.drawn = drawn.size();
+  out.overlapping = overlapping_boxes(drawn);
+  return out;
+}
+
+// Node i: its disc, its ring and, when given, its label. `p` paints clipped to the area.
 void paint_node(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, std::size_t i, const Rect& a,
-                const GraphColours& c, const std::optional<std::string>& selected) {
+                const GraphColours& c, const std::optional<std::string>& selected, const NodeLabel* label) {
   const Note& n = notes[i];
   const Vec2 q{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y};
   const float r = node_radius(n.stub);
   const bool open = selected == n.id;
   p.circle_filled(q, r, n.stub ? c.surface3 : open ? c.accent : with_alpha(c.accent, 170));
   p.circle_stroke(q, r + 4, 1, open ? with_alpha(c.accent, 110) : c.line);
-  const std::string label = node_label(p, n);
-  const float half = p.layout_text(label, kLabelFont).size.x / 2;
-  constexpr float kInset = 4;
-  const float x = a.width() > 2 * (half + kInset) ? std::clamp(q.x, a.x0 + half + kInset, a.x1 - half - kInset) : q.x;
-  p.text({x, q.y + label_offset(i, q.y, a.y0)}, Align2::center(), label, kLabelFont, n.stub ? c.faint : c.dim);
+  if (label) p.text(label->centre, Align2::center(), label->text, kLabelFont, n.stub ? c.faint : c.dim);
+}
+
+const NodeLabel* label_of(const GraphLabels& labels, std::size_t i) {
+  return i < labels.shown.size() && labels.shown[i] ? &labels.at[i] : nullptr;
 }
 
 // Every edge, then every node in note order. At tens of thousands of nodes the commands run to
 // hundreds of MB: the list is grown once, ahead, by what the first edge and the first node took,
 // instead of being copied again at every growth.
 void paint_graph(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
-                 const GraphColours& c, const std::optional<std::string>& selected) {
+                 const GraphColours& c, const std::optional<std::string>& selected, const GraphLabels& labels) {
   const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
   const auto since = [&](Painter::DrawnCount before) {
     const Painter::DrawnCount now = p.drawn();
@@ -321,7 +390,7 @@ void paint_graph(const Painter& p, const GraphLayout& g, const std::vector<Note>
   };
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const Painter::DrawnCount before = p.drawn();
-    paint_node(p, g, notes, i, a, c, selected);
+    paint_node(p, g, notes, i, a, c, selected, label_of(labels, i));
     if (i == 0) {
       const Painter::DrawnCount first = since(before);
       const std::size_t label = label_bytes(notes[0].title);
@@ -346,7 +415,8 @@ constexpr std::size_t kPartIndices = 300000;
 // Paints the graph's items from `next` on (every edge, then every node in note order, as
 // `paint_graph` does) until the part holds `kPartIndices`; gives where the next part starts.
 std::size_t paint_graph_part(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
-                             const GraphColours& c, const std::optional<std::string>& selected, std::size_t next) {
+                             const GraphColours& c, const std::optional<std::string>& selected,
+                             const GraphLabels& labels, std::size_t next) {
   const std::size_t edges = g.edges.size(), items = edges + notes.size();
   const Painter::DrawnCount start = p.drawn();
   for (; next < items && p.drawn().indices - start.indices < kPartIndices; ++next) {
@@ -356,7 +426,7 @@ std::size_t paint_graph_part(const Painter& p, const GraphLayout& g, const std::
       p.line({a.x0 + g.positions[e.from].x, a.y0 + g.positions[e.from].y},
              {a.x0 + g.positions[e.to].x, a.y0 + g.positions[e.to].y}, 1, with_alpha(c.accent, faint ? 40 : 80));
     } else {
-      paint_node(p, g, notes, next - edges, a, c, selected);
+      paint_node(p, g, notes, next - edges, a, c, selected, label_of(labels, next - edges));
     }
   }
   return next;
@@ -374,6 +444,7 @@ struct GraphPicture {
   std::optional<std::string> selected;
   std::uint64_t fonts = 0;
   const GraphLayoutCache* cache = nullptr;
+  GraphLabels labels;
   bool painted = false;
   std::size_t next = 0;  // the next item of the graph to paint, while the picture comes in parts
 };
@@ -401,8 +472,12 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
     state.brain.graph_layout_pending = cache.pending();
     state.brain.graph_passes_during_run = cache.calls_during_run();
     const GraphColours colours = graph_colours(state);
+    const GraphLabels* labels = nullptr;
+    GraphLabels fresh;
     if (graph_painted_every_pass()) {
-      paint_graph(p, g, notes, a, colours, state.brain.selected_note);
+      fresh = graph_labels(p, g, notes, a, state.brain.selected_note, cache.pending());
+      labels = &fresh;
+      paint_graph(p, g, notes, a, colours, state.brain.selected_note, fresh);
     } else {
       if (!state.brain.graph_picture) state.brain.graph_picture = std::make_shared<GraphPicture>();
       GraphPicture& pic = *state.brain.graph_picture;
@@ -419,18 +494,19 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
         pic.selected = state.brain.selected_note;
         pic.fonts = fonts;
         pic.painted = true;
+        pic.labels = graph_labels(p, g, notes, a, state.brain.selected_note, cache.pending());
         if (kept_pictures_presented()) {
           // A window renders the picture a part a pass: at tens of thousands of nodes the whole
           // takes the software renderer seconds, and the screen shows (and answers) meanwhile.
           pic.next = paint_graph_part(pic.picture.repaint(p, p.clip(), false), g, notes, a, colours,
-                                      state.brain.selected_note, 0);
+                                      state.brain.selected_note, pic.labels, 0);
         } else {
-          paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.brain.selected_note);
+          paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.brain.selected_note, pic.labels);
           pic.next = g.edges.size() + notes.size();
         }
       } else if (!pic.picture.finished() && pic.picture.part_taken()) {
         pic.next = paint_graph_part(pic.picture.paint_more(p, false), g, notes, a, colours, state.brain.selected_note,
-                                    pic.next);
+                                    pic.labels, pic.next);
       }
       // The part painted last may have reached the end: nothing more follows it.
       if (!pic.picture.finished() && pic.next >= g.edges.size() + notes.size() && !pic.picture.part_taken()) {
@@ -443,7 +519,10 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       p.show(pic.picture);
       state.brain.graph_picture_parts = pic.picture.parts();
       state.brain.graph_picture_shown = pic.picture.finished() && pic.picture.shown_version() == pic.picture.version();
+      labels = &pic.labels;
     }
+    state.brain.graph_labels_drawn = labels->drawn;
+    state.brain.graph_labels_overlapping = labels->overlapping;
     std::optional<std::size_t> hit;
     if (const std::optional<Vec2> pointer = c.shell().input().pointer; area.hovered && pointer) {
       hit = node_at(g, notes, {pointer->x - a.x0, pointer->y - a.y0});
@@ -456,22 +535,40 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
           pic.picture.shown_version() != pic.picture.version()) {
         if (const Note* open = find_by_id(notes, *state.brain.selected_note)) {
           const auto i = static_cast<std::size_t>(open - notes.data());
-          if (i < g.positions.size() && hit != i) paint_node(p, g, notes, i, a, colours, state.brain.selected_note);
+          if (i < g.positions.size() && hit != i) {
+            paint_node(p, g, notes, i, a, colours, state.brain.selected_note, label_of(*labels, i));
+          }
         }
       }
-      // The pointer's node comes to the front, over the neighbours that hid it.
-      if (hit) paint_node(p, g, notes, *hit, a, colours, state.brain.selected_note);
+      // The pointer's node comes to the front with its label, over the neighbours that hid it.
+      if (hit) {
+        const NodeLabel label = node_label_at(p, g, notes, *hit, a);
+        paint_node(p, g, notes, *hit, a, colours, state.brain.selected_note, &label);
+      }
     }
-    if (hit && node_label(p, notes[*hit]) != notes[*hit].title) c.hover_text(area, notes[*hit].title);
+    // The whole title shows on hover wherever the graph cuts it or leaves it out.
+    if (hit && (!label_of(*labels, *hit) || node_label(p, notes[*hit]) != notes[*hit].title)) {
+      c.hover_text(area, notes[*hit].title);
+    }
     // The caption sits on a plate of the area's own colour over the nodes, readable however many
     // labels lie under it.
+    // While the worker runs, the share it has done follows the caption.
     std::string caption = graph_stats_line(g);
-    if (cache.pending()) caption += kStillComputing;
+    std::string done;
+    if (cache.pending()) {
+      caption += kStillComputing;
+      done = std::to_string(static_cast<int>(cache.progress() * 100)) + " %";
+    }
     const FontId caption_font = FontId::mono(9);
     const Vec2 caption_size = p.layout_text(caption, caption_font).size;
-    p.rect_filled(Rect{a.x0 + 4, a.y1 - 10 - caption_size.y - 4, a.x0 + 10 + caption_size.x + 6, a.y1 - 6},
-                  Rounding::same(6), pc(Slot::Surface1));
+    const float done_width = done.empty() ? 0.0f : 6 + p.layout_text(done, caption_font).size.x;
+    p.rect_filled(
+        Rect{a.x0 + 4, a.y1 - 10 - caption_size.y - 4, a.x0 + 10 + caption_size.x + done_width + 6, a.y1 - 6},
+        Rounding::same(6), pc(Slot::Surface1));
     p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, caption, caption_font, pc(Slot::Faint));
+    if (!done.empty()) {
+      p.text({a.x0 + 10 + caption_size.x + 6, a.y1 - 10}, Align2{0, 1}, done, caption_font, pc(Slot::Faint));
+    }
     if (hit && area.clicked) leave_note_draft(state, notes[*hit].id);
   });
 }
