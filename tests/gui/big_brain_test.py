@@ -92,8 +92,9 @@ class Labels(unittest.TestCase):
                         if app.geometry()[2:] != (width, height):
                             # A wider graph is laid out afresh.
                             runs = app.figures()["layout_runs"]
+                            app.display.run("xdotool", "windowmove", app.window, "0", "0")
                             app.display.run("xdotool", "windowsize", app.window, str(width), str(height))
-                            wait_for(lambda: app.geometry()[2:] == (width, height), what="the window's size")
+                            wait_for(lambda: app.geometry() == (0, 0, width, height), what="the window's size")
                         app.away()
                         p = app.wait_pass(lambda p: p["layout_runs"] > runs and p["layout_pending"] == 0
                                           and p["graph_shown"] == 1, timeout=120, what="the whole picture")

@@ -345,25 +345,29 @@ GraphLabels graph_labels(const Painter& p, const GraphLayout& g, const std::vect
   return out;
 }
 
-// Node i: its disc, its ring and, when given, its label. `p` paints clipped to the area.
+// Node i: its disc and its ring. `p` paints clipped to the area.
 void paint_node(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, std::size_t i, const Rect& a,
-                const GraphColours& c, const std::optional<std::string>& selected, const NodeLabel* label) {
+                const GraphColours& c, const std::optional<std::string>& selected) {
   const Note& n = notes[i];
   const Vec2 q{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y};
   const float r = node_radius(n.stub);
   const bool open = selected == n.id;
   p.circle_filled(q, r, n.stub ? c.surface3 : open ? c.accent : with_alpha(c.accent, 170));
   p.circle_stroke(q, r + 4, 1, open ? with_alpha(c.accent, 110) : c.line);
-  if (label) p.text(label->centre, Align2::center(), label->text, kLabelFont, n.stub ? c.faint : c.dim);
+}
+
+void paint_label(const Painter& p, const Note& n, const NodeLabel& label, const GraphColours& c) {
+  p.text(label.centre, Align2::center(), label.text, kLabelFont, n.stub ? c.faint : c.dim);
 }
 
 const NodeLabel* label_of(const GraphLabels& labels, std::size_t i) {
   return i < labels.shown.size() && labels.shown[i] ? &labels.at[i] : nullptr;
 }
 
-// Every edge, then every node in note order. At tens of thousands of nodes the commands run to
-// hundreds of MB: the list is grown once, ahead, by what the first edge and the first node took,
-// instead of being copied again at every growth.
+// Every edge, every node in note order, then the labels drawn, in note order too, over the
+// nodes: a label under a later node's disc would be lost. At tens of thousands of nodes the
+// commands run to hundreds of MB: the list is grown once, ahead, by what the first edge, the
+// first node and the labels take, instead of being copied again at every growth.
 void paint_graph(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
                  const GraphColours& c, const std::optional<std::string>& selected, const GraphLabels& labels) {
   const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
@@ -383,41 +387,44 @@ void paint_graph(const Painter& p, const GraphLayout& g, const std::vector<Note>
     }
   }
   // A label takes at most four vertices and six indices a byte (spaces take none), and asks
-  // for room for all of its bytes before it gives back what it did not use; what the first node
-  // took beyond its label is a node's disc and ring.
+  // for room for all of its bytes before it gives back what it did not use.
   const auto label_bytes = [](const std::string& t) {
     return static_cast<std::size_t>(std::count_if(t.begin(), t.end(), [](char ch) { return ch != ' '; }));
   };
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const Painter::DrawnCount before = p.drawn();
-    paint_node(p, g, notes, i, a, c, selected, label_of(labels, i));
+    paint_node(p, g, notes, i, a, c, selected);
     if (i == 0) {
-      const Painter::DrawnCount first = since(before);
-      const std::size_t label = label_bytes(notes[0].title);
-      const std::size_t disc_v = first.vertices - std::min(first.vertices, 4 * label);
-      const std::size_t disc_i = first.indices - std::min(first.indices, 6 * label);
-      std::size_t labels = 0, longest = 0;
-      for (std::size_t j = 1; j < notes.size(); ++j) {
-        labels += label_bytes(notes[j].title);
-        longest = std::max(longest, notes[j].title.size());
+      const Painter::DrawnCount disc = since(before);
+      std::size_t bytes = 0, longest = 0;
+      for (std::size_t j = 0; j < notes.size(); ++j) {
+        if (!label_of(labels, j)) continue;
+        bytes += label_bytes(labels.at[j].text);
+        longest = std::max(longest, labels.at[j].text.size());
       }
       const std::size_t rest = notes.size() - 1;
-      p.reserve_more({disc_v * rest + 4 * (labels + longest), disc_i * rest + 6 * (labels + longest)});
+      p.reserve_more({disc.vertices * rest + 4 * (bytes + longest), disc.indices * rest + 6 * (bytes + longest)});
     }
   }
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (const NodeLabel* l = label_of(labels, i)) paint_label(p, notes[i], *l, c);
+  }
 }
+
+// The items of a picture painted in parts: each edge, each node and each node's place for a label.
+std::size_t graph_items(const GraphLayout& g, const std::vector<Note>& notes) { return g.edges.size() + 2 * notes.size(); }
 
 // What one part of a picture painted in parts may hold, in indices: about 100,000 triangles,
 // which the software renderer takes some tens of milliseconds over, so passes keep answering
 // while a graph of tens of thousands of nodes comes in.
 constexpr std::size_t kPartIndices = 300000;
 
-// Paints the graph's items from `next` on (every edge, then every node in note order, as
+// Paints the graph's items from `next` on (every edge, every node, then the labels drawn, as
 // `paint_graph` does) until the part holds `kPartIndices`; gives where the next part starts.
 std::size_t paint_graph_part(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
                              const GraphColours& c, const std::optional<std::string>& selected,
                              const GraphLabels& labels, std::size_t next) {
-  const std::size_t edges = g.edges.size(), items = edges + notes.size();
+  const std::size_t edges = g.edges.size(), nodes = notes.size(), items = graph_items(g, notes);
   const Painter::DrawnCount start = p.drawn();
   for (; next < items && p.drawn().indices - start.indices < kPartIndices; ++next) {
     if (next < edges) {
@@ -425,8 +432,10 @@ std::size_t paint_graph_part(const Painter& p, const GraphLayout& g, const std::
       const bool faint = notes[e.from].stub || notes[e.to].stub;
       p.line({a.x0 + g.positions[e.from].x, a.y0 + g.positions[e.from].y},
              {a.x0 + g.positions[e.to].x, a.y0 + g.positions[e.to].y}, 1, with_alpha(c.accent, faint ? 40 : 80));
-    } else {
-      paint_node(p, g, notes, next - edges, a, c, selected, label_of(labels, next - edges));
+    } else if (next < edges + nodes) {
+      paint_node(p, g, notes, next - edges, a, c, selected);
+    } else if (const NodeLabel* l = label_of(labels, next - edges - nodes)) {
+      paint_label(p, notes[next - edges - nodes], *l, c);
     }
   }
   return next;
@@ -502,14 +511,14 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
                                       state.brain.selected_note, pic.labels, 0);
         } else {
           paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.brain.selected_note, pic.labels);
-          pic.next = g.edges.size() + notes.size();
+          pic.next = graph_items(g, notes);
         }
       } else if (!pic.picture.finished() && pic.picture.part_taken()) {
         pic.next = paint_graph_part(pic.picture.paint_more(p, false), g, notes, a, colours, state.brain.selected_note,
                                     pic.labels, pic.next);
       }
       // The part painted last may have reached the end: nothing more follows it.
-      if (!pic.picture.finished() && pic.next >= g.edges.size() + notes.size() && !pic.picture.part_taken()) {
+      if (!pic.picture.finished() && pic.next >= graph_items(g, notes) && !pic.picture.part_taken()) {
         pic.picture.finish();
       }
       // A part just painted is rendered before this frame shows: the run under way waits for the
@@ -536,14 +545,15 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
         if (const Note* open = find_by_id(notes, *state.brain.selected_note)) {
           const auto i = static_cast<std::size_t>(open - notes.data());
           if (i < g.positions.size() && hit != i) {
-            paint_node(p, g, notes, i, a, colours, state.brain.selected_note, label_of(*labels, i));
+            paint_node(p, g, notes, i, a, colours, state.brain.selected_note);
+            if (const NodeLabel* l = label_of(*labels, i)) paint_label(p, notes[i], *l, colours);
           }
         }
       }
       // The pointer's node comes to the front with its label, over the neighbours that hid it.
       if (hit) {
-        const NodeLabel label = node_label_at(p, g, notes, *hit, a);
-        paint_node(p, g, notes, *hit, a, colours, state.brain.selected_note, &label);
+        paint_node(p, g, notes, *hit, a, colours, state.brain.selected_note);
+        paint_label(p, notes[*hit], node_label_at(p, g, notes, *hit, a), colours);
       }
     }
     // The whole title shows on hover wherever the graph cuts it or leaves it out.
