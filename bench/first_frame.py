@@ -183,13 +183,19 @@ def run_once(binary, env, dpy, reference=None, rows_at=ROWS, timeout=60.0, args=
             shutil.rmtree(map_dir, ignore_errors=True)
 
 
-def time_first_frame(binary, home, display, args=(), runs=7):
-    """Seconds to the first frame of each timed run, on a data folder the caller prepared."""
+def open_display(display, home):
+    """The environment of a timed run on the data folder `home`, and the display opened."""
     env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
     env.pop("WENDIMOOR_HOME", None)
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         raise RuntimeError("cannot open the display")
+    return env, dpy
+
+
+def time_first_frame(binary, home, display, args=(), runs=7):
+    """Seconds to the first frame of each timed run, on a data folder the caller prepared."""
+    env, dpy = open_display(display, home)
     _, reference, rows_at = run_once(binary, env, dpy, args=args)
     times = []
     for _ in range(runs):
@@ -200,11 +206,7 @@ def time_first_frame(binary, home, display, args=(), runs=7):
 
 def time_against_bare(binary, bare, home, display, args=(), runs=7):
     """(window, bare) seconds to the first frame of each pair of runs, the two in turn."""
-    env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
-    env.pop("WENDIMOOR_HOME", None)
-    dpy = x11.XOpenDisplay(display.encode())
-    if not dpy:
-        raise RuntimeError("cannot open the display")
+    env, dpy = open_display(display, home)
     _, reference, rows_at = run_once(binary, env, dpy, args=args)
     _, bare_reference, bare_rows_at = run_once(bare, env, dpy)
     pairs = []
@@ -238,11 +240,7 @@ def time_graph_complete(binary, home, display, args=("--screen", "brain"), runs=
     The graph's area shows one colour until its picture is in; the picture appears whole (it is
     never shown half drawn), so the first grab of a row through its middle with more than one
     colour is the complete graph."""
-    env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
-    env.pop("WENDIMOOR_HOME", None)
-    dpy = x11.XOpenDisplay(display.encode())
-    if not dpy:
-        raise RuntimeError("cannot open the display")
+    env, dpy = open_display(display, home)
     map_dir = tempfile.mkdtemp(prefix="orv-bench-map-")
     where = None
     try:
