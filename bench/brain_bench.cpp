@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mcp/brain_tools.hpp"
+#include "reference_graph_layout.hpp"
 #include "screens/brain/idea_graph_layout.hpp"
 #include "shell/frame.hpp"
 #include "store/seed.hpp"
@@ -47,6 +48,25 @@ void BM_GraphFreshLayout(benchmark::State& state) {
   state.counters["edges"] = static_cast<double>(edges);
 }
 BENCHMARK(BM_GraphFreshLayout)->Unit(benchmark::kMillisecond);
+
+// One whole layout of n notes, the sweep against the reference loop it must equal. Run one
+// size and one side at a time (a filter such as BM_GraphLayout/fast/5000) to time them in turn.
+void graph_layout(benchmark::State& state, bool fast) {
+  const GraphKey key = graph_key(large_brain(static_cast<int>(state.range(0))), kArea, false);
+  for (auto _ : state) {
+    GraphLayout g = fast ? layout_graph(key) : reference::layout_graph(key);
+    benchmark::DoNotOptimize(g.positions.data());
+  }
+  const double n = static_cast<double>(state.range(0));
+  state.counters["pairs_per_s"] =
+      benchmark::Counter(90 * n * (n - 1) / 2 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+void BM_GraphLayoutFast(benchmark::State& state) { graph_layout(state, true); }
+void BM_GraphLayoutReference(benchmark::State& state) { graph_layout(state, false); }
+BENCHMARK(BM_GraphLayoutFast)->Name("BM_GraphLayout/fast")->Arg(2000)->Arg(5000)->Arg(20000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GraphLayoutReference)->Name("BM_GraphLayout/reference")->Arg(2000)->Arg(5000)->Arg(20000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GraphCacheHit(benchmark::State& state) {
   const std::vector<Note> notes = large_brain();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Time from process start to the window's first drawn frame on screen, under Xvfb.
 
-    python3 bench/first_frame.py build/src/orvelant-native [runs] [--screen NAME] [--notes N]
+    python3 bench/first_frame.py build/src/orvelant-native [runs] [--screen NAME] [--notes N] [--bare PATH]
 
 A warm-up run (which also seeds the data folder every run then shares) writes the window's text
 map and waits until it lists a text of the screen's own content, below the command bar and right
@@ -10,7 +10,9 @@ then it records what the settled window shows at a few sample rows, one of them 
 text. Each timed run starts the program and reads the window's pixels straight from the X
 server every few milliseconds until those rows match: that is the first frame that shows the
 screen. Prints every run and the median (at least 7 runs). `--screen` starts the
-window on that screen; `--notes` starts it on a workspace of that many linked notes.
+window on that screen; `--notes` starts it on a workspace of that many linked notes. `--bare`
+names the bare window (build/bench/bare_window): the runs then alternate, the window and the bare
+window in turn, and each pair's ratio is printed with their median.
 """
 import json
 import ctypes
@@ -181,19 +183,38 @@ def run_once(binary, env, dpy, reference=None, rows_at=ROWS, timeout=60.0, args=
             shutil.rmtree(map_dir, ignore_errors=True)
 
 
-def time_first_frame(binary, home, display, args=(), runs=7):
-    """Seconds to the first frame of each timed run, on a data folder the caller prepared."""
+def open_display(display, home):
+    """The environment of a timed run on the data folder `home`, and the display opened."""
     env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
     env.pop("WENDIMOOR_HOME", None)
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         raise RuntimeError("cannot open the display")
+    return env, dpy
+
+
+def time_first_frame(binary, home, display, args=(), runs=7):
+    """Seconds to the first frame of each timed run, on a data folder the caller prepared."""
+    env, dpy = open_display(display, home)
     _, reference, rows_at = run_once(binary, env, dpy, args=args)
     times = []
     for _ in range(runs):
         seconds, _, _ = run_once(binary, env, dpy, reference, rows_at, args=args)
         times.append(seconds)
     return times
+
+
+def time_against_bare(binary, bare, home, display, args=(), runs=7):
+    """(window, bare) seconds to the first frame of each pair of runs, the two in turn."""
+    env, dpy = open_display(display, home)
+    _, reference, rows_at = run_once(binary, env, dpy, args=args)
+    _, bare_reference, bare_rows_at = run_once(bare, env, dpy)
+    pairs = []
+    for _ in range(runs):
+        window, _, _ = run_once(binary, env, dpy, reference, rows_at, args=args)
+        yardstick, _, _ = run_once(bare, env, dpy, bare_reference, bare_rows_at)
+        pairs.append((window, yardstick))
+    return pairs
 
 
 def graph_row(map_path):
@@ -219,11 +240,7 @@ def time_graph_complete(binary, home, display, args=("--screen", "brain"), runs=
     The graph's area shows one colour until its picture is in; the picture appears whole (it is
     never shown half drawn), so the first grab of a row through its middle with more than one
     colour is the complete graph."""
-    env = dict(os.environ, DISPLAY=display, ORVELANT_HOME=home)
-    env.pop("WENDIMOOR_HOME", None)
-    dpy = x11.XOpenDisplay(display.encode())
-    if not dpy:
-        raise RuntimeError("cannot open the display")
+    env, dpy = open_display(display, home)
     map_dir = tempfile.mkdtemp(prefix="orv-bench-map-")
     where = None
     try:
@@ -280,7 +297,7 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     rest = sys.argv[2:]
     options = {}
-    while len(rest) >= 2 and rest[-2] in ("--screen", "--notes"):
+    while len(rest) >= 2 and rest[-2] in ("--screen", "--notes", "--bare"):
         options[rest[-2]] = rest[-1]
         rest = rest[:-2]
     runs = max(int(rest[0]) if rest else 9, 7)
@@ -290,6 +307,14 @@ def main():
     if "--notes" in options:
         write_brain(home, int(options["--notes"]))
     try:
+        if "--bare" in options:
+            pairs = time_against_bare(binary, os.path.abspath(options["--bare"]), home, display, args, runs)
+            for i, (w, b) in enumerate(pairs):
+                print(f"run {i + 1}: {w * 1000:.0f} ms, bare {b * 1000:.0f} ms, ratio {w / b:.2f}")
+            print(f"median of {runs}: {statistics.median(w for w, _ in pairs) * 1000:.0f} ms, bare "
+                  f"{statistics.median(b for _, b in pairs) * 1000:.0f} ms, ratio "
+                  f"{statistics.median(w / b for w, b in pairs):.2f} (target: at most 1.3)")
+            return
         times = [t * 1000 for t in time_first_frame(binary, home, display, args, runs)]
         for i, t in enumerate(times):
             print(f"run {i + 1}: {t:.0f} ms")

@@ -47,6 +47,9 @@ struct BrainFields {
   // Parts painted into the graph's latest picture, and whether the window shows that picture.
   std::uint32_t graph_picture_parts = 0;
   bool graph_picture_shown = false;
+  // Labels the graph last drew, and how many of them overlap another.
+  std::size_t graph_labels_drawn = 0;
+  std::size_t graph_labels_overlapping = 0;
 };
 
 }  // namespace orv

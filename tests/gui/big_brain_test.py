@@ -85,6 +85,45 @@ class KeptPicture(unittest.TestCase):
                 shutil.rmtree(base, ignore_errors=True)
 
 
+class Labels(unittest.TestCase):
+    def test_labels_never_cover_one_another_and_all_show_where_they_fit(self):
+        # The sample brain's six notes, and brains of hundreds and thousands, at two window sizes.
+        for n in (6, 500, 5000):
+            home = tempfile.mkdtemp(prefix="orv-gui-labels-")
+            d = Display(1936, 1096)
+            try:
+                if n != 6:
+                    write_brain(home, n)
+                app = App(d, "--screen", "brain", home=home)
+                try:
+                    for width, height in ((1440, 900), (1920, 1080)):
+                        runs = 0
+                        if app.geometry()[2:] != (width, height):
+                            # A wider graph is laid out afresh.
+                            runs = app.figures()["layout_runs"]
+                            app.display.run("xdotool", "windowmove", app.window, "0", "0")
+                            app.display.run("xdotool", "windowsize", app.window, str(width), str(height))
+                            wait_for(lambda: app.geometry() == (0, 0, width, height), what="the window's size")
+                        app.away()
+                        p = app.wait_pass(lambda p: p["layout_runs"] > runs and p["layout_pending"] == 0
+                                          and p["graph_shown"] == 1, timeout=120, what="the whole picture")
+                        app.screenshot(f"brain-labels-{n}-{width}x{height}")
+                        drawn, overlapping = p["graph_labels"], p["graph_labels_overlapping"]
+                        print(f"{n} notes at {width}x{height}: {drawn} labels drawn, {overlapping} overlap another",
+                              file=sys.stderr)
+                        self.assertEqual(overlapping, 0, f"{n} notes at {width}x{height}")
+                        if n == 6:
+                            self.assertEqual(drawn, 6, "the sample brain's labels all fit")
+                        else:
+                            self.assertGreater(drawn, 10, f"{n} notes at {width}x{height}")
+                            self.assertLess(drawn, n, f"{n} notes at {width}x{height}")
+                finally:
+                    app.close()
+            finally:
+                d.close()
+                shutil.rmtree(home, ignore_errors=True)
+
+
 class TwentyThousandNotes(unittest.TestCase):
     def test_the_window_answers_while_the_layout_runs(self):
         home = tempfile.mkdtemp(prefix="orv-gui-big-")

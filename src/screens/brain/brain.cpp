@@ -256,6 +256,23 @@ void note_editor(AppState& state, Ui& ui) {
   });
 }
 
+// A node's label as it would be drawn: its text, where its middle goes and its box.
+struct NodeLabel {
+  std::string text;
+  Vec2 centre;
+  Rect box;
+};
+
+// The labels the graph draws. Where every title fits, every node has its label; where they would
+// cover one another, a label is drawn only where it overlaps none drawn before it, the open note's
+// first, then its neighbours', then the best linked. While the positions are still being computed
+// only the open note's label shows: the start positions would put every other one in a ring.
+struct GraphLabels {
+  std::vector<NodeLabel> at;  // node i's label, when it is drawn
+  std::vector<bool> shown;
+  std::size_t drawn = 0, overlapping = 0;
+};
+
 namespace {
 
 // Whether the idea graph is painted afresh on every pass instead of through its kept picture:
@@ -280,8 +297,60 @@ constexpr float kLabelMaxWidth = 160;
 
 std::string node_label(const Painter& p, const Note& n) { return p.fit_text(n.title, kLabelFont, kLabelMaxWidth); }
 
-// Node i: its disc, its ring and its label, the label moved in from the area's sides so that it
-// shows whole. `p` paints clipped to the area.
+// Node i's label, moved in from the area's sides so that it shows whole.
+NodeLabel node_label_at(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, std::size_t i,
+                        const Rect& a) {
+  NodeLabel l{node_label(p, notes[i]), {}, {}};
+  const Vec2 q{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y};
+  const Vec2 size = p.layout_text(l.text, kLabelFont).size;
+  const float half = size.x / 2;
+  constexpr float kInset = 4;
+  const float x = a.width() > 2 * (half + kInset) ? std::clamp(q.x, a.x0 + half + kInset, a.x1 - half - kInset) : q.x;
+  const float y = q.y + label_offset(i, q.y, a.y0);
+  l.centre = {x, y};
+  l.box = Rect{x - half, y - size.y / 2, x + half, y + size.y / 2};
+  return l;
+}
+
+GraphLabels graph_labels(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
+                         const std::optional<std::string>& selected, bool computing) {
+  GraphLabels out;
+  const std::size_t n = std::min(g.positions.size(), notes.size());
+  std::optional<std::size_t> open;
+  if (selected) {
+    if (const Note* o = find_by_id(notes, *selected)) open = static_cast<std::size_t>(o - notes.data());
+  }
+  out.at.resize(n);
+  out.shown.assign(n, false);
+  if (computing) {
+    if (open && *open < n) {
+      out.at[*open] = node_label_at(p, g, notes, *open, a);
+      out.shown[*open] = true;
+    }
+  } else {
+    std::vector<LabelBox> boxes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      out.at[i] = node_label_at(p, g, notes, i, a);
+      const Rect& b = out.at[i].box;
+      boxes[i] = {b.x0, b.y0, b.x1, b.y1};
+    }
+    out.shown = labels_that_fit(boxes, label_order(g, open && *open < n ? open : std::nullopt));
+  }
+  std::vector<LabelBox> drawn;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!out.shown[i]) {
+      out.at[i] = {};
+      continue;
+    }
+    const Rect& b = out.at[i].box;
+    drawn.push_back({b.x0, b.y0, b.x1, b.y1});
+  }
+  out.drawn = drawn.size();
+  out.overlapping = overlapping_boxes(drawn);
+  return out;
+}
+
+// Node i: its disc and its ring. `p` paints clipped to the area.
 void paint_node(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, std::size_t i, const Rect& a,
                 const GraphColours& c, const std::optional<std::string>& selected) {
   const Note& n = notes[i];
@@ -290,18 +359,22 @@ void paint_node(const Painter& p, const GraphLayout& g, const std::vector<Note>&
   const bool open = selected == n.id;
   p.circle_filled(q, r, n.stub ? c.surface3 : open ? c.accent : with_alpha(c.accent, 170));
   p.circle_stroke(q, r + 4, 1, open ? with_alpha(c.accent, 110) : c.line);
-  const std::string label = node_label(p, n);
-  const float half = p.layout_text(label, kLabelFont).size.x / 2;
-  constexpr float kInset = 4;
-  const float x = a.width() > 2 * (half + kInset) ? std::clamp(q.x, a.x0 + half + kInset, a.x1 - half - kInset) : q.x;
-  p.text({x, q.y + label_offset(i, q.y, a.y0)}, Align2::center(), label, kLabelFont, n.stub ? c.faint : c.dim);
 }
 
-// Every edge, then every node in note order. At tens of thousands of nodes the commands run to
-// hundreds of MB: the list is grown once, ahead, by what the first edge and the first node took,
-// instead of being copied again at every growth.
+void paint_label(const Painter& p, const Note& n, const NodeLabel& label, const GraphColours& c) {
+  p.text(label.centre, Align2::center(), label.text, kLabelFont, n.stub ? c.faint : c.dim);
+}
+
+const NodeLabel* label_of(const GraphLabels& labels, std::size_t i) {
+  return i < labels.shown.size() && labels.shown[i] ? &labels.at[i] : nullptr;
+}
+
+// Every edge, every node in note order, then the labels drawn, in note order too, over the
+// nodes: a label under a later node's disc would be lost. At tens of thousands of nodes the
+// commands run to hundreds of MB: the list is grown once, ahead, by what the first edge, the
+// first node and the labels take, instead of being copied again at every growth.
 void paint_graph(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
-                 const GraphColours& c, const std::optional<std::string>& selected) {
+                 const GraphColours& c, const std::optional<std::string>& selected, const GraphLabels& labels) {
   const auto at = [&](std::size_t i) { return Vec2{a.x0 + g.positions[i].x, a.y0 + g.positions[i].y}; };
   const auto since = [&](Painter::DrawnCount before) {
     const Painter::DrawnCount now = p.drawn();
@@ -319,8 +392,7 @@ void paint_graph(const Painter& p, const GraphLayout& g, const std::vector<Note>
     }
   }
   // A label takes at most four vertices and six indices a byte (spaces take none), and asks
-  // for room for all of its bytes before it gives back what it did not use; what the first node
-  // took beyond its label is a node's disc and ring.
+  // for room for all of its bytes before it gives back what it did not use.
   const auto label_bytes = [](const std::string& t) {
     return static_cast<std::size_t>(std::count_if(t.begin(), t.end(), [](char ch) { return ch != ' '; }));
   };
@@ -328,31 +400,36 @@ void paint_graph(const Painter& p, const GraphLayout& g, const std::vector<Note>
     const Painter::DrawnCount before = p.drawn();
     paint_node(p, g, notes, i, a, c, selected);
     if (i == 0) {
-      const Painter::DrawnCount first = since(before);
-      const std::size_t label = label_bytes(notes[0].title);
-      const std::size_t disc_v = first.vertices - std::min(first.vertices, 4 * label);
-      const std::size_t disc_i = first.indices - std::min(first.indices, 6 * label);
-      std::size_t labels = 0, longest = 0;
-      for (std::size_t j = 1; j < notes.size(); ++j) {
-        labels += label_bytes(notes[j].title);
-        longest = std::max(longest, notes[j].title.size());
+      const Painter::DrawnCount disc = since(before);
+      std::size_t bytes = 0, longest = 0;
+      for (std::size_t j = 0; j < notes.size(); ++j) {
+        if (!label_of(labels, j)) continue;
+        bytes += label_bytes(labels.at[j].text);
+        longest = std::max(longest, labels.at[j].text.size());
       }
       const std::size_t rest = notes.size() - 1;
-      p.reserve_more({disc_v * rest + 4 * (labels + longest), disc_i * rest + 6 * (labels + longest)});
+      p.reserve_more({disc.vertices * rest + 4 * (bytes + longest), disc.indices * rest + 6 * (bytes + longest)});
     }
   }
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (const NodeLabel* l = label_of(labels, i)) paint_label(p, notes[i], *l, c);
+  }
 }
+
+// The items of a picture painted in parts: each edge, each node and each node's place for a label.
+std::size_t graph_items(const GraphLayout& g, const std::vector<Note>& notes) { return g.edges.size() + 2 * notes.size(); }
 
 // What one part of a picture painted in parts may hold, in indices: about 100,000 triangles,
 // which the software renderer takes some tens of milliseconds over, so passes keep answering
 // while a graph of tens of thousands of nodes comes in.
 constexpr std::size_t kPartIndices = 300000;
 
-// Paints the graph's items from `next` on (every edge, then every node in note order, as
+// Paints the graph's items from `next` on (every edge, every node, then the labels drawn, as
 // `paint_graph` does) until the part holds `kPartIndices`; gives where the next part starts.
 std::size_t paint_graph_part(const Painter& p, const GraphLayout& g, const std::vector<Note>& notes, const Rect& a,
-                             const GraphColours& c, const std::optional<std::string>& selected, std::size_t next) {
-  const std::size_t edges = g.edges.size(), items = edges + notes.size();
+                             const GraphColours& c, const std::optional<std::string>& selected,
+                             const GraphLabels& labels, std::size_t next) {
+  const std::size_t edges = g.edges.size(), nodes = notes.size(), items = graph_items(g, notes);
   const Painter::DrawnCount start = p.drawn();
   for (; next < items && p.drawn().indices - start.indices < kPartIndices; ++next) {
     if (next < edges) {
@@ -360,8 +437,10 @@ std::size_t paint_graph_part(const Painter& p, const GraphLayout& g, const std::
       const bool faint = notes[e.from].stub || notes[e.to].stub;
       p.line({a.x0 + g.positions[e.from].x, a.y0 + g.positions[e.from].y},
              {a.x0 + g.positions[e.to].x, a.y0 + g.positions[e.to].y}, 1, with_alpha(c.accent, faint ? 40 : 80));
-    } else {
+    } else if (next < edges + nodes) {
       paint_node(p, g, notes, next - edges, a, c, selected);
+    } else if (const NodeLabel* l = label_of(labels, next - edges - nodes)) {
+      paint_label(p, notes[next - edges - nodes], *l, c);
     }
   }
   return next;
@@ -379,6 +458,7 @@ struct GraphPicture {
   std::optional<std::string> selected;
   std::uint64_t fonts = 0;
   const GraphLayoutCache* cache = nullptr;
+  GraphLabels labels;
   bool painted = false;
   std::size_t next = 0;  // the next item of the graph to paint, while the picture comes in parts
 };
@@ -407,8 +487,12 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
     state.brain.graph_passes_during_run = cache.calls_during_run();
     state.brain.graph_layout_steps = cache.layout_steps();
     const GraphColours colours = graph_colours(state);
+    const GraphLabels* labels = nullptr;
+    GraphLabels fresh;
     if (graph_painted_every_pass()) {
-      paint_graph(p, g, notes, a, colours, state.brain.selected_note);
+      fresh = graph_labels(p, g, notes, a, state.brain.selected_note, cache.pending());
+      labels = &fresh;
+      paint_graph(p, g, notes, a, colours, state.brain.selected_note, fresh);
     } else {
       if (!state.brain.graph_picture) state.brain.graph_picture = std::make_shared<GraphPicture>();
       GraphPicture& pic = *state.brain.graph_picture;
@@ -425,21 +509,22 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
         pic.selected = state.brain.selected_note;
         pic.fonts = fonts;
         pic.painted = true;
+        pic.labels = graph_labels(p, g, notes, a, state.brain.selected_note, cache.pending());
         if (kept_pictures_presented()) {
           // A window renders the picture a part a pass: at tens of thousands of nodes the whole
           // takes the software renderer seconds, and the screen shows (and answers) meanwhile.
           pic.next = paint_graph_part(pic.picture.repaint(p, p.clip(), false), g, notes, a, colours,
-                                      state.brain.selected_note, 0);
+                                      state.brain.selected_note, pic.labels, 0);
         } else {
-          paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.brain.selected_note);
-          pic.next = g.edges.size() + notes.size();
+          paint_graph(pic.picture.repaint(p, p.clip()), g, notes, a, colours, state.brain.selected_note, pic.labels);
+          pic.next = graph_items(g, notes);
         }
       } else if (!pic.picture.finished() && pic.picture.part_taken()) {
         pic.next = paint_graph_part(pic.picture.paint_more(p, false), g, notes, a, colours, state.brain.selected_note,
-                                    pic.next);
+                                    pic.labels, pic.next);
       }
       // The part painted last may have reached the end: nothing more follows it.
-      if (!pic.picture.finished() && pic.next >= g.edges.size() + notes.size() && !pic.picture.part_taken()) {
+      if (!pic.picture.finished() && pic.next >= graph_items(g, notes) && !pic.picture.part_taken()) {
         pic.picture.finish();
       }
       // A part just painted is rendered before this frame shows: the run under way waits for the
@@ -449,7 +534,10 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       p.show(pic.picture);
       state.brain.graph_picture_parts = pic.picture.parts();
       state.brain.graph_picture_shown = pic.picture.finished() && pic.picture.shown_version() == pic.picture.version();
+      labels = &pic.labels;
     }
+    state.brain.graph_labels_drawn = labels->drawn;
+    state.brain.graph_labels_overlapping = labels->overlapping;
     std::optional<std::size_t> hit;
     if (const std::optional<Vec2> pointer = c.shell().input().pointer; area.hovered && pointer) {
       hit = node_at(g, notes, {pointer->x - a.x0, pointer->y - a.y0});
@@ -462,22 +550,41 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
           pic.picture.shown_version() != pic.picture.version()) {
         if (const Note* open = find_by_id(notes, *state.brain.selected_note)) {
           const auto i = static_cast<std::size_t>(open - notes.data());
-          if (i < g.positions.size() && hit != i) paint_node(p, g, notes, i, a, colours, state.brain.selected_note);
+          if (i < g.positions.size() && hit != i) {
+            paint_node(p, g, notes, i, a, colours, state.brain.selected_note);
+            if (const NodeLabel* l = label_of(*labels, i)) paint_label(p, notes[i], *l, colours);
+          }
         }
       }
-      // The pointer's node comes to the front, over the neighbours that hid it.
-      if (hit) paint_node(p, g, notes, *hit, a, colours, state.brain.selected_note);
+      // The pointer's node comes to the front with its label, over the neighbours that hid it.
+      if (hit) {
+        paint_node(p, g, notes, *hit, a, colours, state.brain.selected_note);
+        paint_label(p, notes[*hit], node_label_at(p, g, notes, *hit, a), colours);
+      }
     }
-    if (hit && node_label(p, notes[*hit]) != notes[*hit].title) c.hover_text(area, notes[*hit].title);
+    // The whole title shows on hover wherever the graph cuts it or leaves it out.
+    if (hit && (!label_of(*labels, *hit) || node_label(p, notes[*hit]) != notes[*hit].title)) {
+      c.hover_text(area, notes[*hit].title);
+    }
     // The caption sits on a plate of the area's own colour over the nodes, readable however many
     // labels lie under it.
+    // While the worker runs, the share it has done follows the caption.
     std::string caption = graph_stats_line(g);
-    if (cache.pending()) caption += kStillComputing;
+    std::string done;
+    if (cache.pending()) {
+      caption += kStillComputing;
+      done = std::to_string(static_cast<int>(cache.progress() * 100)) + " %";
+    }
     const FontId caption_font = FontId::mono(9);
     const Vec2 caption_size = p.layout_text(caption, caption_font).size;
-    p.rect_filled(Rect{a.x0 + 4, a.y1 - 10 - caption_size.y - 4, a.x0 + 10 + caption_size.x + 6, a.y1 - 6},
-                  Rounding::same(6), pc(Slot::Surface1));
+    const float done_width = done.empty() ? 0.0f : 6 + p.layout_text(done, caption_font).size.x;
+    p.rect_filled(
+        Rect{a.x0 + 4, a.y1 - 10 - caption_size.y - 4, a.x0 + 10 + caption_size.x + done_width + 6, a.y1 - 6},
+        Rounding::same(6), pc(Slot::Surface1));
     p.text({a.x0 + 10, a.y1 - 10}, Align2{0, 1}, caption, caption_font, pc(Slot::Faint));
+    if (!done.empty()) {
+      p.text({a.x0 + 10 + caption_size.x + 6, a.y1 - 10}, Align2{0, 1}, done, caption_font, pc(Slot::Faint));
+    }
     if (hit && area.clicked) leave_note_draft(state, notes[*hit].id);
   });
 }

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string_view>
 #include <unordered_map>
 
 #include "core/unicode.hpp"
-#include "platform/thread_priority.hpp"
+#include "screens/brain/repulsion_sweep.hpp"
 #include "store/brain.hpp"
 
 namespace orv {
@@ -19,7 +20,6 @@ namespace {
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kStartRadiusX = 90.0f, kStartRadiusY = 70.0f;
 constexpr int kIterations = 90, kReducedIterations = 40;
-constexpr float kRepulsion = 5200.0f, kMaxRepulsion = 8.0f;
 constexpr float kSpringLength = 80.0f, kSpringStiffness = 0.02f;
 constexpr float kCentring = 0.012f;
 constexpr float kInsetX = 26.0f, kInsetY = 20.0f;
@@ -59,10 +59,12 @@ GraphPoint start_position(std::size_t i, std::size_t n, GraphArea area) {
 
 namespace {
 
-// The simulation, given up as soon as `cancelled()` holds (looked at once per node of every
-// repulsion sweep, so a large run stops within a fraction of one iteration).
+// The simulation, given up as soon as `cancelled()` holds (looked at before every block of rows
+// of each repulsion sweep, so a large run stops within a fraction of one iteration).
+// `progress` hears the share of the run done (0 to 1) after every iteration.
 template <class Cancelled>
-std::optional<GraphLayout> run_layout(const GraphKey& key, Cancelled&& cancelled) {
+std::optional<GraphLayout> run_layout(const GraphKey& key, Cancelled&& cancelled,
+                                      const std::function<void(float)>& progress = {}) {
   GraphLayout out;
   out.edges = graph_edges(key);
   out.stubs = static_cast<std::size_t>(
@@ -75,44 +77,39 @@ std::optional<GraphLayout> run_layout(const GraphKey& key, Cancelled&& cancelled
   const GraphPoint lo{a.left + kInsetX, a.top + kInsetY};
   const GraphPoint hi{a.left + a.width - kInsetX, a.top + a.height - kInsetY};
 
-  auto& p = out.positions;
-  p.resize(n);
-  for (std::size_t i = 0; i < n; ++i) p[i] = start_position(i, n, a);
+  // Flat coordinates: the repulsion sweep reads and writes nothing else.
+  std::vector<float> x(n), y(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const GraphPoint q = start_position(i, n, a);
+    x[i] = q.x;
+    y[i] = q.y;
+  }
+  const std::function<bool()> stop = std::forward<Cancelled>(cancelled);
 
   const int iterations = key.reduce_motion ? kReducedIterations : kIterations;
   for (int it = 0; it < iterations; ++it) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (cancelled()) return std::nullopt;
-      for (std::size_t j = i + 1; j < n; ++j) {
-        const float dx = p[i].x - p[j].x, dy = p[i].y - p[j].y;
-        const float dist = std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
-        const float f = std::min(kRepulsion / (dist * dist), kMaxRepulsion);
-        const float vx = f * dx / dist, vy = f * dy / dist;
-        p[i].x += vx;
-        p[i].y += vy;
-        p[j].x -= vx;
-        p[j].y -= vy;
-      }
-    }
+    if (!repulsion_sweep(x.data(), y.data(), n, stop)) return std::nullopt;
     for (const auto& e : out.edges) {
-      GraphPoint& pa = p[e.from];
-      GraphPoint& pb = p[e.to];
-      const float dx = pb.x - pa.x, dy = pb.y - pa.y;
+      float &ax = x[e.from], &ay = y[e.from], &bx = x[e.to], &by = y[e.to];
+      const float dx = bx - ax, dy = by - ay;
       const float dist = std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
       const float s = (dist - kSpringLength) * kSpringStiffness;
       const float vx = s * dx / dist, vy = s * dy / dist;
-      pa.x += vx;
-      pa.y += vy;
-      pb.x -= vx;
-      pb.y -= vy;
+      ax += vx;
+      ay += vy;
+      bx -= vx;
+      by -= vy;
     }
-    for (auto& q : p) {
-      q.x += (c.x - q.x) * kCentring;
-      q.y += (c.y - q.y) * kCentring;
-      q.x = hold(q.x, lo.x, hi.x, c.x);
-      q.y = hold(q.y, lo.y, hi.y, c.y);
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] += (c.x - x[i]) * kCentring;
+      y[i] += (c.y - y[i]) * kCentring;
+      x[i] = hold(x[i], lo.x, hi.x, c.x);
+      y[i] = hold(y[i], lo.y, hi.y, c.y);
     }
+    if (progress) progress(static_cast<float>(it + 1) / static_cast<float>(iterations));
   }
+  out.positions.resize(n);
+  for (std::size_t i = 0; i < n; ++i) out.positions[i] = {x[i], y[i]};
   return out;
 }
 
@@ -138,9 +135,10 @@ struct GraphLayoutCache::Worker {
   bool stop = false;
   std::atomic<bool> cancel{false};
   std::atomic<bool> hold{false};
-  // Nodes visited by the runs so far (one per node of every sweep): what a watcher sees move
-  // while a run goes on, however slowly the machine lets it.
+  // Blocks of rows the runs have swept so far: what a watcher sees move while a run goes on,
+  // however slowly the machine lets it.
   std::atomic<std::uint64_t> steps{0};
+  std::atomic<float> done{0};  // share of the newest run done
   std::thread thread;
 
   Worker() : thread([this] { run(); }) {}
@@ -159,6 +157,7 @@ struct GraphLayoutCache::Worker {
       std::lock_guard l(m);
       job.emplace(generation, std::move(key));
       cancel = true;
+      done = 0;
     }
     wake.notify_all();
   }
@@ -191,7 +190,6 @@ struct GraphLayoutCache::Worker {
   }
 
   void run() {
-    platform::lower_this_thread_priority();
     std::unique_lock l(m);
     for (;;) {
       wake.wait(l, [&] { return stop || job; });
@@ -200,11 +198,15 @@ struct GraphLayoutCache::Worker {
       job.reset();
       cancel = false;
       busy = true;
+      done = 0;
       l.unlock();
-      std::optional<GraphLayout> out = run_layout(*key, [this] {
-        steps.fetch_add(1, std::memory_order_relaxed);
-        return cancelled();
-      });
+      std::optional<GraphLayout> out = run_layout(
+          *key,
+          [this] {
+            steps.fetch_add(1, std::memory_order_relaxed);
+            return cancelled();
+          },
+          [this](float share) { done = share; });
       key.reset();
       l.lock();
       busy = false;
@@ -319,6 +321,10 @@ const GraphLayout& GraphLayoutCache::current() {
   return interim_;
 }
 
+float GraphLayoutCache::progress() const {
+  return pending() && worker_ ? worker_->done.load(std::memory_order_relaxed) : 1.0f;
+}
+
 bool GraphLayoutCache::wait_idle(std::chrono::milliseconds bound) {
   if (!worker_) return true;
   // A held run does not end until it is resumed.
@@ -341,6 +347,82 @@ std::optional<std::size_t> node_at(const GraphLayout& layout, const std::vector<
 float label_offset(std::size_t index, float node_y, float area_top) {
   if (index % 2 == 0) return 16.0f;
   return area_top + 26.0f > node_y ? 16.0f : -14.0f;
+}
+
+std::vector<std::size_t> label_order(const GraphLayout& layout, std::optional<std::size_t> open) {
+  const std::size_t n = layout.positions.size();
+  std::vector<std::uint32_t> degree(n, 0);
+  std::vector<char> neighbour(n, 0);
+  for (const GraphEdge& e : layout.edges) {
+    if (e.from >= n || e.to >= n) continue;
+    ++degree[e.from];
+    ++degree[e.to];
+    if (open && e.from == *open) neighbour[e.to] = 1;
+    if (open && e.to == *open) neighbour[e.from] = 1;
+  }
+  const auto rank = [&](std::size_t i) { return open && i == *open ? 0 : neighbour[i] ? 1 : 2; };
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    return degree[a] > degree[b];
+  });
+  return order;
+}
+
+std::vector<bool> labels_that_fit(const std::vector<LabelBox>& boxes, const std::vector<std::size_t>& order) {
+  std::vector<bool> drawn(boxes.size(), false);
+  if (boxes.empty()) return drawn;
+  // Drawn boxes are filed in a grid of cells, so that each candidate meets only its neighbours.
+  float x0 = boxes[0].x0, y0 = boxes[0].y0, x1 = boxes[0].x1, y1 = boxes[0].y1;
+  for (const LabelBox& b : boxes) {
+    x0 = std::min(x0, b.x0);
+    y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x1);
+    y1 = std::max(y1, b.y1);
+  }
+  constexpr std::size_t kMaxCells = 256;
+  const float cell = std::max({32.0f, (x1 - x0) / kMaxCells, (y1 - y0) / kMaxCells});
+  const auto cols = static_cast<std::size_t>((x1 - x0) / cell) + 1;
+  const auto rows = static_cast<std::size_t>((y1 - y0) / cell) + 1;
+  std::vector<std::vector<std::size_t>> grid(cols * rows);
+  const auto col_of = [&](float x) { return std::min(cols - 1, static_cast<std::size_t>(std::max(0.0f, x - x0) / cell)); };
+  const auto row_of = [&](float y) { return std::min(rows - 1, static_cast<std::size_t>(std::max(0.0f, y - y0) / cell)); };
+  for (const std::size_t i : order) {
+    if (i >= boxes.size() || drawn[i]) continue;
+    const LabelBox& b = boxes[i];
+    const std::size_t c0 = col_of(b.x0), c1 = col_of(b.x1), r0 = row_of(b.y0), r1 = row_of(b.y1);
+    bool free = true;
+    for (std::size_t r = r0; r <= r1 && free; ++r) {
+      for (std::size_t c = c0; c <= c1 && free; ++c) {
+        for (const std::size_t k : grid[r * cols + c]) {
+          if (b.overlaps(boxes[k])) {
+            free = false;
+            break;
+          }
+        }
+      }
+    }
+    if (!free) continue;
+    drawn[i] = true;
+    for (std::size_t r = r0; r <= r1; ++r) {
+      for (std::size_t c = c0; c <= c1; ++c) grid[r * cols + c].push_back(i);
+    }
+  }
+  return drawn;
+}
+
+std::size_t overlapping_boxes(const std::vector<LabelBox>& boxes) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    for (std::size_t j = 0; j < boxes.size(); ++j) {
+      if (i != j && boxes[i].overlaps(boxes[j])) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
 }
 
 std::string graph_stats_line(const GraphLayout& layout) {

@@ -71,8 +71,9 @@ GraphPoint start_position(std::size_t i, std::size_t n, GraphArea area);
 // Keeps the last layout and makes new ones on a worker thread, so that no pass waits for the
 // simulation (at 5,000 notes a run takes seconds). Layouts are in the area's own points, with
 // (0, 0) at its top-left corner: the key is the notes, the area's size and reduced motion, so a
-// scrolled area keeps its layout. The worker runs below the window's priority, and only while
-// someone looks: `pause` holds a run where it is (nothing of it is lost) until the next `layout`.
+// scrolled area keeps its layout. The worker runs at the window's own priority (a busy machine
+// must not starve the graph someone is looking at), and only while someone looks: `pause` holds a
+// run where it is (nothing of it is lost) until the next `layout`.
 class GraphLayoutCache {
  public:
   GraphLayoutCache();
@@ -100,6 +101,9 @@ class GraphLayoutCache {
   std::uint64_t layout_steps() const;
   // A run for the current input is under way (or finished but not yet taken by `layout`).
   bool pending() const { return wanted_ != shown_generation_; }
+  // The share of the pending run done so far, 0 to 1 (1 with none pending). A run superseded
+  // a moment ago may still show its own share until the worker takes the newer one.
+  float progress() const;
   // Generation of what `layout` hands out: it changes whenever the positions, the edges or the
   // notes drawn could have.
   std::uint64_t shown_version() const { return version_; }
@@ -143,6 +147,19 @@ inline float node_radius(bool stub) { return stub ? 4.0f : 6.0f; }
 std::optional<std::size_t> node_at(const GraphLayout& layout, const std::vector<Note>& notes, GraphPoint pointer);
 // Vertical offset of a node's label from its centre.
 float label_offset(std::size_t index, float node_y, float area_top);
+
+// Where a node's label would sit, in the area's points.
+struct LabelBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool overlaps(const LabelBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+// The order in which nodes claim room for their labels: the open node, then its neighbours, then
+// every other node; within each, the node with more edges first, then note order.
+std::vector<std::size_t> label_order(const GraphLayout& layout, std::optional<std::size_t> open);
+// Which labels are drawn: in `order`, each one that overlaps no label drawn before it.
+std::vector<bool> labels_that_fit(const std::vector<LabelBox>& boxes, const std::vector<std::size_t>& order);
+// How many of the boxes overlap at least one other.
+std::size_t overlapping_boxes(const std::vector<LabelBox>& boxes);
 // "{} nodes · {} edges · {} open stubs"
 std::string graph_stats_line(const GraphLayout& layout);
 

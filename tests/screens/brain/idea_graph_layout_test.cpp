@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reference_graph_layout.hpp"
 #include "store/seed.hpp"
 
 namespace orv {
@@ -102,6 +103,42 @@ TEST(IdeaGraphLayout, LabelSitsBelowEvenNodesAndAboveOddOnesUnlessAtTheTop) {
   EXPECT_EQ(label_offset(1, 76, 50), -14);
 }
 
+TEST(IdeaGraphLabels, TheOpenNoteThenItsNeighboursThenTheBestLinkedClaimRoomFirst) {
+  GraphLayout g;
+  g.positions.resize(6);
+  // 0–1, 2–1, 3–4, 3–5, 4–5, 5–0: node 5 has three edges, 1, 3 and 4 two, 0 two, 2 one.
+  g.edges = {{0, 1}, {2, 1}, {3, 4}, {3, 5}, {4, 5}, {5, 0}};
+  EXPECT_EQ(label_order(g, std::nullopt), (std::vector<std::size_t>{5, 0, 1, 3, 4, 2}));
+  EXPECT_EQ(label_order(g, 2), (std::vector<std::size_t>{2, 1, 5, 0, 3, 4}));
+  EXPECT_EQ(label_order(g, 3), (std::vector<std::size_t>{3, 5, 4, 0, 1, 2}));
+}
+
+TEST(IdeaGraphLabels, ALabelIsDrawnOnlyWhereItOverlapsNoneDrawnBefore) {
+  const struct {
+    const char* what;
+    std::vector<LabelBox> boxes;
+    std::vector<std::size_t> order;
+    std::vector<bool> drawn;
+  } cases[] = {
+      {"apart: all", {{0, 0, 10, 5}, {20, 0, 30, 5}, {0, 10, 10, 15}}, {0, 1, 2}, {true, true, true}},
+      {"touching edges do not overlap", {{0, 0, 10, 5}, {10, 0, 20, 5}, {0, 5, 10, 10}}, {0, 1, 2}, {true, true, true}},
+      {"the first in order wins", {{0, 0, 10, 5}, {5, 2, 15, 7}}, {1, 0}, {false, true}},
+      // 1 hides behind 0, so 2 (which only 1 would have covered) shows.
+      {"a hidden label covers nothing", {{0, 0, 10, 5}, {8, 0, 18, 5}, {16, 0, 26, 5}}, {0, 1, 2}, {true, false, true}},
+      {"far apart, in different cells", {{0, 0, 300, 5}, {1000, 900, 1010, 905}, {290, 4, 1005, 901}}, {0, 1, 2},
+       {true, true, false}},
+  };
+  for (const auto& t : cases) {
+    EXPECT_EQ(labels_that_fit(t.boxes, t.order), t.drawn) << t.what;
+    std::vector<LabelBox> shown;
+    for (std::size_t i = 0; i < t.boxes.size(); ++i) {
+      if (t.drawn[i]) shown.push_back(t.boxes[i]);
+    }
+    EXPECT_EQ(overlapping_boxes(shown), 0u) << t.what;
+  }
+  EXPECT_EQ(overlapping_boxes({{0, 0, 10, 5}, {5, 2, 15, 7}, {40, 0, 50, 5}}), 2u);
+}
+
 bool same_bits(const GraphLayout& a, const GraphLayout& b) {
   if (a.positions.size() != b.positions.size() || a.edges != b.edges || a.stubs != b.stubs) return false;
   for (std::size_t i = 0; i < a.positions.size(); ++i) {
@@ -111,6 +148,39 @@ bool same_bits(const GraphLayout& a, const GraphLayout& b) {
     }
   }
   return true;
+}
+
+// n notes, each linking to a few others (some to titles no note has, some to itself), every
+// fifth one a stub.
+std::vector<Note> linked_notes(std::size_t n) {
+  std::vector<Note> notes;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string body = "[[N" + std::to_string((i * 7 + 3) % n) + "]] [[N" + std::to_string(i) + "]] [[N" +
+                             std::to_string(i * 31 % (n + 5)) + "]]";
+    notes.push_back(note("N" + std::to_string(i), i % 5 == 4 ? "" : body, i % 5 == 4));
+  }
+  return notes;
+}
+
+TEST(IdeaGraphLayout, TheSweepGivesTheReferencePositionsBitForBit) {
+  // Sizes around the sweep's block of rows and its pipeline's fill, areas too narrow or too low
+  // for their bounds, and a crowded start where nodes sit closer than 1 px.
+  const struct {
+    std::size_t n;
+    GraphArea area;
+    bool reduce_motion;
+  } cases[] = {
+      {1, kArea, false},   {2, kArea, false},   {3, kArea, true},    {15, kArea, false},
+      {16, kArea, false},  {17, kArea, true},   {31, kArea, false},  {32, kArea, false},
+      {33, kArea, false},  {48, kArea, true},   {100, kArea, false}, {257, kArea, false},
+      {40, {0, 0, 40, kGraphAreaHeight}, false},                     {40, {10, 10, 300, 30}, false},
+      {1200, {0, 0, 700, kGraphAreaHeight}, true},
+  };
+  for (const auto& t : cases) {
+    const GraphKey key = graph_key(linked_notes(t.n), t.area, t.reduce_motion);
+    const GraphLayout fast = layout_graph(key), slow = reference::layout_graph(key);
+    EXPECT_TRUE(same_bits(fast, slow)) << t.n << " notes in " << t.area.width << "x" << t.area.height;
+  }
 }
 
 constexpr float kWidth = 600;
