@@ -62,7 +62,7 @@ std::span<const Fit> fits() {
       {"Confusion Check",      {A, T, F, C, K, M, V},              any,    work,  ""},
       {"Pre-Mortem",           {A, S, P, D},                       before, plans, ""},
       {"Sanity Check",         {A, T, F, S, P, D, K, M, V},        any,    work,  ""},
-      {"Counter-Example Search",{A, D, C, K},                       any,    work,  ""},
+      {"Counter-Example Search",{D, C, K},                          any,    work,  ""},
       {"Fix List",             {A, T, F, S, R},                    any,    work,  ""},
       {"Root Cause Finder",    {S, P, R, M},                       during, work,  ""},
       {"Definition Card",      {C, K, M, H},                       any,    others,""},
@@ -513,6 +513,14 @@ std::optional<std::string> trigger_of(const Fit& f, const Subject& s, std::strin
   if (for_others && fault && said != Moment::before) fits = false;
   if (f.moment == Moment::during && !fault) fits = false;
   if (f.moment == Moment::after && said != Moment::after) fits = false;
+  // A root cause is of a fault; a summary is of what has been said; a profile or a speed-up
+  // is for something slow or costly.
+  if (f.title == "Root Cause Finder" && !reports_fault(s.signal)) fits = false;
+  if (f.title == "Summary Writer" && said == Moment::before) return std::nullopt;
+  if ((f.title == "Profiler" || f.title == "Optimiser") &&
+      !holds_any(padded_lower(s.signal), {"slow", "latency", "seconds", "minutes", "memory", "climb", "load",
+                                          "cost", "bill", "spend", "takes", "time", "faster", "cpu", "size"}))
+    return fill("the {n} is slower or costs more than it should", s.noun);
   if (fits) return std::string(s.signal);
   const auto& w = kind_words(s.kind, family);
   // A method for a fault under way takes the kind's trigger only when that reports a fault.
