@@ -498,7 +498,7 @@ bool reports_fault(std::string_view clause) {
                        " confus", " freez", " stops responding", " blocked", " degrad", " flood", " overwhelm",
                        " vanish", " disappear", " throttled", " logged out", " rejects", " breaks", " garbled",
                        " nobody can", " behave differently", " lag", " fewer ", " grow", " slipping",
-                       " runs out", "piles up", " never ", " twice", " appear", " failed", " left ", "doubled",
+                       " runs out", "piles up", " never ", " twice", " appear", " failed", " left last", "doubled",
                        " fail", " error", " rising", " rises", " rejecting"});
 }
 
