@@ -509,6 +509,11 @@ std::optional<std::string> trigger_of(const Fit& f, const Subject& s, std::strin
   const bool fault = said == Moment::after || reports_fault(s.signal);
   const bool for_others = f.output == Output::others || f.output == Output::people;
   bool fits = moment_meets(f.moment, said);
+  // A thing still to be made calls for making it, not for a text about it; a decision is
+  // recorded when one is being made, not when something broke.
+  const bool to_be_made = holds_any(padded_lower(s.signal), {" is needed", " are needed", " needs to be", " need to be"});
+  if (for_others && to_be_made) fits = false;
+  if (f.title == "Decision Record" && fault && said != Moment::before) fits = false;
   if (f.moment == Moment::before && fault && said != Moment::before) fits = false;
   if (for_others && fault && said != Moment::before) fits = false;
   if (f.moment == Moment::during && !fault) fits = false;
@@ -525,7 +530,8 @@ std::optional<std::string> trigger_of(const Fit& f, const Subject& s, std::strin
   const auto& w = kind_words(s.kind, family);
   // A method for a fault under way takes the kind's trigger only when that reports a fault.
   if (f.moment == Moment::during && !reports_fault(fill(w.during, s.noun))) return std::nullopt;
-  if (for_others && f.moment == Moment::any) return w.before.empty() ? std::nullopt : std::optional(fill(w.before, s.noun));
+  if ((for_others || f.title == "Decision Record") && f.moment == Moment::any)
+    return w.before.empty() ? std::nullopt : std::optional(fill(w.before, s.noun));
   std::string_view t = f.moment == Moment::before ? w.before : f.moment == Moment::during ? w.during : w.after;
   if (t.empty()) return std::nullopt;
   return fill(t, s.noun);
@@ -537,6 +543,10 @@ bool practice_suits(const Practice& p, const Subject& s, std::string_view family
   if (!trigger_of(*f, s, family)) return false;
   // The user asked for the thing itself, not for a text about it for someone else.
   if (f->output != Output::work && kind_words(s.kind, family).wanted) return false;
+  // A message that still has to be written is written, not reviewed.
+  if (kind_words(s.kind, family).wanted && reviews(p.title) &&
+      holds_any(padded_lower(s.signal), {" needs to be", " need to be", " must be", " has to be", " needs to reach"}))
+    return false;
   if ((f->output == Output::others || f->output == Output::people) && asks_for_action(s.signal)) return false;
   // Talking points are for something said aloud, not for a text that is sent.
   if (p.title == "Talking Points" && holds_any(padded_lower(s.noun), {"summary", "invite", "email", "message", "note",
