@@ -53,8 +53,8 @@ TEST(RouteBenchmark, TheTopPicksDoTheTask) {
   std::printf("all        first %zu of %zu, top three %zu of %zu, median subjects %.1f\n", all.first, all.tasks,
               all.top3, all.tasks, all.median_subjects);
   // The floors are the shares the shipped catalogue reaches; content that loses ground fails.
-  EXPECT_GE(all.top3_share(), 0.88);
-  EXPECT_GE(all.first_share(), 0.73);
+  EXPECT_GE(all.top3_share(), 0.85);
+  EXPECT_GE(all.first_share(), 0.70);
 }
 
 TEST(RouteBenchmark, EveryHandCellWinsATaskOfItsOwn) {

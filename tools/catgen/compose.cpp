@@ -19,7 +19,7 @@ using ojson = nlohmann::ordered_json;
 constexpr std::size_t kBaseCells = 1500;
 constexpr std::size_t kImportedCells = 20000;
 constexpr std::size_t kMostCellsPerMethod = 500;
-constexpr std::size_t kMostReviewCells = 300;
+constexpr std::size_t kMostReviewCells = 330;
 
 // Imported cells that the presets document names as its last five presets:
 // family, subject noun, practice title.

@@ -62,7 +62,7 @@ std::span<const Fit> fits() {
       {"Confusion Check",      {A, T, F, C, K, M, V},              any,    work,  ""},
       {"Pre-Mortem",           {A, S, P, D},                       before, plans, ""},
       {"Sanity Check",         {A, T, F, S, P, D, K, M, V},        any,    work,  ""},
-      {"Counter-Example Search",{A, D, C, K},                       any,    work,  ""},
+      {"Counter-Example Search",{D, C, K},                          any,    work,  ""},
       {"Fix List",             {A, T, F, S, R},                    any,    work,  ""},
       {"Root Cause Finder",    {S, P, R, M},                       during, work,  ""},
       {"Definition Card",      {C, K, M, H},                       any,    others,""},
@@ -498,7 +498,7 @@ bool reports_fault(std::string_view clause) {
                        " confus", " freez", " stops responding", " blocked", " degrad", " flood", " overwhelm",
                        " vanish", " disappear", " throttled", " logged out", " rejects", " breaks", " garbled",
                        " nobody can", " behave differently", " lag", " fewer ", " grow", " slipping",
-                       " runs out", "piles up", " never ", " twice", " appear", " failed", " left ", "doubled",
+                       " runs out", "piles up", " never ", " twice", " appear", " failed", " left last", "doubled",
                        " fail", " error", " rising", " rises", " rejecting"});
 }
 
@@ -509,15 +509,29 @@ std::optional<std::string> trigger_of(const Fit& f, const Subject& s, std::strin
   const bool fault = said == Moment::after || reports_fault(s.signal);
   const bool for_others = f.output == Output::others || f.output == Output::people;
   bool fits = moment_meets(f.moment, said);
+  // A thing still to be made calls for making it, not for a text about it; a decision is
+  // recorded when one is being made, not when something broke.
+  const bool to_be_made = holds_any(padded_lower(s.signal), {" is needed", " are needed", " needs to be", " need to be"});
+  if (for_others && to_be_made) fits = false;
+  if (f.title == "Decision Record" && fault && said != Moment::before) fits = false;
   if (f.moment == Moment::before && fault && said != Moment::before) fits = false;
   if (for_others && fault && said != Moment::before) fits = false;
   if (f.moment == Moment::during && !fault) fits = false;
   if (f.moment == Moment::after && said != Moment::after) fits = false;
+  // A root cause is of a fault; a summary is of what has been said; a profile or a speed-up
+  // is for something slow or costly.
+  if (f.title == "Root Cause Finder" && !reports_fault(s.signal)) fits = false;
+  if (f.title == "Summary Writer" && said == Moment::before) return std::nullopt;
+  if ((f.title == "Profiler" || f.title == "Optimiser") &&
+      !holds_any(padded_lower(s.signal), {"slow", "latency", "seconds", "minutes", "memory", "climb", "load",
+                                          "cost", "bill", "spend", "takes", "time", "faster", "cpu", "size"}))
+    return fill("the {n} is slower or costs more than it should", s.noun);
   if (fits) return std::string(s.signal);
   const auto& w = kind_words(s.kind, family);
   // A method for a fault under way takes the kind's trigger only when that reports a fault.
   if (f.moment == Moment::during && !reports_fault(fill(w.during, s.noun))) return std::nullopt;
-  if (for_others && f.moment == Moment::any) return w.before.empty() ? std::nullopt : std::optional(fill(w.before, s.noun));
+  if ((for_others || f.title == "Decision Record") && f.moment == Moment::any)
+    return w.before.empty() ? std::nullopt : std::optional(fill(w.before, s.noun));
   std::string_view t = f.moment == Moment::before ? w.before : f.moment == Moment::during ? w.during : w.after;
   if (t.empty()) return std::nullopt;
   return fill(t, s.noun);
@@ -529,6 +543,10 @@ bool practice_suits(const Practice& p, const Subject& s, std::string_view family
   if (!trigger_of(*f, s, family)) return false;
   // The user asked for the thing itself, not for a text about it for someone else.
   if (f->output != Output::work && kind_words(s.kind, family).wanted) return false;
+  // A message that still has to be written is written, not reviewed.
+  if (kind_words(s.kind, family).wanted && reviews(p.title) &&
+      holds_any(padded_lower(s.signal), {" needs to be", " need to be", " must be", " has to be", " needs to reach"}))
+    return false;
   if ((f->output == Output::others || f->output == Output::people) && asks_for_action(s.signal)) return false;
   // Talking points are for something said aloud, not for a text that is sent.
   if (p.title == "Talking Points" && holds_any(padded_lower(s.noun), {"summary", "invite", "email", "message", "note",

@@ -22,7 +22,7 @@ constexpr std::array<Practice, 8> kDoing{{
      {"Reproduce the fault before changing anything", "Fix it with the smallest change that holds", "Prove the fix with a test that failed before"}},
     {"Designer", "designer",
      {"Design the {n} from what its users need: the shape, the names, the errors and the cases at the edges.",
-      "Lay out the {n} before building it: its parts, how they fit and what happens when a call goes wrong."},
+      "Sketch the {n} before building it: its parts, how they fit and what happens when a call goes wrong."},
      "Designs the {n}: the parts and their names, the inputs and outputs, the errors and the limits, written down so it can be built and reviewed.",
      {"It starts from the jobs the design must do and settles early the two questions that are costly to change later: {a}, and {b}.",
       "It sketches the smallest design that does the job, then tests it against {a} and {b} before adding anything."},
