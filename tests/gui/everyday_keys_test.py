@@ -5,48 +5,24 @@ page; and the small things a lived-in folder shows (a pack's "+N" count, a muted
 the installed cells' rows, the sync notice, a pipeline's name, a pasted lone CR)."""
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import gui  # noqa: E402
+from multiscript_input_test import paste  # noqa: E402
+from unsaved_note_test import spaced  # noqa: E402
 
 RESET = "Reset to the sample workspace"
 CLEAR = "Clear run history"
 PRESET = "mission-complete"  # a preset the sample workspace installs
 
 
-def spaced(text):
-    """A kicker's or eyebrow's text as the window draws it: upper case, a thin space after every
-    character."""
-    return "".join(c + "\u2009" for c in text.upper()).strip()
-
-
 def read_json(home, name):
     with open(os.path.join(home, name), encoding="utf-8") as f:
         return json.load(f)
-
-
-def replace_file(path, text):
-    """Another program's atomic save of a file."""
-    tmp = path + ".other"
-    with open(tmp, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(tmp, path)
-
-
-def paste(app, text):
-    """Puts `text` on the clipboard (xclip stays behind as its owner) and pastes it."""
-    p = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=app.display.env)
-    p.communicate(text.encode(), timeout=10)
-    gui.wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=app.display.env,
-                                        capture_output=True).stdout == text.encode(), what="the clipboard")
-    app.key("ctrl+v")
 
 
 def crop(path, box):
