@@ -35,6 +35,18 @@ def crop(path, box):
     return [px[r * w:(r + 1) * w] for r in range(len(px) // w)]
 
 
+def installed_rows_centred(test, app):
+    """On Settings: each installed cell's name shares the middle of its "Remove" button."""
+    app.reveal("Remove")
+    _, _, w, h = app.geometry()
+    removes = [t for t in app.texts() if t.text == "Remove" and t.in_view(w, h)]
+    test.assertTrue(removes)
+    for r in removes:
+        names = [t for t in app.texts() if t.x1 < r.x0 and t.y0 < r.y1 and t.y1 > r.y0 and t.x0 > 30]
+        test.assertTrue(names, r)
+        test.assertLessEqual(abs((names[0].y0 + names[0].y1) / 2 - (r.y0 + r.y1) / 2), 1.0, (names[0], r))
+
+
 class ScreensAndPrompts(unittest.TestCase):
     """One window at 1024 x 768 on the sample workspace."""
 
@@ -91,14 +103,7 @@ class ScreensAndPrompts(unittest.TestCase):
 
             # The installed cells' names share the middle of their "Remove" buttons.
             app.key("Home")
-            app.reveal("Remove")
-            _, _, w, h = app.geometry()
-            removes = [t for t in app.texts() if t.text == "Remove" and t.in_view(w, h)]
-            self.assertTrue(removes)
-            for r in removes:
-                names = [t for t in app.texts() if t.x1 < r.x0 and t.y0 < r.y1 and t.y1 > r.y0 and t.x0 > 30]
-                self.assertTrue(names, r)
-                self.assertLessEqual(abs((names[0].y0 + names[0].y1) / 2 - (r.y0 + r.y1) / 2), 1.0, (names[0], r))
+            installed_rows_centred(self, app)
             app.screenshot("keys_settings_installed_1024")
             app.key("End")
 
@@ -238,6 +243,9 @@ class FieldsAndSmallThings(gui.HostedSuite):
             # out on its own page, as the status line and the manifest count it.
             self.assertIn(PRESET, [i["skillId"] for i in read_json(home, "workspace.json")["installed"]])
             app.key("g", "m")
+            installed_rows_centred(self, app)
+            app.screenshot("keys_settings_installed_1440")
+            app.key("Home")
             app.reveal("Mission Complete")
             _, _, w, h = app.geometry()
             for t in [t for t in app.texts() if t.text == "Mission Complete" and t.in_view(w, h)]:
