@@ -100,9 +100,9 @@ class ChildProcess {
   // period lasts until every process of it has ended, and the group is signalled even when the
   // child was reaped before. Where the system has no signals, closing standard input is the only
   // request, and a child (with `own_process_group`, any process of its job) still running after
-  // `grace` is ended by force with exit code 1. Always reaps (a child that the kernel holds on to for more than
-  // two seconds after SIGKILL is reaped by a thread of its own); returns at once for a child
-  // already reaped.
+  // `grace` is ended by force with exit code 1. Always reaps (a child that the kernel holds on to
+  // for more than two seconds after SIGKILL is reaped by a thread of its own); returns at once
+  // for a child already reaped.
   ExitStatus terminate(std::chrono::milliseconds grace = std::chrono::milliseconds(500));
 
  private:

@@ -392,7 +392,8 @@ ExitStatus ChildProcess::terminate(std::chrono::milliseconds grace) {
   auto nap = std::chrono::milliseconds(1);
   while (!ended() && Clock::now() < until) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-    const DWORD ms = static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(std::min(nap, left).count(), 0, 1'000'000));
+    const auto step = std::clamp<std::chrono::milliseconds::rep>(std::min(nap, left).count(), 0, 1'000'000);
+    const DWORD ms = static_cast<DWORD>(step);
     // The child's own end wakes the wait at once; what else runs in its job is looked at between.
     if (handle_) ::WaitForSingleObject(handle_, ms);
     else ::Sleep(ms);

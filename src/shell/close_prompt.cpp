@@ -203,7 +203,9 @@ void close_prompt(AppState& state, Ui& root) {
     inner.space(14);
     inner.horizontal([&](Ui& row) {
       const PromptKeys keys(state, row, "close-unsaved-note", {3, 0, 2}, true);
-      if (keys.picked(row, 0, action_button(row, state.theme_state, "Save and close", true))) answer = DraftAnswer::Save;
+      if (keys.picked(row, 0, action_button(row, state.theme_state, "Save and close", true))) {
+        answer = DraftAnswer::Save;
+      }
       if (keys.picked(row, 1, danger_button(row, "Discard and close"))) answer = DraftAnswer::Discard;
       if (keys.picked(row, 2, action_button(row, state.theme_state, "Keep editing", false))) {
         answer = DraftAnswer::KeepEditing;

@@ -398,7 +398,8 @@ void redo_on_shift_z(ImGuiID id, const InputTable& input) {
 class PasteRule {
  public:
   using Rule = std::string (*)(std::string_view);
-  explicit PasteRule(Rule rule) : io_(ImGui::GetIO()), get_(io_.GetClipboardTextFn), user_(io_.ClipboardUserData), rule_(rule) {
+  explicit PasteRule(Rule rule)
+      : io_(ImGui::GetIO()), get_(io_.GetClipboardTextFn), user_(io_.ClipboardUserData), rule_(rule) {
     if (!get_) return;
     io_.GetClipboardTextFn = &PasteRule::read;
     io_.ClipboardUserData = this;

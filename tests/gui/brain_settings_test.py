@@ -43,6 +43,11 @@ def sample_home(display):
     return home
 
 
+def workspace(home):
+    with open(os.path.join(home, "workspace.json")) as f:
+        return json.load(f)
+
+
 def with_theme(home, theme):
     path = os.path.join(home, "workspace.json")
     with open(path) as f:
@@ -94,6 +99,19 @@ class Shots(unittest.TestCase):
             app.click(*NEW_THEME_AT)
             app.move_to(1430, 10)
             app.screenshot("settings_theme_editor")
+            # A saved theme's delete asks: Esc and Enter keep it ("Cancel" comes first), Tab
+            # marks "Confirm delete" and Enter takes it.
+            app.click_text("Save theme")
+            gui.wait_for(lambda: workspace(app.home)["appearance"]["customThemes"], what="the theme saved")
+            for keys in (["Escape"], ["Return"]):
+                app.click_text("Delete")
+                app.find("Confirm delete")
+                app.key(*keys)
+                app.wait_gone("Confirm delete")
+                self.assertTrue(workspace(app.home)["appearance"]["customThemes"])
+            app.click_text("Delete")
+            app.key("Tab", "Return")
+            gui.wait_for(lambda: not workspace(app.home)["appearance"]["customThemes"], what="the theme deleted")
         self.run_app(SIZE, gui.copy_folder(home), "settings", editor)
         shutil.rmtree(home, ignore_errors=True)
 

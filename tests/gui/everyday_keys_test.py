@@ -5,48 +5,24 @@ page; and the small things a lived-in folder shows (a pack's "+N" count, a muted
 the installed cells' rows, the sync notice, a pipeline's name, a pasted lone CR)."""
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import gui  # noqa: E402
+from multiscript_input_test import paste  # noqa: E402
+from unsaved_note_test import spaced  # noqa: E402
 
 RESET = "Reset to the sample workspace"
 CLEAR = "Clear run history"
 PRESET = "mission-complete"  # a preset the sample workspace installs
 
 
-def spaced(text):
-    """A kicker's or eyebrow's text as the window draws it: upper case, a thin space after every
-    character."""
-    return "".join(c + "\u2009" for c in text.upper()).strip()
-
-
 def read_json(home, name):
     with open(os.path.join(home, name), encoding="utf-8") as f:
         return json.load(f)
-
-
-def replace_file(path, text):
-    """Another program's atomic save of a file."""
-    tmp = path + ".other"
-    with open(tmp, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(tmp, path)
-
-
-def paste(app, text):
-    """Puts `text` on the clipboard (xclip stays behind as its owner) and pastes it."""
-    p = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=app.display.env)
-    p.communicate(text.encode(), timeout=10)
-    gui.wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=app.display.env,
-                                        capture_output=True).stdout == text.encode(), what="the clipboard")
-    app.key("ctrl+v")
 
 
 def crop(path, box):
@@ -57,6 +33,18 @@ def crop(path, box):
     w = x1 - x0
     px = [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
     return [px[r * w:(r + 1) * w] for r in range(len(px) // w)]
+
+
+def installed_rows_centred(test, app):
+    """On Settings: each installed cell's name shares the middle of its "Remove" button."""
+    app.reveal("Remove")
+    _, _, w, h = app.geometry()
+    removes = [t for t in app.texts() if t.text == "Remove" and t.in_view(w, h)]
+    test.assertTrue(removes)
+    for r in removes:
+        names = [t for t in app.texts() if t.x1 < r.x0 and t.y0 < r.y1 and t.y1 > r.y0 and t.x0 > 30]
+        test.assertTrue(names, r)
+        test.assertLessEqual(abs((names[0].y0 + names[0].y1) / 2 - (r.y0 + r.y1) / 2), 1.0, (names[0], r))
 
 
 class ScreensAndPrompts(unittest.TestCase):
@@ -115,14 +103,7 @@ class ScreensAndPrompts(unittest.TestCase):
 
             # The installed cells' names share the middle of their "Remove" buttons.
             app.key("Home")
-            app.reveal("Remove")
-            _, _, w, h = app.geometry()
-            removes = [t for t in app.texts() if t.text == "Remove" and t.in_view(w, h)]
-            self.assertTrue(removes)
-            for r in removes:
-                names = [t for t in app.texts() if t.x1 < r.x0 and t.y0 < r.y1 and t.y1 > r.y0 and t.x0 > 30]
-                self.assertTrue(names, r)
-                self.assertLessEqual(abs((names[0].y0 + names[0].y1) / 2 - (r.y0 + r.y1) / 2), 1.0, (names[0], r))
+            installed_rows_centred(self, app)
             app.screenshot("keys_settings_installed_1024")
             app.key("End")
 
@@ -262,6 +243,9 @@ class FieldsAndSmallThings(gui.HostedSuite):
             # out on its own page, as the status line and the manifest count it.
             self.assertIn(PRESET, [i["skillId"] for i in read_json(home, "workspace.json")["installed"]])
             app.key("g", "m")
+            installed_rows_centred(self, app)
+            app.screenshot("keys_settings_installed_1440")
+            app.key("Home")
             app.reveal("Mission Complete")
             _, _, w, h = app.geometry()
             for t in [t for t in app.texts() if t.text == "Mission Complete" and t.in_view(w, h)]:

@@ -121,7 +121,9 @@ void leave_prompt(AppState& state, Ui& ui) {
     const PromptKeys keys(state, row, "note-leave", {3, 0, 2});
     if (keys.picked(row, 0, action_button(row, state.theme_state, "Save", true))) answer = DraftAnswer::Save;
     if (keys.picked(row, 1, danger_button(row, "Discard"))) answer = DraftAnswer::Discard;
-    if (keys.picked(row, 2, action_button(row, state.theme_state, "Keep editing", false))) answer = DraftAnswer::KeepEditing;
+    if (keys.picked(row, 2, action_button(row, state.theme_state, "Keep editing", false))) {
+      answer = DraftAnswer::KeepEditing;
+    }
     if (answer) answer_note_leave(state, *answer, now_ms(row));
   });
 }
