@@ -50,17 +50,48 @@ std::vector<std::string_view> resource_uris() {
   return uris;
 }
 
-json::Value read_resource(McpServer& server, const json::Value& id, const json::Value& params) {
-  std::string uri;
+namespace {
+
+std::string uri_of(const json::Value& params) {
   if (params.is_object()) {
     auto u = params.find("uri");
-    if (u != params.end() && u->is_string()) uri = u->get<std::string>();
+    if (u != params.end() && u->is_string()) return u->get<std::string>();
   }
-  // Every read looks at the workspace file first, so a missing one is seeded even for an unknown URI.
-  // A read answers from the file as it stands: it never waits for another writer's lock.
+  return "";
+}
+
+// Every read looks at the workspace file first, so a missing one is seeded even for an unknown URI.
+// A read answers from the file as it stands: it never waits for another writer's lock.
+const Workspace& workspace_for_read(McpServer& server) {
   server.store.lock_deadline = std::chrono::steady_clock::now();
   const Workspace& workspace = current_workspace(server);
   server.store.lock_deadline.reset();
+  return workspace;
+}
+
+}  // namespace
+
+std::optional<std::string_view> brain_resource_line(McpServer& server, const json::Value& id,
+                                                    const json::Value& params) {
+  const Resource& brain = kResources[3];
+  if (uri_of(params) != brain.uri) return std::nullopt;
+  const Workspace& workspace = workspace_for_read(server);
+  // The keys in the order compact() sorts them: id, jsonrpc, result; mimeType, text, uri.
+  json::RecordWriter& line = server.answer_line;
+  line.restart();
+  line.raw("{\"id\":" + json::compact(id) + ",\"jsonrpc\":\"2.0\",\"result\":{\"contents\":[{\"mimeType\":\"" +
+           std::string(brain.mime) + "\",\"text\":\"");
+  line.set_compact(true);
+  write_brain_json(line, workspace.notes);
+  line.set_compact(false);
+  line.raw("\",\"uri\":\"" + std::string(brain.uri) + "\"}]}}\n");
+  server.last_graph.reset();  // the line holds no tool's graph now
+  return line.text();
+}
+
+json::Value read_resource(McpServer& server, const json::Value& id, const json::Value& params) {
+  const std::string uri = uri_of(params);
+  const Workspace& workspace = workspace_for_read(server);
   const Resource* found = nullptr;
   for (const auto& r : kResources) {
     if (r.uri == uri) found = &r;
@@ -80,7 +111,7 @@ json::Value read_resource(McpServer& server, const json::Value& id, const json::
     text = control_resource_text(server, uri);
   }
   return rpc_result(id, json::Value{{"contents", json::Value::array({json::Value{
-                                                     {"uri", uri}, {"mimeType", found->mime}, {"text", text}}})}});
+                                                     {"uri", uri}, {"mimeType", found->mime}, {"text", std::move(text)}}})}});
 }
 
 }  // namespace orv

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,5 +15,10 @@ json::Value resource_list();
 std::vector<std::string_view> resource_uris();
 // The answer to resources/read: one text item built afresh from the data folder, or -32602.
 json::Value read_resource(McpServer& server, const json::Value& id, const json::Value& params);
+// For a read of orvelant://brain, the same answer as json::compact(read_resource(...)) with a line
+// feed, written straight into the server's answer line (tens of MB for a large brain, held once);
+// nothing for any other read.
+std::optional<std::string_view> brain_resource_line(McpServer& server, const json::Value& id,
+                                                    const json::Value& params);
 
 }  // namespace orv

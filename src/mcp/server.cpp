@@ -168,6 +168,12 @@ Status serve_fds(McpServer& server, int in_fd, int out_fd) {
       ORV_TRY(platform::write_all(out_fd, write_tool_result_line(server.answer_line, parsed->at("id"), outcome, &server.last_graph)));
       continue;
     }
+    if (parsed && parsed->is_object() && parsed->contains("id") && method_of(*parsed) == "resources/read") {
+      if (auto line = brain_resource_line(server, parsed->at("id"), params_of(*parsed))) {
+        ORV_TRY(platform::write_all(out_fd, *line));
+        continue;
+      }
+    }
     if (parsed) {
       response = handle_message(server, *parsed);
     } else {

@@ -209,7 +209,7 @@ std::string splice_workspace_json(const Workspace& workspace, std::string text, 
   for (std::size_t k = 0; k < kept.size(); ++k) {
     to[k] = kept[k].at + shift;
     shift += kept[k].size;
-    if (to[k] <= kept[k].from) std::memmove(data + to[k], data + kept[k].from, kept[k].size);
+    if (to[k] < kept[k].from) std::memmove(data + to[k], data + kept[k].from, kept[k].size);
   }
   for (std::size_t k = kept.size(); k-- > 0;) {
     if (to[k] > kept[k].from) std::memmove(data + to[k], data + kept[k].from, kept[k].size);

@@ -6,6 +6,7 @@
 
 #include "mcp/brain_tools.hpp"
 #include "mcp_fixture.hpp"
+#include "mcp/resources.hpp"
 #include "store/brain.hpp"
 
 namespace orv {
@@ -107,6 +108,22 @@ TEST_F(TransportTest, ToolAnswersAreTheCompactLinesOfTheirValues) {
   const std::string changed = brain_json_text(current_workspace(server).notes);
   EXPECT_NE(changed, graph);
   EXPECT_TRUE(written.ends_with("\n" + json::compact(tool_result(3, changed, false)) + "\n")) << written.substr(0, 300);
+}
+
+// The brain resource is written straight into the answer line: the bytes of its value's compact
+// line, and a graph answer after it is written again rather than taken from a line it no longer holds.
+TEST_F(TransportTest, TheBrainResourceLineIsTheCompactLineOfItsValue) {
+  call("brain_write", {{"title", "Quote \" and \\ back"}, {"body", "Line\none [[Doctrine]] [[\x01 ctl]]"}, {"tags", {"t\"ag"}}});
+  const json::Value read = {{"uri", "orvelant://brain"}};
+  const std::string resource = json::compact(read_resource(server, "r", read)) + "\n";
+  const std::string graph = json::compact(tool_result(2, brain_json_text(current_workspace(server).notes), false)) + "\n";
+  const std::string read_line = "{\"jsonrpc\":\"2.0\",\"id\":\"r\",\"method\":\"resources/read\",\"params\":{\"uri\":\"orvelant://brain\"}}\n";
+  const std::string graph_line = "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"brain_graph\"}}\n";
+  const auto [out, st] = serve(graph_line + read_line + graph_line +
+                               "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"resources/read\",\"params\":{\"uri\":\"orvelant://guide\"}}\n");
+  ASSERT_TRUE(st) << st.error();
+  const std::string guide = json::compact(read_resource(server, 3, {{"uri", "orvelant://guide"}})) + "\n";
+  EXPECT_EQ(out, graph + resource + graph + guide);
 }
 
 TEST_F(TransportTest, InvalidUtf8EndsTheLoop) {
