@@ -672,6 +672,7 @@ Status run_window(Screen start, const ScreenDrawer& draw_screen, const ScreenPre
     }
     if (api->glfwWindowShouldClose(handle)) break;
     present_pass(win, shell, state, draw_screen, p, channel ? &*channel : nullptr);
+    shell.presented();
     win.host->reap_openers();
     const int asked = win.host->take_repaint_ms();
     wait_ms = (!win.queue.empty() || shell.animating() || pictures.wants_pass()) ? 0 : asked;
