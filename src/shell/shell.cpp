@@ -139,6 +139,12 @@ void Shell::end_animations() {
   });
 }
 
+void Shell::presented() {
+  std::vector<std::function<void()>> due;
+  due.swap(after_present_);
+  for (auto& f : due) f();
+}
+
 void Shell::run_pass(AppState& state, const ScreenDrawer& draw_screen) {
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "shell/clock.hpp"
 #include "shell/fonts.hpp"
@@ -89,6 +90,11 @@ class Shell {
   // Called before a pass that draws with a rebuilt font atlas (not the first one), so that the
   // renderer can upload its texture before anything is drawn with it.
   void on_fonts_rebuilt(std::function<void()> f) { fonts_rebuilt_ = std::move(f); }
+  // Work for the moment this pass's frame is on screen: a background job that the pass held so
+  // that it would not take a core from the frame's rendering goes on then.
+  void after_present(std::function<void()> f) { after_present_.push_back(std::move(f)); }
+  // The window says the pass's frame is on screen (or was found there already).
+  void presented();
 
  private:
   std::shared_ptr<FontRegistry> fonts_;
@@ -116,6 +122,7 @@ class Shell {
   std::uint64_t fonts_seen_ = 0;
   std::uint64_t merges_seen_ = 0;
   std::function<void()> fonts_rebuilt_;
+  std::vector<std::function<void()>> after_present_;
   bool animating_ = false;
 };
 

@@ -714,6 +714,7 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
     }
     if (api->glfwWindowShouldClose(handle) || session.ended) break;
     present_pass(win, shell, state, draw_screen, p, channel ? &*channel : nullptr);
+    shell.presented();
     win.host->reap_openers();
     // A kept draft goes once the editor no longer holds its text unsaved.
     if (state.note_draft_kept) forget_kept_draft(state, !note_draft_unsaved(state));

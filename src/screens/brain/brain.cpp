@@ -529,10 +529,14 @@ void brain_graph_view(float column_width, AppState& state, Ui& ui) {
       if (!pic.picture.finished() && pic.next >= graph_items(g, notes) && !pic.picture.part_taken()) {
         pic.picture.finish();
       }
-      // A part just painted is rendered before this frame shows: the run under way waits for the
-      // next pass instead of taking a core from the renderer.
+      // The run under way gives the window's frame the cores while it renders, and goes on once
+      // the frame is on screen; after a part just painted (rendered in the frames that follow)
+      // it waits for the next pass.
       const std::pair<std::uint64_t, std::uint32_t> now{pic.picture.version(), pic.picture.parts()};
-      if (now != before && kept_pictures_presented() && cache.pending()) cache.pause();
+      if (kept_pictures_presented() && cache.pending()) {
+        cache.pause();
+        if (now == before) c.shell().after_present([keep = state.brain.graph_cache] { keep->resume(); });
+      }
       p.show(pic.picture);
       state.brain.graph_picture_parts = pic.picture.parts();
       state.brain.graph_picture_shown = pic.picture.finished() && pic.picture.shown_version() == pic.picture.version();

@@ -270,12 +270,15 @@ void GraphLayoutCache::pause() {
   if (worker_) worker_->set_hold(true);
 }
 
+void GraphLayoutCache::resume() {
+  if (!paused_) return;
+  paused_ = false;
+  if (worker_) worker_->set_hold(false);
+}
+
 const GraphLayout& GraphLayoutCache::layout(const CowVector<Note>& notes, float width, float height,
                                             bool reduce_motion) {
-  if (paused_) {
-    paused_ = false;
-    if (worker_) worker_->set_hold(false);
-  }
+  resume();
   take_finished();
   const GraphArea area{0, 0, width, height};
   if (key_ && key_->area == area && key_->reduce_motion == reduce_motion && same_texts(notes)) {

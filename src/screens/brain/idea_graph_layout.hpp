@@ -86,8 +86,9 @@ class GraphLayoutCache {
   // for the notes it did not have. A changed input starts a run and cancels an older one.
   // The cache keeps a copy of `notes` that shares their elements.
   const GraphLayout& layout(const CowVector<Note>& notes, float width, float height, bool reduce_motion);
-  // Holds the run under way (if any) until the next call of `layout`.
+  // Holds the run under way (if any) until the next call of `layout` or `resume`.
   void pause();
+  void resume();
   bool paused() const { return paused_; }
   // The last call neither started a run nor drew anything but a finished layout of its input.
   bool last_was_hit() const { return hit_; }
