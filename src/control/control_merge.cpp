@@ -6,26 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/three_way.hpp"
+
 namespace orv {
 
 namespace {
-
-// One value from the three: the side that changed it, or the preferred side when both did.
-template <class T>
-const T& pick(const T& base, const T& disk, const T& mine, bool disk_wins) {
-  if (mine == base) return disk;
-  if (disk == base) return mine;
-  return disk_wins ? disk : mine;
-}
-
-// Every field of a record taken by `pick` on its own.
-template <class R>
-R merge_fields(const R& base, const R& disk, const R& mine, bool disk_wins) {
-  R out = mine;
-  std::apply([&](const auto&... f) { ((out.*(f.member) = pick(base.*(f.member), disk.*(f.member), mine.*(f.member), disk_wins)), ...); },
-             RecordSpec<R>::fields);
-  return out;
-}
 
 // An entry's key with the count of earlier entries of the same key, so that repeated ids (two
 // decisions recorded in one millisecond) stay apart.

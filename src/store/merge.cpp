@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/three_way.hpp"
 #include "store/note_id.hpp"
 #include "store/selection.hpp"
 
@@ -57,15 +58,6 @@ std::unordered_set<std::string_view> ids_of(const std::vector<T>& list) {
   return ids;
 }
 
-// One value that both sides started from: a side that left it as the base had it takes the other
-// side's; a value changed on both sides goes to `theirs_wins` ? disk : mine.
-template <class T>
-const T& pick(const T& base, const T& disk, const T& mine, bool theirs_wins = false) {
-  if (mine == base) return disk;
-  if (disk == base || mine == disk) return mine;
-  return theirs_wins ? disk : mine;
-}
-
 // A list of ids used as a set (muted presets, a pack's cells): what either side added is kept,
 // what either side removed is gone. Mine's order, then the other side's additions in its order.
 std::vector<std::string> merge_set(const std::vector<std::string>& base, const std::vector<std::string>& disk,
@@ -83,15 +75,6 @@ std::vector<std::string> merge_set(const std::vector<std::string>& base, const s
       out.push_back(id);
     }
   }
-  return out;
-}
-
-// Every field of a record by the rule of `pick`.
-template <class R>
-R merge_fields(const R& base, const R& disk, const R& mine, bool theirs_wins) {
-  R out = mine;
-  std::apply([&](const auto&... f) { ((out.*(f.member) = pick(base.*(f.member), disk.*(f.member), mine.*(f.member), theirs_wins)), ...); },
-             RecordSpec<R>::fields);
   return out;
 }
 
