@@ -7,6 +7,9 @@
 //   crash         crashes (a write through a null pointer) with the crash hook installed
 //   keep MODE...  starts this helper with MODE... as a child that ends with this process,
 //                 writes its pid and a line feed, and waits to be ended
+//   spawn MODE... starts this helper with MODE... as a child of its own (a wrapper's server),
+//                 writes its pid and a line feed, and waits to be ended
+//   leave MODE... the same, but exits at once after the line, leaving the child running
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -76,6 +79,19 @@ int main(int argc, char** argv) {
     auto child = platform::ChildProcess::start(options);
     if (!child) return 6;
     if (!say(1, std::to_string(child->pid()) + "\n")) return 4;
+    wait_forever();
+  }
+  if ((mode == "spawn" || mode == "leave") && args.size() >= 2) {
+    auto self = platform::executable_path();
+    if (!self) return 5;
+    platform::ChildOptions options;
+    options.argv.push_back(self->string());
+    options.argv.insert(options.argv.end(), args.begin() + 1, args.end());
+    auto child = platform::ChildProcess::start(options);
+    if (!child) return 6;
+    if (!say(1, std::to_string(child->pid()) + "\n")) return 4;
+    // Ends without ending the child, as a wrapper that leaves its server behind does.
+    if (mode == "leave") std::_Exit(0);
     wait_forever();
   }
   return 2;

@@ -209,5 +209,25 @@ TEST_F(PortableChildTest, AChildBoundToItsParentEndsWithIt) {
   EXPECT_TRUE(eventually([&] { return !process_running(grandchild); }));
 }
 
+// A wrapper that starts its server and waits for it, or leaves at once: terminating a child of
+// its own group (a process group, or a job) ends the server either way, after the grace.
+TEST_F(PortableChildTest, TerminatingAGroupEndsWhatTheChildStartedWhetherOrNotTheChildIsStillThere) {
+  for (const char* wrapper_mode : {"spawn", "leave"}) {
+    SCOPED_TRACE(wrapper_mode);
+    ChildOptions o = helper_with({wrapper_mode, "idle"});
+    o.own_process_group = true;
+    auto wrapper = ChildProcess::start(o);
+    ASSERT_TRUE(wrapper.ok()) << wrapper.error();
+    std::string line;
+    ASSERT_EQ(*read_until(wrapper->stdout_fd(), line, '\n', deadline_in(kBound)), ReadEnd::Data);
+    const pid_t server = static_cast<pid_t>(std::stoll(line));
+    ASSERT_TRUE(process_running(server));
+    if (std::string(wrapper_mode) == "leave") ASSERT_TRUE(eventually([&] { return wrapper->try_wait().has_value(); }));
+
+    wrapper->terminate(100ms);
+    EXPECT_TRUE(eventually([&] { return !process_running(server); }));
+  }
+}
+
 }  // namespace
 }  // namespace orv::platform
