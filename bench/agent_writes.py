@@ -6,7 +6,7 @@ right after another write, beside the durable-replace floor, and the server's me
                                   [--rounds 9] [--cores 2,3]
 
 For every size the workspace of bench/big_brain.py (notes of about 1.3 KB with three links) is
-written into one data folder per program. Each program runs as one `--mcp` server, it and this
+written into one data folder per program; the file size printed is that of the server's own save. Each program runs as one `--mcp` server, it and this
 script pinned to the same cores, and the rounds interleave them: per round and program, a
 `brain_search` then a timed `brain_write` (after a read), a second timed `brain_write` (after a
 write), and a durable replace of a file of the same size (write, flush, rename, flush of the
@@ -112,6 +112,7 @@ def measure(programs, n, rounds, cores):
                 f["read"].append(s.timed_call("brain_write", {"title": "Bench a", "body": f"after a read, round {r}"})[0])
                 f["write"].append(s.timed_call("brain_write", {"title": "Bench b", "body": f"after a write, round {r}"})[0])
                 f["floor"].append(durable_replace_ms(s.home, floor_bytes))
+        saved_bytes = os.path.getsize(os.path.join(servers[0].home, "workspace.json"))  # as the server writes it
         memory = []
         for s in servers:
             before = s.memory_mb()
@@ -119,7 +120,7 @@ def measure(programs, n, rounds, cores):
             brain = len(s.request("resources/read", {"uri": "orvelant://brain"}))
             memory.append((before, s.memory_mb(), graph, brain))
             s.close()
-        return file_bytes, figures, memory
+        return saved_bytes, figures, memory
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

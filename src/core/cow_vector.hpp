@@ -40,7 +40,12 @@ class CowVector {
     if (!items_) {
       items_ = std::make_shared<std::vector<T>>();
     } else if (items_.use_count() > 1) {
-      items_ = std::make_shared<std::vector<T>>(*items_);
+      // With room for a few more, so that an edit that adds one (a note and its stubs) does not
+      // move the copy again while the shared one is still held.
+      auto copy = std::make_shared<std::vector<T>>();
+      copy->reserve(items_->size() + items_->size() / 64 + 8);
+      copy->insert(copy->end(), items_->begin(), items_->end());
+      items_ = std::move(copy);
     }
     return *items_;
   }

@@ -230,8 +230,12 @@ void RecordWriter::grow(std::size_t need) {
   // front is a pass of its own over memory that is then written again.
   constexpr std::size_t kStep = std::size_t{1} << 18;
   if (need > out_.capacity()) {
-    out_.resize(len_);  // only the text is copied to the new memory
-    out_.reserve(std::max(out_.capacity() * 2, need));
+    // A quarter more, and only the text copied: a text of tens of MB that outgrows its estimate is
+    // not given twice its size (as the string's own reserve would).
+    std::string bigger;
+    bigger.reserve(std::max(out_.capacity() + out_.capacity() / 4, need));
+    bigger.append(out_.data(), len_);
+    out_.swap(bigger);
   }
   out_.resize(std::min(out_.capacity(), std::max(need, out_.size() + kStep)));
 }
@@ -285,8 +289,10 @@ void RecordWriter::reserve(std::size_t bytes) {
   if (inside_string_) bytes += bytes / 4;
   // Only the memory: the text keeps its place in it and is made usable as it is written.
   if (len_ + bytes > out_.capacity()) {
-    out_.resize(len_);
-    out_.reserve(len_ + bytes);
+    std::string bigger;
+    bigger.reserve(len_ + bytes);
+    bigger.append(out_.data(), len_);
+    out_.swap(bigger);
   }
 }
 

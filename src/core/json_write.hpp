@@ -38,10 +38,11 @@ class RecordWriter {
   // Only what the new text needs is made usable: clearing a buffer's whole capacity, or growing
   // one that is too small (which copies its stale bytes), would cost more than the text itself.
   RecordWriter(std::string buffer, std::size_t bytes) : out_(std::move(buffer)) {
-    // A fresh one gets room to spare, so that the next text, a little longer, fits it as well.
+    // `bytes` has room to spare (the callers' estimates are generous), so that the next text, a
+    // little longer, fits it as well.
     if (out_.capacity() < bytes) {
       std::string().swap(out_);
-      out_.reserve(bytes + bytes / 8);
+      out_.reserve(bytes);
     }
   }
   // The same over `buffer`, writing the text as it stands inside a JSON string (the quotes

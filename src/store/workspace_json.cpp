@@ -119,6 +119,20 @@ std::string write_workspace_json(const Workspace& workspace, std::string buffer,
   return out.take();
 }
 
+namespace {
+
+// Room in `text` for `size` bytes, and for the next saves' few more, but not twice the text (as
+// the string's own reserve would give).
+void make_room(std::string& text, std::size_t size) {
+  if (text.capacity() >= size) return;
+  std::string bigger;
+  bigger.reserve(size + size / 8);
+  bigger.append(text);
+  text.swap(bigger);
+}
+
+}  // namespace
+
 std::string rewrite_around_notes(const Workspace& workspace, std::string text, NoteSpan& notes_at,
                                  std::vector<NoteSpan>& spans) {
   // Everything but the notes, with the place where their array goes.
@@ -132,7 +146,7 @@ std::string rewrite_around_notes(const Workspace& workspace, std::string text, N
   const std::string_view head = rest.substr(0, at), tail = rest.substr(at);
   const std::size_t array_size = notes_at.end - notes_at.begin;
   const std::size_t size = head.size() + array_size + tail.size();
-  if (text.capacity() < size) text.reserve(size + size / 8);  // room for the next calls' counts too
+  make_room(text, size);
   if (text.size() < size) text.resize(size);
   // The array moves to where the new head ends (memmove: the two places may overlap).
   if (head.size() != notes_at.begin) {
@@ -197,7 +211,7 @@ std::string splice_workspace_json(const Workspace& workspace, std::string text, 
   // Where a place of `side`'s text lands in the new one: after the kept notes before it.
   std::size_t total = side.size();
   for (const Kept& k : kept) total += k.size;
-  if (text.capacity() < total) text.reserve(total + total / 8);  // room for the next saves too
+  make_room(text, total);
   if (text.size() < total) text.resize(total);
   char* const data = text.data();
   // The kept notes move first, each to where it belongs, while the bytes of every note not yet
