@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,20 @@ BENCHMARK(BM_GraphLayoutFast)->Name("BM_GraphLayout/fast")->Arg(2000)->Arg(5000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GraphLayoutReference)->Name("BM_GraphLayout/reference")->Arg(2000)->Arg(5000)->Arg(20000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Both sides at n notes, and whether every position is the reference's to the bit.
+void BM_GraphLayoutEqualsReference(benchmark::State& state) {
+  const GraphKey key = graph_key(large_brain(static_cast<int>(state.range(0))), kArea, false);
+  bool same = true;
+  for (auto _ : state) {
+    const GraphLayout fast = layout_graph(key), slow = reference::layout_graph(key);
+    same = fast.positions.size() == slow.positions.size() &&
+           std::memcmp(fast.positions.data(), slow.positions.data(), fast.positions.size() * sizeof(GraphPoint)) == 0;
+  }
+  state.counters["positions_equal"] = same ? 1 : 0;
+  if (!same) state.SkipWithError("the positions differ from the reference's");
+}
+BENCHMARK(BM_GraphLayoutEqualsReference)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GraphCacheHit(benchmark::State& state) {
   const std::vector<Note> notes = large_brain();

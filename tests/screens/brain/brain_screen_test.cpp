@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -392,6 +394,34 @@ TEST(BrainScreenLarge, ABrainOfAThousandNotesDrawsAndKeepsItsLayout) {
   d.pass(3);
   EXPECT_NE(d.find_text("1000 nodes \xC2\xB7 1000 edges \xC2\xB7 0 open stubs"), nullptr);
   EXPECT_TRUE(d.state().brain.graph_cache->last_was_hit());
+}
+
+// While the positions are computed only the open note has a label (no ring of labels on the
+// start ellipse); once they are in, the labels drawn cover none of one another.
+TEST(BrainScreenLarge, LabelsWaitForThePositionsAndNeverCoverOneAnother) {
+  testing::DriverOptions o;
+  o.settle_graph = false;
+  UiDriver d(o);
+  Workspace w = seed_workspace(1'700'000'000'000);
+  w.notes.clear();
+  for (int i = 0; i < 400; ++i) {
+    w.notes.push_back(Note{"n" + std::to_string(i), "Note " + std::to_string(i),
+                           "see [[Note " + std::to_string((i * 7 + 1) % 400) + "]]", {}, false, "", 1, 1});
+  }
+  d.write_file("workspace.json", write_workspace_json(w));
+  d.start();
+  navigate(d.state(), Screen::Brain);
+  d.state().brain.selected_note = "n5";
+  d.pass();
+  const BrainFields& b = d.state().brain;
+  ASSERT_TRUE(b.graph_layout_pending);
+  EXPECT_EQ(b.graph_labels_drawn, 1u);
+  ASSERT_TRUE(b.graph_cache->wait_idle(std::chrono::seconds(120)));
+  d.pass(2);
+  ASSERT_FALSE(b.graph_layout_pending);
+  EXPECT_GT(b.graph_labels_drawn, 20u);
+  EXPECT_LT(b.graph_labels_drawn, 400u);
+  EXPECT_EQ(b.graph_labels_overlapping, 0u);
 }
 
 // The note list draws the rows in view alone, yet keeps every row's place: scrolled anywhere,
