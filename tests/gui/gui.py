@@ -215,7 +215,10 @@ class App:
         wait for what it brings about instead."""
         for k in keys:
             before = self.figures()
-            self.display.run("xdotool", "key", "--window", self.window, k)
+            # No pause between a key's press and its release: xdotool would sleep there, and on a
+            # busy machine wake so late that the window's toolkit takes the key as held and
+            # repeats it (a paste landing twice).
+            self.display.run("xdotool", "key", "--delay", "0", "--window", self.window, k)
             if taken:
                 self.after_input(before, keys=2 * len(k.split("+")))
 

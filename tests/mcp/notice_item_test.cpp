@@ -94,7 +94,14 @@ TEST_F(NoticeItemTest, EveryToolAnswersWholeBesideTheNotices) {
     ASSERT_FALSE(call("install_skill", {{"skillId", "rust"}}).isError);
     const json::Value written = call_json("brain_write", {{"title", "Kept note"}, {"body", "kept #tag"}});
     ASSERT_FALSE(call("run_skill", {{"skillId", "rust"}, {"prompt", "p"}}).isError);
-    fs::copy(plain.path(), spoiled.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const auto& e : fs::recursive_directory_iterator(plain.path())) {
+      const fs::path to = spoiled.path() / fs::relative(e.path(), plain.path());
+      if (e.is_directory()) {
+        fs::create_directories(to);
+      } else {
+        fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
+      }
+    }
     use(spoiled.path());
     ASSERT_FALSE(call("list_categories").isError);
     ASSERT_TRUE(platform::write_file(spoiled.path() / "workspace.json", "{\"notes\": ["));
