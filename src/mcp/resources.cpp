@@ -66,6 +66,7 @@ json::Value read_resource(McpServer& server, const json::Value& id, const json::
     if (r.uri == uri) found = &r;
   }
   if (!found) return rpc_error(id, -32602, "unknown resource: " + uri);
+  if (server.store.unreadable) return rpc_error(id, -32603, *server.store.unreadable);
 
   std::string text;
   if (uri == "orvelant://manifest") {
@@ -77,6 +78,7 @@ json::Value read_resource(McpServer& server, const json::Value& id, const json::
   } else if (uri == "orvelant://brain") {
     text = json::compact(brain_json(workspace.notes));
   } else {
+    if (auto unreadable = control_unreadable(server)) return rpc_error(id, -32603, *unreadable);
     text = control_resource_text(server, uri);
   }
   return rpc_result(id, json::Value{{"contents", json::Value::array({json::Value{
