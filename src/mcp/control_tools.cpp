@@ -362,9 +362,16 @@ ToolOutcome run_pipeline(McpServer& server, const json::Value& args) {
 
 ToolOutcome list_approvals(McpServer& server) {
   const Control control = load(server);
-  return pretty({{"approvals", approval_list_json(control.approvals)},
-                 {"pending", pending_approval_count(control.approvals)},
-                 {"guidance", kApprovalsGuidance}});
+  json::Value answer{{"approvals", approval_list_json(control.approvals)},
+                     {"pending", pending_approval_count(control.approvals)},
+                     {"guidance", kApprovalsGuidance}};
+  // Requests recorded here that the hosted workspace has not taken: the owner has not seen them.
+  if (!control.unsent.approvals.empty()) {
+    json::Value ids = json::Value::array();
+    for (const std::string& id : control.unsent.approvals) ids.push_back(id);
+    answer["notSent"] = std::move(ids);
+  }
+  return pretty(answer);
 }
 
 ToolOutcome request_approval(McpServer& server, const json::Value& args, std::int64_t now) {

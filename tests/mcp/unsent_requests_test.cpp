@@ -99,6 +99,7 @@ TEST_F(UnsentRequestsTest, DecisionsAndARefusedRequestOutliveHostedAnswersAndGoW
     EXPECT_EQ(after.approvals.front().action, action);
     EXPECT_EQ(after.unsent.approvals, std::vector<std::string>{request_id});
     EXPECT_NE(dir.read("control.json").find("\"unsent\""), std::string::npos);
+    EXPECT_EQ(call_json("list_approvals")["notSent"], json::Value::array({request_id}));
 
     // The next push takes the whole contract, and the request goes with it.
     hosted.forget_answer("POST", kApprovals);
@@ -124,6 +125,7 @@ TEST_F(UnsentRequestsTest, DecisionsAndARefusedRequestOutliveHostedAnswersAndGoW
                             [&](const Approval& a) { return a.action == action; }),
               1);
     EXPECT_EQ(dir.read("control.json").find("\"unsent\""), std::string::npos);
+    EXPECT_FALSE(call_json("list_approvals").contains("notSent"));
   }
 }
 
