@@ -125,7 +125,8 @@ TEST(NewAppState, AFileThatCannotBeReadIsShownAndNotSavedOver) {
     const std::string before = d.read_file(file);
     platform::fail_data_reads_for_test(file, EIO);
     d.start().pass(2);
-    const std::string said = std::string(file) + " cannot be read: input/output error (os error 5)";
+    // The cause follows in the system's words.
+    const std::string said = std::string(file) + " cannot be read: ";
     EXPECT_FALSE(d.texts_containing(said).empty());
     d.state().dirty = true;
     d.state().control.contract.summary = "typed while it could not be read";

@@ -94,7 +94,9 @@ TEST(LoadWorkspace, AFileThatCannotBeReadIsLeftWhereItIs) {
   Workspace w = load_workspace(store);
   EXPECT_EQ(w.name, "Orvelant Lab");  // a stand-in, which nothing saves
   ASSERT_TRUE(store.unreadable);
-  EXPECT_EQ(*store.unreadable, "workspace.json cannot be read: is a directory (os error 21)");
+  // The cause in the system's words: "is a directory" here, "permission denied" on Windows.
+  const std::string said = "workspace.json cannot be read: ";
+  EXPECT_EQ(store.unreadable->rfind(said, 0), 0u) << *store.unreadable;
   EXPECT_TRUE(store.notices.empty());
   EXPECT_TRUE(fs::exists(dir.path() / "workspace.json" / "inside"));
   EXPECT_FALSE(fs::exists(dir.path() / "workspace.corrupt-42.json"));
@@ -102,7 +104,7 @@ TEST(LoadWorkspace, AFileThatCannotBeReadIsLeftWhereItIs) {
   Workspace edited = w;
   const SaveOutcome saved = save_workspace(store, edited, w);
   EXPECT_FALSE(saved.written);
-  EXPECT_EQ(saved.error, "workspace.json cannot be read: is a directory (os error 21); it was not written over");
+  EXPECT_EQ(saved.error, *store.unreadable + "; it was not written over");
   EXPECT_TRUE(fs::exists(dir.path() / "workspace.json" / "inside"));
 }
 
