@@ -1,5 +1,6 @@
 // Reading a data file: the words for a file that stands there but cannot be read, and the
 // failure a test injects, the same on every system.
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -12,6 +13,8 @@ namespace orv::platform {
 namespace {
 
 std::mutex injected_mu;
+// Whether a test injected any failure: the reads of a running program never take the lock.
+std::atomic<bool> armed{false};
 std::map<std::string, int>& injected() {
   static std::map<std::string, int> failures;
   return failures;
@@ -43,11 +46,12 @@ void fail_data_reads_for_test(std::string file_name, int os_error) {
   std::lock_guard<std::mutex> lock(injected_mu);
   if (os_error == 0) injected().erase(file_name);
   else injected()[std::move(file_name)] = os_error;
+  armed = !injected().empty();
 }
 
 int injected_read_failure(const fs::path& path) {
+  if (!armed) return 0;
   std::lock_guard<std::mutex> lock(injected_mu);
-  if (injected().empty()) return 0;
   auto it = injected().find(path.filename().string());
   return it == injected().end() ? 0 : it->second;
 }
