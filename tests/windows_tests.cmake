@@ -13,6 +13,12 @@ if(ORVELANT_WINDOW)
   add_dependencies(screens_tests claude_standin line_runner)
 endif()
 
+# A program that holds a file with no sharing at all, as a virus scanner or a sync client may,
+# for the tests of a held workspace.json.
+add_executable(hold_file windows/hold_file.cpp)
+target_compile_definitions(mcp_tests PRIVATE ORV_HOLD_FILE="$<TARGET_FILE:hold_file>")
+add_dependencies(mcp_tests hold_file)
+
 # The program itself under Wine, driven over its standard streams, its header read with the
 # toolchain's objdump, and started with no standard streams at all by a launcher of its own.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

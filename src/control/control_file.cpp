@@ -10,6 +10,7 @@
 #include "control/window_state.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "store/backed_up_file.hpp"
 
 namespace orv {
 
@@ -36,31 +37,58 @@ std::int64_t file_system_now_ns(const std::filesystem::path& data_folder) {
 
 }  // namespace
 
+namespace {
+
+// A record that holds nothing anybody wrote: a save never makes a backup of it over the last one.
+bool is_seed(const Control& c) {
+  Control seed = default_control();
+  seed.schemaVersion = c.schemaVersion;
+  return c == seed;
+}
+
+// The backup as the last copy that reads, for a live file that does not; none when it does not
+// read either (or holds nothing).
+std::optional<Control> read_backup(const std::filesystem::path& data_folder) {
+  auto read = platform::read_data_file(control_backup_path(data_folder));
+  if (!read.file) return std::nullopt;
+  auto record = read_control_text(read.file->bytes);
+  if (!record || is_seed(*record)) return std::nullopt;
+  record->schemaVersion = 1;
+  return std::move(*record);
+}
+
+}  // namespace
+
+std::filesystem::path control_backup_path(const std::filesystem::path& data_folder) {
+  return data_folder / "control.json.bak";
+}
+
 LoadedControl load_control(const std::filesystem::path& data_folder) {
   const std::int64_t seen_at = file_system_now_ns(data_folder);
-  auto read = platform::read_file_identified(data_folder / "control.json");
-  if (!read) return {default_control(), std::nullopt, std::nullopt, {}};
-  const std::string* text = &read->bytes;
-  KnownVersion version = known_version(platform::version_of(read->identity, *text), seen_at);
-  auto record = read_control_text(*text);
-  if (!record) {
-    // The cached decisions in it must survive the next write, which replaces the file.
-    auto kept = platform::keep_copy(data_folder, kCorruptPrefix, kCorruptSuffix, *text, platform::now_ms());
-    if (!kept) {
-      return {default_control(),
-              fmt::format("control.json did not parse ({}); it could not be kept aside ({}); the hosted workspace "
-                          "will reload on the next sync",
-                          record.error(), kept.error()),
-              std::move(version), std::move(read->bytes)};
-    }
-    return {default_control(),
-            fmt::format("control.json did not parse ({}); kept it at {}; the hosted workspace will reload on the "
-                        "next sync",
-                        record.error(), kept->string()),
-            std::move(version), std::move(read->bytes)};
+  auto read = platform::read_data_file(data_folder / "control.json");
+  if (read.absent) return {default_control(), std::nullopt, std::nullopt, {}};
+  if (!read.file) {
+    LoadedControl out{default_control(), std::nullopt, std::nullopt, {}};
+    out.unreadable = std::move(read.error);
+    return out;
   }
-  record->schemaVersion = 1;
-  return {std::move(*record), std::nullopt, std::move(version), std::move(read->bytes)};
+  const std::string* text = &read.file->bytes;
+  KnownVersion version = known_version(platform::version_of(read.file->identity, *text), seen_at);
+  auto record = read_control_text(*text);
+  if (record) {
+    record->schemaVersion = 1;
+    return {std::move(*record), std::nullopt, std::move(version), std::move(read.file->bytes)};
+  }
+  // The cached decisions in it must survive the next write, which replaces the file.
+  auto kept = platform::keep_copy(data_folder, kCorruptPrefix, kCorruptSuffix, *text, platform::now_ms());
+  std::optional<Control> backup = read_backup(data_folder);
+  const std::string where = kept ? fmt::format("kept it at {}", kept->string())
+                                 : fmt::format("it could not be kept aside ({})", kept.error());
+  const std::string then = backup ? "restored the last backup, control.json.bak"
+                                  : "the hosted workspace will reload on the next sync";
+  return {backup ? std::move(*backup) : default_control(),
+          fmt::format("control.json did not parse ({}); {}; {}", record.error(), where, then), std::move(version),
+          std::move(read.file->bytes)};
 }
 
 const LoadedControl& current_control(const std::filesystem::path& data_folder, std::optional<LoadedControl>& known,
@@ -90,34 +118,42 @@ Result<SavedControl> save_control_file(const std::filesystem::path& data_folder,
   const auto file = data_folder / "control.json";
   auto lock = platform::acquire_lock(control_lock_path(data_folder));
   if (!lock) return fail(fmt::format("control.json was not saved: {}", lock.error()));
-  platform::remove_orphan_temporaries(file);
+  remove_orphan_writes(file, control_backup_path(data_folder));
 
   SavedControl out;
   const Control* record = &mine;
   Control merged;
-  // What stands there now: merged with when another writer saved it, kept aside when it does not read.
-  if (auto old = platform::read_file(file); old) {
-    auto theirs = read_control_text(*old);
+  bool back_up = false;
+  // What stands there now: merged with when another writer saved it, kept aside when it does not
+  // read, and never written over when it cannot be read at all.
+  auto old = platform::read_data_file(file);
+  if (!old.absent && !old.file) return fail(fmt::format("{}; it was not written over", old.error));
+  if (old.file) {
+    auto theirs = read_control_text(old.file->bytes);
     if (!theirs) {
-      auto kept = platform::keep_copy(data_folder, kCorruptPrefix, kCorruptSuffix, *old, platform::now_ms());
+      auto kept =
+          platform::keep_copy(data_folder, kCorruptPrefix, kCorruptSuffix, old.file->bytes, platform::now_ms());
       if (!kept) {
         return fail(fmt::format("control.json does not read ({}) and could not be kept aside ({}), so it was not "
                                 "written over",
                                 theirs.error(), kept.error()));
       }
       out.notice = fmt::format("control.json did not read ({}); kept it at {}", theirs.error(), kept->string());
-    } else if (base) {
-      theirs->schemaVersion = 1;
-      if (*theirs != *base && *theirs != mine) {
-        merged = merge_controls(*base, *theirs, mine);
-        record = &merged;
-        out.merged = true;
+    } else {
+      back_up = !is_seed(*theirs);
+      if (base) {
+        theirs->schemaVersion = 1;
+        if (*theirs != *base && *theirs != mine) {
+          merged = merge_controls(*base, *theirs, mine);
+          record = &merged;
+          out.merged = true;
+        }
       }
     }
   }
   std::string text = write_control_text(*record);
   // The lock is confirmed once the new file is written, just before it takes the name.
-  auto written = platform::replace_keeping_mode(file, text, [&lock]() -> Status {
+  auto written = replace_backing_up(file, control_backup_path(data_folder), text, back_up, [&lock]() -> Status {
     if (lock->still_ours()) return {};
     return fail("control.json was not saved: its lock was taken over by another process");
   });

@@ -111,6 +111,9 @@ Control merge_controls(const Control& base, const Control& disk, const Control& 
   out.schedules = merge_list(base.schedules, disk.schedules, mine.schedules, by_id, disk_wins);
   out.runs = merge_list(base.runs, disk.runs, mine.runs, by_id, disk_wins);
   out.approvals = merge_list(base.approvals, disk.approvals, mine.approvals, by_id, disk_wins);
+  const auto same = [](const std::string& id) { return id; };
+  out.unsent.decisions = merge_list(base.unsent.decisions, disk.unsent.decisions, mine.unsent.decisions, same, disk_wins);
+  out.unsent.approvals = merge_list(base.unsent.approvals, disk.unsent.approvals, mine.unsent.approvals, same, disk_wins);
   out.catalog = pick(base.catalog, disk.catalog, mine.catalog, disk_wins);
   out.projects = pick(base.projects, disk.projects, mine.projects, disk_wins);
   // Both sides stamped a change: the record changed as late as the later one.

@@ -241,6 +241,15 @@ struct Account {
   friend bool operator==(const Account&, const Account&) = default;
 };
 
+// What this machine recorded that the hosted workspace has not taken yet: the ids of decisions
+// (sent with the next contract push) and of approval requests (sent with the next request). Kept
+// in control.json only, never sent.
+struct Unsent {
+  std::vector<std::string> decisions;
+  std::vector<std::string> approvals;
+  friend bool operator==(const Unsent&, const Unsent&) = default;
+};
+
 struct Control {
   std::uint32_t schemaVersion = 1;
   Account account;
@@ -253,6 +262,7 @@ struct Control {
   Catalog catalog;
   std::vector<ProjectSummary> projects;
   std::int64_t updated_at = 0;
+  Unsent unsent;
   friend bool operator==(const Control&, const Control&) = default;
 };
 
@@ -462,6 +472,13 @@ struct RecordSpec<Account> {
 };
 
 template <>
+struct RecordSpec<Unsent> {
+  static constexpr std::string_view name = "Unsent";
+  static constexpr auto fields =
+      std::make_tuple(field("decisions", &Unsent::decisions), field("approvals", &Unsent::approvals));
+};
+
+template <>
 struct RecordSpec<Control> {
   static constexpr std::string_view name = "Control";
   static constexpr auto fields = std::make_tuple(
@@ -470,7 +487,8 @@ struct RecordSpec<Control> {
       field("integrations", &Control::integrations), field("pipelines", &Control::pipelines),
       field("schedules", &Control::schedules), field("runs", &Control::runs),
       field("approvals", &Control::approvals), field("catalog", &Control::catalog),
-      field("projects", &Control::projects), field("updated_at", &Control::updated_at));
+      field("projects", &Control::projects), field("updated_at", &Control::updated_at),
+      field("unsent", &Control::unsent, Need::Local));
 };
 
 template <>

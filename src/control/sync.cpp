@@ -6,6 +6,7 @@
 
 #include "control/client.hpp"
 #include "control/control_file.hpp"
+#include "control/unsent.hpp"
 #include "control/window_state.hpp"
 #include "platform/clock.hpp"
 
@@ -24,12 +25,16 @@ void apply_me_to_account(Control& control, const Me& me) {
 }
 
 void apply_snapshot(Control& control, const Snapshot& s) {
-  control.contract = s.contract;
+  // What was recorded here and not sent yet is no part of the hosted answer, and stays.
+  Contract contract = s.contract;
+  std::vector<Approval> approvals = s.approvals;
+  keep_unsent(control, contract, approvals);
+  control.contract = std::move(contract);
   control.integrations = s.integrations;
   control.pipelines = s.pipelines;
   control.schedules = s.schedules;
   control.runs = s.runs;
-  control.approvals = s.approvals;
+  control.approvals = std::move(approvals);
   control.account.projectId = s.project.id;
   control.account.projectName = s.project.name;
   control.account.revision = s.project.revision;

@@ -17,7 +17,8 @@ bool sync_control(ControlWindowState& state);
 // Name, e-mail, plan and project list from the account answer; picks the first project when none
 // is chosen.
 void apply_me_to_account(Control& control, const Me& me);
-// Replaces the project part of the cache and stamps it; does not save.
+// Replaces the project part of the cache and stamps it, keeping the decisions and approval
+// requests recorded here that the hosted workspace has not taken yet; does not save.
 void apply_snapshot(Control& control, const Snapshot& snapshot);
 // The beginning of the token (whole characters, at most 12 bytes and at most a quarter of it)
 // and "…"; "…" alone for 12 bytes or fewer.

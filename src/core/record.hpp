@@ -42,6 +42,9 @@ enum class Need {
   Default,    // absent: the default-constructed record's value
   OmitFalse,  // absent: false; written only when true
   OmitZero,   // absent: 0; written only when not 0
+  // Kept by this machine alone: a key of the object form only, written only when it holds
+  // something. Such fields come last; the array form holds the fields before them.
+  Local,
 };
 
 template <class R, class M>
@@ -85,16 +88,6 @@ namespace record_detail {
 template <class R>
 constexpr std::size_t field_count = std::tuple_size_v<std::decay_t<decltype(RecordSpec<R>::fields)>>;
 
-// The positions of the array form: every field, unless the record's spec names fewer
-// (`array_length`), when the fields after them are read and written by key only.
-template <class R, class = void>
-struct array_length_of : std::integral_constant<std::size_t, field_count<R>> {};
-template <class R>
-struct array_length_of<R, std::void_t<decltype(RecordSpec<R>::array_length)>>
-    : std::integral_constant<std::size_t, RecordSpec<R>::array_length> {};
-template <class R>
-constexpr std::size_t array_field_count = array_length_of<R>::value;
-
 template <class R>
 constexpr auto needs() {
   return std::apply([](const auto&... f) { return std::array<Need, sizeof...(f)>{f.need...}; },
@@ -105,6 +98,18 @@ template <class R>
 constexpr auto keys() {
   return std::apply([](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.key...}; },
                     RecordSpec<R>::fields);
+}
+
+// Number of fields the array form can hold: those before the first local one.
+template <class R>
+constexpr std::size_t positional_count() {
+  constexpr auto n = needs<R>();
+  std::size_t p = 0;
+  while (p < n.size() && n[p] != Need::Local) ++p;
+  for (std::size_t i = p; i < n.size(); ++i) {
+    if (n[i] != Need::Local) throw "a local field must come after every positional one";
+  }
+  return p;
 }
 
 // Number of leading fields an array form must hold: up to the last required one.
@@ -188,7 +193,7 @@ Status read_record_fields(json::Cursor& c, R& out) {
   reset_record(out);
   if (*shape == json::Cursor::Shape::Array) {
     constexpr std::size_t need = min_array_length<R>();
-    constexpr std::size_t positions = array_field_count<R>;
+    constexpr std::size_t positions = positional_count<R>();
     std::size_t i = 0;
     bool ended = false;
     for (; i < positions; ++i) {
@@ -305,8 +310,10 @@ Status read_record_from_value(const json::Value& v, R& out) {
   constexpr std::size_t n = field_count<R>;
   reset_record(out);
   if (v.is_array()) {
-    constexpr std::size_t positions = array_field_count<R>;
-    if (v.size() > positions) return fail(fmt::format("invalid length {}, expected fewer elements in array", v.size()));
+    constexpr std::size_t positions = positional_count<R>();
+    if (v.size() > positions) {
+      return fail(fmt::format("invalid length {}, expected fewer elements in array", v.size()));
+    }
     constexpr std::size_t need = min_array_length<R>();
     if (v.size() < need) {
       return fail(fmt::format("invalid length {}, expected struct {} with {} elements", v.size(),
@@ -410,6 +417,7 @@ void write_fields(json::RecordWriter& w, const R& r, Custom&& custom = {}) {
           if (!v) return;
         }
       }
+      if (fd.need == Need::Local && v == V{}) return;
       w.key(fd.key);
       if constexpr (std::is_invocable_v<Custom&, json::RecordWriter&, const V&>) custom(w, v);
       else write_value(w, v);

@@ -17,6 +17,7 @@
 #include "control/control_file.hpp"
 #include "control/link.hpp"
 #include "control/sync.hpp"
+#include "control/unsent.hpp"
 #include "core/unicode.hpp"
 #include "mcp/control_views.hpp"
 #include "mcp/server.hpp"
@@ -44,6 +45,9 @@ constexpr std::string_view kApprovalsGuidance =
     "Approvals belong to a person. Never approve or reject on the owner's behalf; surface the request and stop.";
 constexpr std::string_view kApprovalRequestGuidance =
     "This request is now waiting for the owner in Approvals. Do not proceed until they decide.";
+constexpr std::string_view kApprovalRequestNotSentGuidance =
+    "This request is recorded on this machine only: the hosted workspace did not take it, so the owner has not "
+    "been asked yet. It is sent again with the next request. Do not proceed until the owner decides.";
 constexpr std::string_view kRunNotLinked =
     "This workspace is not linked. Link it on the Connect screen (or the website's workspace token) before running a "
     "pipeline; the run and its approval must be recorded by the hosted workspace.";
@@ -94,17 +98,29 @@ const std::optional<std::string>& unreadable_link(const WorkspaceLink& link, con
   return !link.linked() && !control.account.projectId.empty() ? link.unreadable : none;
 }
 
+// The warning, with a word on what still waits to be sent when something does.
+std::string with_unsent(std::string warning, const Control& control) {
+  const std::string waits = unsent_text(control);
+  if (waits.empty()) return warning;
+  return warning.empty() ? waits + "." : warning + ". " + waits + ".";
+}
+
 // Sends a request that was recorded here when the workspace is linked to a project, and applies
-// the hosted answer; the warning for an answer that did not come, or none.
+// the hosted answer, then what was recorded here earlier and not sent; the warning for an answer
+// that did not come, or none.
 template <class Send>
 std::string send_request(McpServer& server, Control& control, Send send) {
   const WorkspaceLink link = load_workspace_link(folder(server), &server.store.notices);
   if (auto why = unreadable_link(link, control)) return "Recorded here only: " + *why;
   if (!linked_to_project(link, control)) return {};
-  auto answer = send(link, control.account.projectId);
-  if (!answer) return std::string(kRequestNotAccepted) + answer.error();
-  apply_snapshot(control, *answer);
-  return {};
+  std::string warning;
+  if (auto answer = send(link, control.account.projectId); answer) {
+    apply_snapshot(control, *answer);
+  } else {
+    warning = std::string(kRequestNotAccepted) + answer.error();
+  }
+  if (warning.empty()) (void)send_unsent(link, control, /*push_decisions=*/true);
+  return with_unsent(std::move(warning), control);
 }
 
 // ---- contract tools ----
@@ -185,14 +201,18 @@ ToolOutcome project_contract(McpServer& server, const json::Value& args, std::in
     if (auto why = unreadable_link(link, control)) {
       warning = "The change stayed on this machine: " + *why;
     } else if (linked_to_project(link, control)) {
+      // The whole contract goes, the decisions recorded here and not sent yet with it.
       const Contract copy = control.contract;
       auto pushed = push_contract(link, control.account.projectId, copy, control.account.revision);
       if (pushed) {
+        mark_contract_sent(control, copy);
         apply_snapshot(control, *pushed);
         warning.clear();
+        (void)send_unsent(link, control, /*push_decisions=*/false);
       } else {
         warning = "Saved on this machine, but the hosted workspace refused it: " + pushed.error();
       }
+      warning = with_unsent(std::move(warning), control);
     }
     if (auto saved = save(server, control); !saved) return tool_error(saved.error());
   }
@@ -213,6 +233,8 @@ ToolOutcome record_decision(McpServer& server, const json::Value& args, std::int
 
   Control control = load(server);
   control.contract.decisions.push_back(Decision{"decision-" + std::to_string(now), *question, *answer, now});
+  // It reaches the hosted workspace with the next contract push or request.
+  mark_unsent_decision(control, control.contract.decisions.back().id);
   control.contract.updatedAt = now;
   control.contract.updatedBy = "agent";
   control.updated_at = now;
@@ -351,9 +373,16 @@ ToolOutcome run_pipeline(McpServer& server, const json::Value& args) {
 
 ToolOutcome list_approvals(McpServer& server) {
   const Control control = load(server);
-  return pretty({{"approvals", approval_list_json(control.approvals)},
-                 {"pending", pending_approval_count(control.approvals)},
-                 {"guidance", kApprovalsGuidance}});
+  json::Value answer{{"approvals", approval_list_json(control.approvals)},
+                     {"pending", pending_approval_count(control.approvals)},
+                     {"guidance", kApprovalsGuidance}};
+  // Requests recorded here that the hosted workspace has not taken: the owner has not seen them.
+  if (!control.unsent.approvals.empty()) {
+    json::Value ids = json::Value::array();
+    for (const std::string& id : control.unsent.approvals) ids.push_back(id);
+    answer["notSent"] = std::move(ids);
+  }
+  return pretty(answer);
 }
 
 ToolOutcome request_approval(McpServer& server, const json::Value& args, std::int64_t now) {
@@ -371,16 +400,29 @@ ToolOutcome request_approval(McpServer& server, const json::Value& args, std::in
   request.note = string_arg(args, "note").value_or("");
   request.createdAt = now;
   control.approvals.insert(control.approvals.begin(), request);
+  mark_unsent_approval(control, request.id);
   control.updated_at = now;
 
-  const std::string warning = send_request(server, control, [&](const WorkspaceLink& link, const std::string& project) {
-    return post_approval_request(link, project, request.target, request.action, request.risk, request.note);
-  });
+  // Sent with the requests recorded here earlier and not sent yet, oldest first.
+  std::string warning;
+  const WorkspaceLink link = load_workspace_link(folder(server), &server.store.notices);
+  const bool linked = linked_to_project(link, control);
+  const auto& unreadable = unreadable_link(link, control);
+  if (unreadable) {
+    warning = "Recorded here only: " + *unreadable;
+  } else if (linked) {
+    const UnsentSent sent = send_unsent(link, control, /*push_decisions=*/true);
+    if (is_unsent_approval(control, request.id)) {
+      warning = std::string(kRequestNotAccepted) + sent.error.value_or("");
+    }
+    warning = with_unsent(std::move(warning), control);
+  }
+  const bool refused = (linked || unreadable) && is_unsent_approval(control, request.id);
   if (auto saved = save(server, control); !saved) return tool_error(saved.error());
   return tool_warned({{"ok", true},
                       {"approval", approval_json(request)},
                       {"warning", text_or_null(warning)},
-                      {"guidance", kApprovalRequestGuidance}});
+                      {"guidance", refused ? kApprovalRequestNotSentGuidance : kApprovalRequestGuidance}});
 }
 
 ToolOutcome list_schedules(McpServer& server) {
@@ -419,6 +461,13 @@ json::Value pipelines_view(const Control& control) {
 
 std::optional<ToolOutcome> control_tool(McpServer& server, const std::string& name, const json::Value& args,
                                         std::int64_t now) {
+  static constexpr std::string_view kTools[] = {
+      "get_project_context", "project_contract", "record_decision", "list_integrations",
+      "request_integration", "list_pipelines",   "list_pipeline_runs", "run_pipeline",
+      "list_approvals",      "request_approval", "list_schedules"};
+  if (std::find(std::begin(kTools), std::end(kTools), name) == std::end(kTools)) return std::nullopt;
+  // A cache that cannot be read is neither shown as empty nor written over.
+  if (auto unreadable = control_unreadable(server)) return tool_error(*unreadable);
   if (name == "get_project_context") return get_project_context(server);
   if (name == "project_contract") return project_contract(server, args, now);
   if (name == "record_decision") return record_decision(server, args, now);
@@ -431,6 +480,12 @@ std::optional<ToolOutcome> control_tool(McpServer& server, const std::string& na
   if (name == "request_approval") return request_approval(server, args, now);
   if (name == "list_schedules") return list_schedules(server);
   return std::nullopt;
+}
+
+std::optional<std::string> control_unreadable(McpServer& server) {
+  const LoadedControl& loaded = current(server);
+  if (!loaded.unreadable) return std::nullopt;
+  return *loaded.unreadable + "; nothing was written";
 }
 
 std::string control_resource_text(McpServer& server, std::string_view uri) {

@@ -97,6 +97,7 @@ json::Value read_resource(McpServer& server, const json::Value& id, const json::
     if (r.uri == uri) found = &r;
   }
   if (!found) return rpc_error(id, -32602, "unknown resource: " + uri);
+  if (server.store.unreadable) return rpc_error(id, -32603, *server.store.unreadable);
 
   std::string text;
   if (uri == "orvelant://manifest") {
@@ -108,6 +109,7 @@ json::Value read_resource(McpServer& server, const json::Value& id, const json::
   } else if (uri == "orvelant://brain") {
     text = brain_json_text(workspace.notes, /*compact=*/true);
   } else {
+    if (auto unreadable = control_unreadable(server)) return rpc_error(id, -32603, *unreadable);
     text = control_resource_text(server, uri);
   }
   return rpc_result(id, json::Value{{"contents", json::Value::array({json::Value{

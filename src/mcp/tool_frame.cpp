@@ -192,6 +192,13 @@ ToolOutcome run_tool_call(McpServer& server, const std::string& name, const json
     store.end_call();
   });
   const Workspace& base = current_workspace(server);
+  // A workspace.json that cannot be read is no workspace to answer from, and nothing may be
+  // saved over it.
+  if (server.store.unreadable) {
+    ToolOutcome refused = tool_error(*server.store.unreadable + "; nothing was read or written");
+    tell_notices(server.store, refused);
+    return refused;
+  }
   Workspace& workspace = server.scratch;
   workspace = base;
   const std::int64_t now = server.store.now();

@@ -115,5 +115,8 @@ std::optional<ToolOutcome> control_tool(McpServer& server, const std::string& na
                                         std::int64_t now);
 // The text of one of the three resources over the cached hosted workspace.
 std::string control_resource_text(McpServer& server, std::string_view uri);
+// Why control.json cannot be read, when it stands there and cannot: the answer of every tool and
+// resource that would show or change the cache.
+std::optional<std::string> control_unreadable(McpServer& server);
 
 }  // namespace orv

@@ -90,6 +90,9 @@ FileIdentity identity_of(const struct stat& st) {
 // never waits, and only a regular file is kept; a folder keeps the system's own error.
 Result<UniqueFd> open_checked(const fs::path& path, int flags, unsigned mode = 0644, struct stat* st_out = nullptr) {
   const auto not_regular = [&] { return fail(fmt::format("{} is not a regular file", path.filename().string())); };
+  if ((flags & O_ACCMODE) == O_RDONLY) {
+    if (const int injected = injected_read_failure(path)) return fail(os_error_text(injected));
+  }
   UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode));
   if (!fd) {
     // A FIFO with no reader, or a socket, refuses a write open at once.
@@ -140,6 +143,20 @@ Result<IdentifiedBytes> read_file_identified(const fs::path& path) {
   } while (got == out.size());
   out.resize(got);
   return result;
+}
+
+DataFileRead read_data_file(const fs::path& path) {
+  DataFileRead out;
+  auto read = read_file_identified(path);
+  if (read) {
+    out.file = std::move(*read);
+  } else if (file_absent(path)) {
+    out.absent = true;
+  } else {
+    // No lock of another program keeps a reader out here: every failure is the file's own.
+    out.error = unreadable_file_text(path, read.error());
+  }
+  return out;
 }
 
 Result<Comparison> file_holds(const fs::path& path, std::string_view expected) {

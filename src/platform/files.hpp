@@ -48,6 +48,31 @@ struct IdentifiedBytes {
   FileIdentity identity;
 };
 Result<IdentifiedBytes> read_file_identified(const fs::path& path);
+// A file the program keeps its records in (workspace.json, control.json, their backups), read
+// whole: its bytes, or that no file stands at the name, or why the one there could not be read,
+// as a sentence that names it: "{name} is held open by another program (…)" for a sharing or
+// lock violation, which another program's short hold causes and which is waited out for a
+// while first (`kHeldFileWait`), else "{name} cannot be read: {cause}" (permission denied, an
+// input/output error, not a regular file). A file that cannot be read is never one that does
+// not parse: nothing may be written over it.
+struct DataFileRead {
+  std::optional<IdentifiedBytes> file;
+  bool absent = false;
+  std::string error;
+};
+DataFileRead read_data_file(const fs::path& path);
+inline constexpr std::chrono::milliseconds kHeldFileWait{2'000};
+// The sentences above, from the system's own error text.
+std::string held_file_text(const fs::path& path, std::string_view os_text);
+std::string unreadable_file_text(const fs::path& path, std::string_view os_text);
+// Tests only: every open for reading of a file named `file_name` (the reads above, the looks at
+// its version) fails as the system error `os_error` would, whatever the file holds: a reader
+// running as the superuser, whom no mode stops, or an input/output error that no test can make a
+// disk give. 0 lets it be read again.
+void fail_data_reads_for_test(std::string file_name, int os_error);
+// The error injected for `path`, 0 for none.
+int injected_read_failure(const fs::path& path);
+
 // Whether the file at `path` holds exactly `expected`, compared as it is read (no copy of the
 // file is made; the read stops at the first difference), with its identity as it stood before
 // the read began.

@@ -56,11 +56,35 @@ Status regular(HANDLE h, const fs::path& path) {
   return fail(fmt::format("{} is not a regular file", path.filename().string()));
 }
 
-Result<Handle> open_data_file(const fs::path& path) {
-  Handle h = open_for_reading_handle(path);
-  if (!h) return fail(os_error_text(static_cast<int>(::GetLastError())));
-  ORV_TRY(regular(h.get(), path));
-  return h;
+// Another program that opened the file without read sharing (a virus scanner, a backup or sync
+// client, an editor) or locked a range of it holds it for a moment.
+bool held_for_reading(DWORD err) { return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION; }
+
+void pause_before_retry(int attempt) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(5 * (attempt + 1), 100)));
+}
+
+// Such a hold is waited out for up to kHeldFileWait; `code`, when given, receives the system's
+// error of an open that failed.
+Result<Handle> open_data_file(const fs::path& path, DWORD* code = nullptr) {
+  if (const int injected = injected_read_failure(path)) {
+    if (code) *code = static_cast<DWORD>(injected);
+    return fail(os_error_text(injected));
+  }
+  const auto give_up = std::chrono::steady_clock::now() + kHeldFileWait;
+  for (int attempt = 0;; ++attempt) {
+    Handle h = open_for_reading_handle(path);
+    if (h) {
+      ORV_TRY(regular(h.get(), path));
+      return h;
+    }
+    const DWORD err = ::GetLastError();
+    if (!held_for_reading(err) || std::chrono::steady_clock::now() >= give_up) {
+      if (code) *code = err;
+      return fail(os_error_text(static_cast<int>(err)));
+    }
+    pause_before_retry(attempt);
+  }
 }
 
 std::optional<FileIdentity> identity_of(HANDLE h) {
@@ -209,24 +233,61 @@ Result<fs::path> link_target(const fs::path& path) {
   return fail(os_error_text(ERROR_CANT_RESOLVE_FILENAME));
 }
 
-Result<IdentifiedBytes> read_file_identified(const fs::path& path) {
-  auto opened = open_data_file(path);
-  if (!opened) return std::move(opened).take_error();
-  Handle& h = *opened;
-  IdentifiedBytes result;
-  std::size_t want = 65536;
-  if (auto id = identity_of(h.get())) {
-    result.identity = *id;
-    if (id->size > 0) want = static_cast<std::size_t>(id->size) + 1;
+namespace {
+
+// A read that meets a range another program locked is tried again, as a held open is.
+Result<IdentifiedBytes> read_identified(const fs::path& path, DWORD* code) {
+  const auto give_up = std::chrono::steady_clock::now() + kHeldFileWait;
+  for (int attempt = 0;; ++attempt) {
+    auto opened = open_data_file(path, code);
+    if (!opened) return std::move(opened).take_error();
+    Handle& h = *opened;
+    IdentifiedBytes result;
+    std::size_t want = 65536;
+    if (auto id = identity_of(h.get())) {
+      result.identity = *id;
+      if (id->size > 0) want = static_cast<std::size_t>(id->size) + 1;
+    }
+    std::string& out = result.bytes;
+    std::size_t got = 0;
+    Status st;
+    do {
+      out.resize(got + (got == 0 ? want : std::max<std::size_t>(got / 2, 65536)));
+      st = fill(h.get(), out, got);
+    } while (st && got == out.size());
+    if (st) {
+      out.resize(got);
+      return result;
+    }
+    const DWORD err = ::GetLastError();
+    if (!held_for_reading(err) || std::chrono::steady_clock::now() >= give_up) {
+      if (code) *code = err;
+      return std::move(st).take_error();
+    }
+    pause_before_retry(attempt);
   }
-  std::string& out = result.bytes;
-  std::size_t got = 0;
-  do {
-    out.resize(got + (got == 0 ? want : std::max<std::size_t>(got / 2, 65536)));
-    ORV_TRY(fill(h.get(), out, got));
-  } while (got == out.size());
-  out.resize(got);
-  return result;
+}
+
+}  // namespace
+
+Result<IdentifiedBytes> read_file_identified(const fs::path& path) { return read_identified(path, nullptr); }
+
+DataFileRead read_data_file(const fs::path& path) {
+  DataFileRead out;
+  DWORD code = ERROR_SUCCESS;
+  auto read = read_identified(path, &code);
+  if (read) {
+    out.file = std::move(*read);
+  } else if (file_absent(path)) {
+    out.absent = true;
+  } else if (held_for_reading(code)) {
+    out.error = held_file_text(path, read.error());
+  } else if (code == ERROR_ACCESS_DENIED) {
+    out.error = unreadable_file_text(path, fmt::format("permission denied (os error {})", code));
+  } else {
+    out.error = unreadable_file_text(path, read.error());
+  }
+  return out;
 }
 
 FileVersion version_of(const FileIdentity& identity, std::string_view bytes) {

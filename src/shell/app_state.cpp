@@ -42,6 +42,7 @@ AppState load_app_state(WorkspaceStore store, CellCatalogue catalogue) {
   s.workspace = load_workspace(s.store);
   // Taken before the read: a change made during it shows as another identity at the next look.
   s.control_identity = platform::file_identity(s.store.folder / "control.json");
+  if (s.store.unreadable) s.store.notices.push_back(*s.store.unreadable + "; nothing will be saved over it until it reads");
   LoadedControl loaded = load_control(s.store.folder);
   s.control = std::move(loaded.control);
   s.control_on_disk = s.control;
@@ -54,6 +55,7 @@ AppState load_app_state(WorkspaceStore store, CellCatalogue catalogue) {
   std::move(s.store.notices.begin(), s.store.notices.end(), std::back_inserter(s.notices));
   s.store.notices.clear();
   if (loaded.notice) s.notices.push_back(std::move(*loaded.notice));
+  if (loaded.unreadable) s.notices.push_back(*loaded.unreadable + "; nothing will be saved over it until it reads");
   std::move(link_notices.begin(), link_notices.end(), std::back_inserter(s.notices));
   // Every notice of the start says that a file was set aside, restored or not kept: the screen
   // the window opens on says so too.

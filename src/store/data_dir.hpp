@@ -62,6 +62,9 @@ struct WorkspaceStore {
   // The file as this process last wrote or read it held a workspace it seeded, or one it could
   // not read: a save must not make a backup of it over the last copy that reads.
   bool file_not_backed_up = false;
+  // Set by the last load when workspace.json stood there but could not be read: why, in a
+  // sentence that names it. The workspace that load gave is a stand-in that nobody may save.
+  std::optional<std::string> unreadable;
   // How often loads and saves through this store read workspace.json whole, and how often they
   // looked at its version or confirmed its content.
   std::uint64_t file_reads = 0;

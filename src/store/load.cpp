@@ -24,16 +24,28 @@ Workspace take_good(WorkspaceStore& store, DiskCopy& disk, std::int64_t seen_at)
   return std::move(*disk.workspace);
 }
 
+// A file that cannot be read holds what nobody here knows: it is neither set aside nor restored
+// nor seeded over, and no save writes over it (the save reads it again, and fails as this did).
+Workspace stand_in_for_unreadable(WorkspaceStore& store, DiskCopy& disk) {
+  store.unreadable = std::move(disk.error);
+  store.identity.reset();
+  store.known.reset();
+  store.save_text_revision = 0;
+  return seed_workspace(store.now());
+}
+
 }  // namespace
 
 Workspace load_workspace(WorkspaceStore& store) {
   std::error_code ec;
   fs::create_directories(store.folder, ec);
 
+  store.unreadable.reset();
   std::int64_t seen_at = store.file_system_now();
   DiskCopy disk = read_disk_copy(store.folder);
   ++store.file_reads;
   if (disk.kind == DiskCopy::Kind::good) return take_good(store, disk, seen_at);
+  if (disk.kind == DiskCopy::Kind::unreadable) return stand_in_for_unreadable(store, disk);
 
   // Missing or unusable: whatever is written now must not land over a save that another
   // process makes meanwhile, so look again under the lock. Without the lock nothing is written
@@ -44,6 +56,7 @@ Workspace load_workspace(WorkspaceStore& store) {
     disk = read_disk_copy(store.folder);
     ++store.file_reads;
     if (disk.kind == DiskCopy::Kind::good) return take_good(store, disk, seen_at);
+    if (disk.kind == DiskCopy::Kind::unreadable) return stand_in_for_unreadable(store, disk);
   } else if (store.lock_deadline) {
     store.lock_deadline = std::chrono::steady_clock::now();  // the call has had its wait
   }

@@ -136,8 +136,6 @@ struct RecordSpec<Appearance> {
 template <>
 struct RecordSpec<Workspace> {
   static constexpr std::string_view name = "Workspace";
-  // The restore's mark came later than the array form's thirteen positions: by key only.
-  static constexpr std::size_t array_length = 13;
   static constexpr auto fields = std::make_tuple(
       field("schemaVersion", &Workspace::schemaVersion, Need::Required),
       field("revision", &Workspace::revision, Need::Required), field("name", &Workspace::name, Need::Required),
@@ -146,7 +144,7 @@ struct RecordSpec<Workspace> {
       field("runs", &Workspace::runs, Need::Required), field("notes", &Workspace::notes, Need::Required),
       field("customPacks", &Workspace::customPacks), field("mcpCalls", &Workspace::mcpCalls),
       field("mcpCallTimes", &Workspace::mcpCallTimes), field("lastAgentAt", &Workspace::lastAgentAt),
-      field("appearance", &Workspace::appearance), field("restoredAt", &Workspace::restoredAt, Need::OmitZero));
+      field("appearance", &Workspace::appearance), field("restoredAt", &Workspace::restoredAt, Need::Local));
 };
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include "core/color.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/files.hpp"
+#include "store/backed_up_file.hpp"
 #include "store/merge.hpp"
 #include "store/theme_def.hpp"
 #include "store/workspace_file.hpp"
@@ -54,8 +55,7 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   }
   outcome.locked = true;
   // Temporary files of savers that were killed mid-write.
-  platform::remove_orphan_temporaries(store.workspace_path());
-  platform::remove_orphan_temporaries(store.folder / "workspace.json.bak");
+  remove_orphan_writes(store.workspace_path(), workspace_backup_path(store.folder));
 
   DiskCopy disk;
   std::uint64_t disk_revision = 0;

@@ -4,6 +4,7 @@
 
 #include "core/unicode.hpp"
 #include "platform/files.hpp"
+#include "store/backed_up_file.hpp"
 #include "store/workspace_json.hpp"
 
 namespace orv {
@@ -22,19 +23,19 @@ fs::path workspace_lock_path(const fs::path& folder) { return folder / "workspac
 fs::path workspace_backup_path(const fs::path& folder) { return folder / "workspace.json.bak"; }
 
 DiskCopy read_disk_copy(const fs::path& folder, std::string_view name) {
-  const fs::path file = folder / name;
   DiskCopy disk;
-  auto read = platform::read_file_identified(file);
-  if (!read) {
-    // A link to a file that does not exist yet stands for that file: the first save creates it.
-    if (platform::file_absent(file)) return disk;
-    disk.kind = DiskCopy::Kind::unusable;
-    disk.error = read.error();
+  auto read = platform::read_data_file(folder / name);
+  // A link to a file that does not exist yet stands for that file: the first save creates it.
+  if (read.absent) return disk;
+  if (!read.file) {
+    disk.kind = DiskCopy::Kind::unreadable;
+    disk.error = std::move(read.error);
+    // As far as it can be seen: a watcher that met it once waits for it to change.
+    disk.identity = platform::file_identity(folder / name);
     return disk;
   }
-  disk.readable = true;
-  disk.identity = read->identity;
-  disk.text = std::move(read->bytes);
+  disk.identity = read.file->identity;
+  disk.text = std::move(read.file->bytes);
   if (!unicode::is_valid_utf8(disk.text)) {
     disk.kind = DiskCopy::Kind::unusable;
     disk.error = "stream did not contain valid UTF-8";
@@ -54,9 +55,7 @@ DiskCopy read_disk_copy(const fs::path& folder, std::string_view name) {
 
 Status keep_unusable(const fs::path& folder, DiskCopy& disk, std::int64_t now_ms) {
   if (disk.kept) return {};
-  auto kept = disk.readable
-                  ? platform::keep_copy(folder, kCorruptPrefix, kCorruptSuffix, disk.text, now_ms)
-                  : platform::keep_by_moving(folder / "workspace.json", folder, kCorruptPrefix, kCorruptSuffix, now_ms);
+  auto kept = platform::keep_copy(folder, kCorruptPrefix, kCorruptSuffix, disk.text, now_ms);
   if (!kept) return std::move(kept).take_error();
   disk.kept = std::move(*kept);
   return {};
@@ -71,32 +70,24 @@ std::function<Status()> while_holding(const platform::FileLock& lock) {
 
 Result<platform::FileVersion> write_workspace_over(const fs::path& folder, std::string_view text, DiskCopy& disk,
                                                    std::int64_t now_ms, const std::function<Status()>& before_publish) {
-  const fs::path file = folder / "workspace.json";
-  // The file about to be replaced gets a second, temporary name; only once the new file stands
-  // in its place does that name become the backup. Until then the previous backup stays, and the
-  // backup is never a second name of the live file, which another program may rewrite in place.
-  std::optional<platform::StagedFile> backup;
   switch (disk.kind) {
     case DiskCopy::Kind::missing:
-      break;
     case DiskCopy::Kind::good:
-      if (!disk.seeded) {
-        // A failure only costs the backup.
-        if (auto staged = platform::StagedFile::link_of(file, workspace_backup_path(folder))) backup.emplace(std::move(*staged));
-      }
       break;
     case DiskCopy::Kind::unusable:
-      // The previous backup stays: it is the last copy that reads.
       if (auto kept = keep_unusable(folder, disk, now_ms); !kept) {
         return fail(fmt::format(
             "workspace.json does not read ({}) and could not be kept aside ({}), so it was not written over",
             disk.error, kept.error()));
       }
       break;
+    case DiskCopy::Kind::unreadable:
+      // What it holds is unknown, so nothing may take its place.
+      return fail(fmt::format("{}; it was not written over", disk.error));
   }
-  auto written = platform::replace_keeping_mode(file, text, before_publish);
-  if (written && backup) (void)backup->publish_replace();
-  return written;
+  // A seed holds nobody's work, and bytes that do not read are no backup.
+  const bool back_up = disk.kind == DiskCopy::Kind::good && !disk.seeded;
+  return replace_backing_up(folder / "workspace.json", workspace_backup_path(folder), text, back_up, before_publish);
 }
 
 }  // namespace orv

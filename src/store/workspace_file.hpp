@@ -16,13 +16,16 @@
 namespace orv {
 
 struct DiskCopy {
-  enum class Kind { missing, good, unusable };
+  // Unusable: bytes that were read and do not read as a workspace; unreadable: a file that stands
+  // there but could not be read (no permission, an input/output error, held by another program),
+  // which nothing may set aside or write over.
+  enum class Kind { missing, good, unusable, unreadable };
   Kind kind = Kind::missing;
-  // The bytes as read (good, and unusable when they could be read). Empty for a good file that
-  // was known without reading it.
+  // The bytes as read (good and unusable). Empty for a good file that was known without reading
+  // it.
   std::string text;
-  bool readable = false;
-  // Why an unusable file does not read.
+  // Why an unusable file does not read, or why an unreadable one could not be read (a sentence
+  // that names the file).
   std::string error;
   // A good file's record, as read (not yet migrated).
   std::optional<Workspace> workspace;
@@ -41,8 +44,7 @@ std::filesystem::path workspace_lock_path(const std::filesystem::path& folder);
 DiskCopy read_disk_copy(const std::filesystem::path& folder, std::string_view name = "workspace.json");
 std::filesystem::path workspace_backup_path(const std::filesystem::path& folder);
 
-// Keeps an unusable file under "workspace.corrupt-{ms}.json" (a copy of its bytes, or the file
-// itself moved when they cannot be read); sets `kept`.
+// Keeps the bytes of an unusable file under "workspace.corrupt-{ms}.json"; sets `kept`.
 Status keep_unusable(const std::filesystem::path& folder, DiskCopy& disk, std::int64_t now_ms);
 
 // The check a write under `lock` makes just before the new file takes its name: a lock broken
@@ -53,7 +55,8 @@ std::function<Status()> while_holding(const platform::FileLock& lock);
 // Writes `text` over the file that `disk` describes, by the atomic replace, which keeps the
 // permission bits of the file it replaces; a good file that is not a seed becomes
 // workspace.json.bak once the new file is in place (a failed replace leaves the previous backup);
-// an unusable one must be kept first, or nothing is written. `before_publish` runs just before
+// an unusable one must be kept first, or nothing is written; an unreadable one is never written
+// over (the error names it and why). `before_publish` runs just before
 // the new file takes the name (see `replace_keeping_mode`). Gives the version it wrote.
 Result<platform::FileVersion> write_workspace_over(const std::filesystem::path& folder, std::string_view text,
                                                    DiskCopy& disk, std::int64_t now_ms,

@@ -171,23 +171,28 @@ test("hosted-workspace tools and resources against the stand-in", async () => {
     assert.deepEqual(newRequests(), []);
     assert.equal(control().contract.decisions.at(-1).answer, "EUR");
 
-    // request_integration: recorded, sent (without the note), answered with the project.
+    // request_integration: recorded, sent (without the note), answered with the project; the
+    // decision recorded here goes up with it, in the whole contract.
     const integration = await call("request_integration", { key: "repo", note: "for release tags" });
     assert.equal(integration.json.status, "requested");
     assert.equal(integration.json.warning, null);
     assert.equal(integration.json.note, "for release tags");
     log = newRequests();
-    assert.deepEqual(log.map((r) => [r.method, r.target, r.status]), [["POST", "/api/projects/p1/integrations", 200]]);
+    assert.deepEqual(log.map((r) => [r.method, r.target, r.status]),
+      [["POST", "/api/projects/p1/integrations", 200], ["PUT", "/api/projects/p1/contract", 200]]);
     assert.deepEqual(log[0].body, { key: "repo" });
+    assert.equal(log[1].body.revision, 6);
+    assert.equal(log[1].body.contract.decisions.at(-1).answer, "EUR");
     cached = control();
     assert.deepEqual(cached.integrations.map((i) => [i.key, i.status]), [["pay", "connected"], ["repo", "requested"]]);
     assert.ok(!controlText().includes("release tags"));
-    // The hosted answer replaces the whole project in the cache: the contract as last pushed,
-    // without the refused change and the local decision.
+    assert.ok(!controlText().includes("unsent"));
+    // The hosted answers replace the project in the cache: the contract as the website left it
+    // (the refused change gives way), with the local decision now on the hosted side.
     assert.equal(cached.contract.billing, "Monthly invoices");
     assert.equal(cached.contract.accounts, "Not decided yet");
-    assert.equal(cached.contract.decisions.length, 1);
-    assert.equal(cached.account.revision, 6);
+    assert.equal(cached.contract.decisions.length, 2);
+    assert.equal(cached.account.revision, 7);
 
     const integrations = await call("list_integrations");
     assert.deepEqual(integrations.json.integrations.map((i) => [i.key, i.status, i.connected]),

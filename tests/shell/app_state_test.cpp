@@ -1,10 +1,15 @@
 // Building the state record from a data folder, and deleting custom themes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "control/control_file.hpp"
 #include "control/settings.hpp"
+#include "platform/files.hpp"
+#include "shell/save_all.hpp"
 #include "store/save.hpp"
 #include "store/seed.hpp"
 #include "ui_driver.hpp"
@@ -105,6 +110,34 @@ TEST(NewAppState, NoticesOfABadWorkspaceThenABadControlFileOnceEach) {
   d.pass(2);
   EXPECT_FALSE(d.state().dirty);
   EXPECT_EQ(d.state().notices.size(), 2u);
+}
+
+// A data file that stands there but cannot be read is said on the screen, and no save of the
+// window writes over it (an input/output error, injected through the platform layer).
+TEST(NewAppState, AFileThatCannotBeReadIsShownAndNotSavedOver) {
+  for (const char* file : {"workspace.json", "control.json"}) {
+    SCOPED_TRACE(file);
+    UiDriver d;
+    seed(d, [](Workspace& w) { w.name = "Kept"; });
+    Control control = default_control();
+    control.contract.decisions.push_back(Decision{"d1", "Which region?", "EU", 5});
+    ASSERT_TRUE(write_control_file(d.folder(), control));
+    const std::string before = d.read_file(file);
+    platform::fail_data_reads_for_test(file, EIO);
+    d.start().pass(2);
+    // The cause follows in the system's words.
+    const std::string said = std::string(file) + " cannot be read: ";
+    EXPECT_FALSE(d.texts_containing(said).empty());
+    d.state().dirty = true;
+    d.state().control.contract.summary = "typed while it could not be read";
+    d.pass(2);
+    save_all(d.state());
+    platform::fail_data_reads_for_test(file, 0);
+    EXPECT_EQ(d.read_file(file), before);
+    for (const auto& e : std::filesystem::directory_iterator(d.folder())) {
+      EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+    }
+  }
 }
 
 // What the start set aside shows on the screen the window opens on, whichever it is, until the

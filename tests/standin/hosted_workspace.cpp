@@ -47,6 +47,11 @@ void HostedWorkspace::answer(std::string method, std::string target, Reply reply
   fixed_[{std::move(method), std::move(target)}] = std::move(reply);
 }
 
+void HostedWorkspace::forget_answer(const std::string& method, const std::string& target) {
+  std::lock_guard<std::mutex> lock(mu_);
+  fixed_.erase({method, target});
+}
+
 void HostedWorkspace::set_hook(Hook hook) {
   std::lock_guard<std::mutex> lock(mu_);
   hook_ = std::move(hook);

@@ -35,6 +35,8 @@ class HostedWorkspace {
   void set_run_answer(std::string json);
   // This answer for "METHOD target", after the token check.
   void answer(std::string method, std::string target, Reply reply);
+  // Drops the fixed answer for "METHOD target": the route answers as it would without it.
+  void forget_answer(const std::string& method, const std::string& target);
 
   // Asked first for every request that passed the token check and has no fixed answer; an
   // answer it gives is sent instead of the built-in one. Called without the lock held, so it may

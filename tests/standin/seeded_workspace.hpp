@@ -58,6 +58,7 @@ class SeededWorkspace {
   void answer(std::string method, std::string target, Reply reply) {
     hosted_.answer(std::move(method), std::move(target), std::move(reply));
   }
+  void forget_answer(const std::string& method, const std::string& target) { hosted_.forget_answer(method, target); }
 
   // Someone else edits the contract of `project`: its revision goes up by one; the new revision.
   std::uint64_t bump(std::string_view project = kSeedProject);

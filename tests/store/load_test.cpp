@@ -85,22 +85,27 @@ TEST(LoadWorkspace, AFileThatCannotBeSetAsideIsNeverWrittenOver) {
   EXPECT_NE(store.notices[0].find("could not be set aside"), std::string::npos);
 }
 
-TEST(LoadWorkspace, AFileThatCannotBeReadIsMovedAside) {
+// What cannot be read is nobody's to replace: it stays where it is, and the load says why.
+TEST(LoadWorkspace, AFileThatCannotBeReadIsLeftWhereItIs) {
   testing::TempFolder dir;
   WorkspaceStore store{dir.path()};
   store.clock = [] { return std::int64_t{42}; };
   fs::create_directories(dir.path() / "workspace.json" / "inside");  // read fails: a folder
   Workspace w = load_workspace(store);
-  EXPECT_EQ(w.name, "Orvelant Lab");
-  const fs::path aside = dir.path() / "workspace.corrupt-42.json";
-  EXPECT_TRUE(fs::exists(aside / "inside"));
-  ASSERT_EQ(store.notices.size(), 1u);
-  EXPECT_EQ(store.notices[0].rfind("workspace.json did not parse (Is a directory (os error 21)); kept it at " +
-                                       aside.string(),
-                                   0),
-            0u)
-      << store.notices[0];
-  EXPECT_TRUE(read_workspace_json(dir.read("workspace.json")));
+  EXPECT_EQ(w.name, "Orvelant Lab");  // a stand-in, which nothing saves
+  ASSERT_TRUE(store.unreadable);
+  // The cause in the system's words: "is a directory" here, "permission denied" on Windows.
+  const std::string said = "workspace.json cannot be read: ";
+  EXPECT_EQ(store.unreadable->rfind(said, 0), 0u) << *store.unreadable;
+  EXPECT_TRUE(store.notices.empty());
+  EXPECT_TRUE(fs::exists(dir.path() / "workspace.json" / "inside"));
+  EXPECT_FALSE(fs::exists(dir.path() / "workspace.corrupt-42.json"));
+  EXPECT_FALSE(fs::exists(dir.path() / "workspace.json.bak"));
+  Workspace edited = w;
+  const SaveOutcome saved = save_workspace(store, edited, w);
+  EXPECT_FALSE(saved.written);
+  EXPECT_EQ(saved.error, *store.unreadable + "; it was not written over");
+  EXPECT_TRUE(fs::exists(dir.path() / "workspace.json" / "inside"));
 }
 
 TEST(LoadWorkspace, OldFilesAreMigratedInMemoryOnly) {

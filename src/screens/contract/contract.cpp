@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "control/unsent.hpp"
 #include "control/actions.hpp"
 #include "control/contract.hpp"
 #include "control/control_file.hpp"
@@ -278,8 +279,11 @@ void save_contract(AppState& state, Ui& ui) {
       state.contract.contract_error = pushed.error();
       return;
     }
+    mark_contract_sent(state.control, draft);
     adopt_snapshot(state, *pushed, std::string("contract saved to the workspace"));
   } else {
+    // Decisions recorded here wait for the next push.
+    mark_new_decisions(state.control, state.control.contract, draft);
     state.control.contract = draft;
     state.control.contract.updatedAt = std::max<std::int64_t>(0, ui.shell().clock().wall_ms());
     state.control.contract.updatedBy = "this machine";
