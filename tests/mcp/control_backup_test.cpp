@@ -48,9 +48,13 @@ TEST_F(ControlBackupTest, ACutFileComesBackFromItsBackup) {
     fs::resize_file(live, fs::file_size(live) * percent / 100);
     const ToolOutcome o = call("record_decision", {{"question", round + "after"}, {"answer", "a"}});
     ASSERT_FALSE(o.isError) << o.text;
-    EXPECT_NE(o.text.find("control.json did not parse ("), std::string::npos) << o.text;
-    EXPECT_NE(o.text.find("; kept it at "), std::string::npos) << o.text;
-    EXPECT_NE(o.text.find("restored the last backup, control.json.bak"), std::string::npos) << o.text;
+    // The notice stands beside the answer, which stays the tool's own JSON.
+    EXPECT_TRUE(json::parse_value(o.text)) << o.text;
+    std::string said;
+    for (const std::string& line : o.notices) said += line + "\n";
+    EXPECT_NE(said.find("control.json did not parse ("), std::string::npos) << said;
+    EXPECT_NE(said.find("; kept it at "), std::string::npos) << said;
+    EXPECT_NE(said.find("restored the last backup, control.json.bak"), std::string::npos) << said;
 
     // Nine of the ten (the tenth lives only in the cut file, kept aside) and the new one.
     const Control now = load_control(dir.path()).control;

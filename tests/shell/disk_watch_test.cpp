@@ -36,7 +36,10 @@ struct Agent {
   std::string call(const std::string& name, json::Value args) {
     const json::Value r = call_tool(server, 1, name, args);
     EXPECT_FALSE(r.at("result").at("isError").get<bool>()) << name << ": " << r.dump();
-    return r.at("result").at("content").at(0).at("text").get<std::string>();
+    // The tool's text, then what the call had to say beside it (a restore, a set-aside).
+    std::string text;
+    for (const json::Value& item : r.at("result").at("content")) text += item.at("text").get<std::string>() + "\n";
+    return text;
   }
 };
 
