@@ -156,6 +156,34 @@ class ScreensAndPrompts(unittest.TestCase):
             app.find("back")
             app.screenshot("keys_cell_page_1024")
 
+            # The pages of cells share one offset, which goes back to the top for another cell:
+            # a long page turned down with the wheel, then another long page from the search.
+            def open_from_search(name):
+                app.key("Escape")
+                self.at_top(app, "catalogue")
+                app.key("slash")
+                app.key("ctrl+a")
+                app.type(name)
+                # The row, below the search field that holds the same words.
+                field = app.find(name)
+                _, _, w, h = app.geometry()
+                row = gui.wait_for(lambda: next((t for t in app.texts() if t.text == name and t.y0 > field.y1
+                                                 and t.in_view(w, h)), None), what=f"the row of {name}")
+                app.click(*row.center)
+                app.find("back", in_view=False)
+                app.let_pass(2)
+                return app.find(name, in_view=False), app.find("back", in_view=False)
+
+            first, back = open_from_search("Completion Gate")
+            self.assertTrue(app.shows("back") and app.shows("Completion Gate"), "a cell's page at its top")
+            app.wheel(w // 2, 500, 10)
+            app.let_pass(2)
+            self.assertFalse(app.shows("back") or app.shows("Completion Gate"), "the long page turned down")
+            second, second_back = open_from_search("Blocked-Path Finder")
+            self.assertEqual((second.y0, second_back.y0), (first.y0, back.y0), "the next cell opens at its top")
+            app.find(spaced("doctrine"), in_view=False)
+            app.screenshot("keys_next_cell_page_top_1024")
+
         gui.run_window((1024, 768), ["--screen", "overview"], steps)
 
 
