@@ -292,10 +292,17 @@ Result<Response> send(const Request& request, const Options& options) {
   return send_through(curl->get(), request, options);
 }
 
-// The handle's own connection cache is the pool: a reset between requests keeps it.
+// The handle's own connection cache is the pool: a reset between requests keeps it. The handle is
+// held by its plain pointer: the deleter's type is local to this file, the pool's is not.
 struct Client::Pool {
   std::mutex busy;
-  EasyPtr handle;
+  CURL* handle = nullptr;
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  ~Pool() {
+    if (handle) lib().easy_cleanup(handle);
+  }
 };
 
 Client::Client(Options settings) : options(std::move(settings)), pool_(std::make_unique<Pool>()) {}
@@ -318,9 +325,9 @@ Result<Response> Client::send(const Request& request) const {
   if (!pool_->handle) {
     auto made = new_handle();
     if (!made) return std::move(made).take_error();
-    pool_->handle = std::move(*made);
+    pool_->handle = made->release();
   }
-  return send_through(pool_->handle.get(), request, options);
+  return send_through(pool_->handle, request, options);
 }
 
 }  // namespace orv::http
