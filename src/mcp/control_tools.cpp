@@ -417,21 +417,29 @@ json::Value pipelines_view(const Control& control) {
 
 }  // namespace
 
-std::optional<ToolOutcome> control_tool(McpServer& server, const std::string& name, const json::Value& args,
-                                        std::int64_t now) {
-  if (name == "get_project_context") return get_project_context(server);
-  if (name == "project_contract") return project_contract(server, args, now);
-  if (name == "record_decision") return record_decision(server, args, now);
-  if (name == "list_integrations") return pretty(integrations_view(load(server), /*with_connected=*/true));
-  if (name == "request_integration") return request_integration(server, args, now);
-  if (name == "list_pipelines") return list_pipelines(server);
-  if (name == "list_pipeline_runs") return list_pipeline_runs(server, args);
-  if (name == "run_pipeline") return run_pipeline(server, args);
-  if (name == "list_approvals") return list_approvals(server);
-  if (name == "request_approval") return request_approval(server, args, now);
-  if (name == "list_schedules") return list_schedules(server);
-  return std::nullopt;
-}
+namespace {
+
+constexpr ToolRow kControlTools[] = {
+    {"get_project_context", [](const ToolCall& c) -> ToolOutcome { return get_project_context(c.server); }},
+    {"project_contract", [](const ToolCall& c) -> ToolOutcome { return project_contract(c.server, c.args, c.now); }},
+    {"record_decision", [](const ToolCall& c) -> ToolOutcome { return record_decision(c.server, c.args, c.now); }},
+    {"list_integrations",
+     [](const ToolCall& c) -> ToolOutcome {
+       return pretty(integrations_view(load(c.server), /*with_connected=*/true));
+     }},
+    {"request_integration",
+     [](const ToolCall& c) -> ToolOutcome { return request_integration(c.server, c.args, c.now); }},
+    {"list_pipelines", [](const ToolCall& c) -> ToolOutcome { return list_pipelines(c.server); }},
+    {"list_pipeline_runs", [](const ToolCall& c) -> ToolOutcome { return list_pipeline_runs(c.server, c.args); }},
+    {"run_pipeline", [](const ToolCall& c) -> ToolOutcome { return run_pipeline(c.server, c.args); }},
+    {"list_approvals", [](const ToolCall& c) -> ToolOutcome { return list_approvals(c.server); }},
+    {"request_approval", [](const ToolCall& c) -> ToolOutcome { return request_approval(c.server, c.args, c.now); }},
+    {"list_schedules", [](const ToolCall& c) -> ToolOutcome { return list_schedules(c.server); }},
+};
+
+}  // namespace
+
+std::span<const ToolRow> control_tools() { return kControlTools; }
 
 std::string control_resource_text(McpServer& server, std::string_view uri) {
   const Control control = load(server);
