@@ -1,4 +1,5 @@
 #include "platform/http.hpp"
+#include "platform/http_pool.hpp"
 
 #include "platform/curl_library.hpp"
 
@@ -292,42 +293,14 @@ Result<Response> send(const Request& request, const Options& options) {
   return send_through(curl->get(), request, options);
 }
 
-// The handle's own connection cache is the pool: a reset between requests keeps it. The handle is
-// held by its plain pointer: the deleter's type is local to this file, the pool's is not.
-struct Client::Pool {
-  std::mutex busy;
-  CURL* handle = nullptr;
-  Pool() = default;
-  Pool(const Pool&) = delete;
-  Pool& operator=(const Pool&) = delete;
-  ~Pool() {
-    if (handle) lib().easy_cleanup(handle);
-  }
-};
-
-Client::Client(Options settings) : options(std::move(settings)), pool_(std::make_unique<Pool>()) {}
-Client::Client(const Client& other) : options(other.options), pool_(std::make_unique<Pool>()) {}
-Client& Client::operator=(const Client& other) {
-  if (this != &other) {
-    options = other.options;
-    pool_ = std::make_unique<Pool>();
-  }
-  return *this;
-}
-Client::Client(Client&&) noexcept = default;
-Client& Client::operator=(Client&&) noexcept = default;
-Client::~Client() = default;
-
-Result<Response> Client::send(const Request& request) const {
-  ORV_TRY(rules::check_request(request));
-  if (!pool_) pool_ = std::make_unique<Pool>();  // moved from
-  std::lock_guard lock(pool_->busy);
-  if (!pool_->handle) {
+// The handle's own connection cache is the pool: a reset between requests keeps it.
+Result<Response> Client::send_pooled(Pool& pool, const Request& request, const Options& options) {
+  if (!pool.connection) {
     auto made = new_handle();
     if (!made) return std::move(made).take_error();
-    pool_->handle = made->release();
+    pool.connection = std::shared_ptr<void>(made->release(), [](void* c) { lib().easy_cleanup(static_cast<CURL*>(c)); });
   }
-  return send_through(pool_->handle, request, options);
+  return send_through(static_cast<CURL*>(pool.connection.get()), request, options);
 }
 
 }  // namespace orv::http
