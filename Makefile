@@ -6,6 +6,8 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
+# ON: warnings are errors in the project's own targets (CI sets it).
+ORVELANT_WERROR ?= OFF
 
 .PHONY: run test deps build debug clean fuzz sanitize windows
 
@@ -15,7 +17,7 @@ deps:
 	@scripts/setup-deps >&2
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DORVELANT_WERROR=$(ORVELANT_WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) >&2
 
 run: build
@@ -52,7 +54,7 @@ windows: build
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows/toolchain.cmake \
 	  -DORVELANT_WINDOWS_DEPS="$$(JOBS=$(JOBS) scripts/windows-deps)" \
 	  -DORVELANT_WINDOWS_WINDOW_DEPS="$$(JOBS=$(JOBS) scripts/windows-deps --window)" \
-	  -DORVELANT_WINDOW=ON \
+	  -DORVELANT_WINDOW=ON -DORVELANT_WERROR=$(ORVELANT_WERROR) \
 	  -DORVELANT_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) >&2
 

@@ -44,7 +44,7 @@ target_include_directories(orv_imgui SYSTEM PUBLIC ${ORV_IMGUI_DIR} ${ORV_IMGUI_
   ${ORV_IMGUI_DIR}/misc/freetype ${PROJECT_SOURCE_DIR}/src/imgui)
 target_compile_definitions(orv_imgui PUBLIC IMGUI_USE_WCHAR32 "IMGUI_USER_CONFIG=\"orv_imconfig.h\""
   PRIVATE IMGUI_ENABLE_FREETYPE)
-target_compile_options(orv_imgui PRIVATE -w)
+target_compile_options(orv_imgui PRIVATE -w -Wno-error)
 # The toolkit's files are compiled one by one: its backends define the same names apart.
 set_target_properties(orv_imgui PROPERTIES UNITY_BUILD OFF)
 if(WIN32)

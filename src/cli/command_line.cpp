@@ -40,26 +40,15 @@ Screen find_start_screen(const std::vector<std::string>& args) {
 Screen parse_screen_name(std::string_view name) {
   if (name.empty()) return Screen::None;
   const std::string lower = ascii_lowered(name);
-  static constexpr std::pair<std::string_view, Screen> aliases[] = {
-      {"o", Screen::Overview},       {"home", Screen::Overview},          {"overview", Screen::Overview},
-      {"a", Screen::Workspace},      {"sync", Screen::Workspace},         {"account", Screen::Workspace},
-      {"workspace", Screen::Workspace},
-      {"t", Screen::Contract},       {"context", Screen::Contract},       {"contract", Screen::Contract},
-      {"i", Screen::Integrations},   {"integration", Screen::Integrations}, {"integrations", Screen::Integrations},
-      {"p", Screen::Pipelines},      {"pipeline", Screen::Pipelines},     {"pipelines", Screen::Pipelines},
-      {"v", Screen::Approvals},      {"approval", Screen::Approvals},     {"approvals", Screen::Approvals},
-      {"s", Screen::SkillHub},       {"hub", Screen::SkillHub},           {"skill", Screen::SkillHub},
-      {"skills", Screen::SkillHub},
-      {"g", Screen::Brain},          {"brain", Screen::Brain},            {"notes", Screen::Brain},
-      {"c", Screen::Collections},    {"packs", Screen::Collections},      {"collections", Screen::Collections},
-      {"w", Screen::Workbench},      {"work", Screen::Workbench},         {"workbench", Screen::Workbench},
-      {"r", Screen::Runs},           {"runs", Screen::Runs},              {"history", Screen::Runs},
-      {"m", Screen::Settings},       {"setting", Screen::Settings},       {"settings", Screen::Settings},
-      {"mcp", Screen::Connect},      {"connect", Screen::Connect},
-      {"l", Screen::Ovix},           {"ovix", Screen::Ovix},
-  };
-  for (const auto& [alias, screen] : aliases) {
-    if (alias == lower) return screen;
+  // A screen's key letter, or one of its aliases (kScreens).
+  for (const ScreenInfo& s : kScreens) {
+    if (lower.size() == 1 && s.letter != 0 && lower[0] == s.letter - 'A' + 'a') return s.screen;
+    std::string_view rest = s.aliases;
+    while (!rest.empty()) {
+      const std::size_t space = rest.find(' ');
+      if (rest.substr(0, space) == lower) return s.screen;
+      rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
+    }
   }
   return Screen::None;
 }

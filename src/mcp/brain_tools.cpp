@@ -179,20 +179,27 @@ Note write_note(Workspace& workspace, const std::optional<std::string>& id, std:
   return written;
 }
 
-std::optional<ToolOutcome> brain_tool(const std::string& name, const json::Value& args, Workspace& workspace,
-                                      std::int64_t now) {
-  if (name == "brain_search") return brain_search(args, workspace);
-  if (name == "brain_read") return brain_read(args, workspace);
-  if (name == "brain_write") return brain_write(args, workspace, now);
-  if (name == "brain_graph") {
-    // The notes as they stand now, shared, not copied: the answer is written after the save.
-    ToolOutcome graph = tool_ok("");
-    graph.write_text = [notes = workspace.notes](json::RecordWriter& w) { write_brain_json(w, notes, kPrettyAnswerMax); };
-    graph.graph_of = workspace.notes;
-    return graph;
-  }
-  if (name == "brain_tags") return tool_ok(to_pretty_json(tag_counts_json(workspace.notes)));
-  return std::nullopt;
-}
+namespace {
+
+constexpr ToolRow kBrainTools[] = {
+    {"brain_search", [](const ToolCall& c) -> ToolOutcome { return brain_search(c.args, c.workspace); }},
+    {"brain_read", [](const ToolCall& c) -> ToolOutcome { return brain_read(c.args, c.workspace); }},
+    {"brain_write", [](const ToolCall& c) -> ToolOutcome { return brain_write(c.args, c.workspace, c.now); }},
+    {"brain_graph",
+     [](const ToolCall& c) -> ToolOutcome {
+       // The notes as they stand now, shared, not copied: the answer is written after the save.
+       ToolOutcome graph = tool_ok("");
+       graph.write_text = [notes = c.workspace.notes](json::RecordWriter& w) {
+         write_brain_json(w, notes, kPrettyAnswerMax);
+       };
+       graph.graph_of = c.workspace.notes;
+       return graph;
+     }},
+    {"brain_tags", [](const ToolCall& c) -> ToolOutcome { return tool_ok(to_pretty_json(tag_counts_json(c.workspace.notes))); }},
+};
+
+}  // namespace
+
+std::span<const ToolRow> brain_tools() { return kBrainTools; }
 
 }  // namespace orv

@@ -97,34 +97,47 @@ std::vector<Pack> all_packs(const std::vector<Pack>& catalogue_packs, const std:
   return out;
 }
 
-std::optional<ToolOutcome> catalogue_tool(McpServer& server, const std::string& name, const json::Value& args,
-                                          Workspace& workspace) {
-  const CellCatalogue& cat = server.catalogue;
-  if (name == "search_skills") {
-    return tool_ok(to_pretty_json(
-        search_page(cat, args, workspace, string_arg(args, "query").value_or(""), string_arg(args, "category"))));
-  }
-  if (name == "list_skills_by_category") {
-    const auto category = string_arg(args, "category");
-    if (!category) return tool_error("category is required");
-    return tool_ok(to_pretty_json(search_page(cat, args, workspace, "", category)));
-  }
-  if (name == "list_categories") return tool_ok(to_pretty_json(family_summaries_json(cat)));
-  if (name == "list_collections") {
-    return tool_ok(to_pretty_json(pack_summaries_json(all_packs(cat.packs, workspace.customPacks), cat, workspace)));
-  }
-  if (name == "get_skill") {
-    const auto id = string_arg(args, "skillId");
-    if (!id) return tool_error("skillId is required");
-    const Cell* cell = find_cell(cat, *id);
-    if (!cell) return tool_error("No cell with id " + *id);
-    return tool_ok(to_pretty_json(cell_detail_json(cat, *cell, workspace)));
-  }
-  if (name == "presets") {
-    return tool_ok(to_pretty_json({{"doctrine", doctrine_lines_json()}, {"presets", preset_entries_json(cat, workspace)}}));
-  }
-  if (name == "workspace_manifest") return tool_ok(build_workspace_manifest(cat, workspace));
-  return std::nullopt;
-}
+namespace {
+
+constexpr ToolRow kCatalogueTools[] = {
+    {"search_skills",
+     [](const ToolCall& c) -> ToolOutcome {
+       return tool_ok(to_pretty_json(search_page(c.server.catalogue, c.args, c.workspace,
+                                                 string_arg(c.args, "query").value_or(""),
+                                                 string_arg(c.args, "category"))));
+     }},
+    {"list_skills_by_category",
+     [](const ToolCall& c) -> ToolOutcome {
+       const auto category = string_arg(c.args, "category");
+       if (!category) return tool_error("category is required");
+       return tool_ok(to_pretty_json(search_page(c.server.catalogue, c.args, c.workspace, "", category)));
+     }},
+    {"list_categories",
+     [](const ToolCall& c) -> ToolOutcome { return tool_ok(to_pretty_json(family_summaries_json(c.server.catalogue))); }},
+    {"list_collections",
+     [](const ToolCall& c) -> ToolOutcome {
+       const CellCatalogue& cat = c.server.catalogue;
+       return tool_ok(to_pretty_json(pack_summaries_json(all_packs(cat.packs, c.workspace.customPacks), cat, c.workspace)));
+     }},
+    {"get_skill",
+     [](const ToolCall& c) -> ToolOutcome {
+       const auto id = string_arg(c.args, "skillId");
+       if (!id) return tool_error("skillId is required");
+       const Cell* cell = find_cell(c.server.catalogue, *id);
+       if (!cell) return tool_error("No cell with id " + *id);
+       return tool_ok(to_pretty_json(cell_detail_json(c.server.catalogue, *cell, c.workspace)));
+     }},
+    {"presets",
+     [](const ToolCall& c) -> ToolOutcome {
+       return tool_ok(to_pretty_json(
+           {{"doctrine", doctrine_lines_json()}, {"presets", preset_entries_json(c.server.catalogue, c.workspace)}}));
+     }},
+    {"workspace_manifest",
+     [](const ToolCall& c) -> ToolOutcome { return tool_ok(build_workspace_manifest(c.server.catalogue, c.workspace)); }},
+};
+
+}  // namespace
+
+std::span<const ToolRow> catalogue_tools() { return kCatalogueTools; }
 
 }  // namespace orv

@@ -459,28 +459,75 @@ json::Value pipelines_view(const Control& control) {
 
 }  // namespace
 
-std::optional<ToolOutcome> control_tool(McpServer& server, const std::string& name, const json::Value& args,
-                                        std::int64_t now) {
-  static constexpr std::string_view kTools[] = {
-      "get_project_context", "project_contract", "record_decision", "list_integrations",
-      "request_integration", "list_pipelines",   "list_pipeline_runs", "run_pipeline",
-      "list_approvals",      "request_approval", "list_schedules"};
-  if (std::find(std::begin(kTools), std::end(kTools), name) == std::end(kTools)) return std::nullopt;
-  // A cache that cannot be read is neither shown as empty nor written over.
-  if (auto unreadable = control_unreadable(server)) return tool_error(*unreadable);
-  if (name == "get_project_context") return get_project_context(server);
-  if (name == "project_contract") return project_contract(server, args, now);
-  if (name == "record_decision") return record_decision(server, args, now);
-  if (name == "list_integrations") return pretty(integrations_view(load(server), /*with_connected=*/true));
-  if (name == "request_integration") return request_integration(server, args, now);
-  if (name == "list_pipelines") return list_pipelines(server);
-  if (name == "list_pipeline_runs") return list_pipeline_runs(server, args);
-  if (name == "run_pipeline") return run_pipeline(server, args);
-  if (name == "list_approvals") return list_approvals(server);
-  if (name == "request_approval") return request_approval(server, args, now);
-  if (name == "list_schedules") return list_schedules(server);
+namespace {
+
+// A cache that cannot be read is neither shown as empty nor written over.
+std::optional<ToolOutcome> unreadable_refusal(const ToolCall& c) {
+  if (auto unreadable = control_unreadable(c.server)) return tool_error(*unreadable);
   return std::nullopt;
 }
+
+constexpr ToolRow kControlTools[] = {
+    {"get_project_context",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return get_project_context(c.server);
+     }},
+    {"project_contract",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return project_contract(c.server, c.args, c.now);
+     }},
+    {"record_decision",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return record_decision(c.server, c.args, c.now);
+     }},
+    {"list_integrations",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return pretty(integrations_view(load(c.server), /*with_connected=*/true));
+     }},
+    {"request_integration",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return request_integration(c.server, c.args, c.now);
+     }},
+    {"list_pipelines",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return list_pipelines(c.server);
+     }},
+    {"list_pipeline_runs",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return list_pipeline_runs(c.server, c.args);
+     }},
+    {"run_pipeline",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return run_pipeline(c.server, c.args);
+     }},
+    {"list_approvals",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return list_approvals(c.server);
+     }},
+    {"request_approval",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return request_approval(c.server, c.args, c.now);
+     }},
+    {"list_schedules",
+     [](const ToolCall& c) -> ToolOutcome {
+       if (auto refused = unreadable_refusal(c)) return std::move(*refused);
+       return list_schedules(c.server);
+     }},
+};
+
+}  // namespace
+
+std::span<const ToolRow> control_tools() { return kControlTools; }
 
 std::optional<std::string> control_unreadable(McpServer& server) {
   const LoadedControl& loaded = current(server);

@@ -109,11 +109,16 @@ ToolOutcome route_task(McpServer& server, const json::Value& args, Workspace& w,
 
 }  // namespace
 
-std::optional<ToolOutcome> routing_tool(McpServer& server, const std::string& name, const json::Value& args,
-                                        Workspace& workspace, std::int64_t now) {
-  if (name == "recommend_skills") return recommend_skills(server.catalogue, args, workspace);
-  if (name == "route_task") return route_task(server, args, workspace, now);
-  return std::nullopt;
-}
+namespace {
+
+constexpr ToolRow kRoutingTools[] = {
+    {"recommend_skills",
+     [](const ToolCall& c) -> ToolOutcome { return recommend_skills(c.server.catalogue, c.args, c.workspace); }},
+    {"route_task", [](const ToolCall& c) -> ToolOutcome { return route_task(c.server, c.args, c.workspace, c.now); }},
+};
+
+}  // namespace
+
+std::span<const ToolRow> routing_tools() { return kRoutingTools; }
 
 }  // namespace orv

@@ -47,52 +47,63 @@ json::Value run_json(const Run& r) {
 
 }  // namespace
 
-std::optional<ToolOutcome> selection_tool(McpServer& server, const std::string& name, const json::Value& args,
-                                          Workspace& workspace, std::int64_t now) {
-  const CellCatalogue& cat = server.catalogue;
-  if (name == "install_skill") {
-    const auto id = string_arg(args, "skillId");
-    if (!id) return tool_error("skillId is required");
-    if (!find_cell(cat, *id)) return tool_error("No cell with id " + *id);
-    if (is_installed(workspace.installed, *id)) return tool_ok(*id + " is already selected in this workspace.");
-    install_cell(workspace, *id, now);
-    return tool_ok(*id + " installed. It is active in this workspace and may be run.");
-  }
-  if (name == "uninstall_skill") {
-    const auto id = string_arg(args, "skillId");
-    if (!id) return tool_error("skillId is required");
-    if (is_preset(cat, *id)) {
-      return tool_error(*id + " is a preset. Mute it in Settings \xE2\x86\x92 Presets instead of uninstalling it.");
-    }
-    if (uninstall_cell(workspace, *id)) return tool_ok(*id + " is no longer installed.");
-    return tool_error(*id + " is not installed in this workspace.");
-  }
-  if (name == "run_skill") {
-    const auto id = string_arg(args, "skillId");
-    if (!id) return tool_error("skillId is required");
-    const std::string prompt = string_arg(args, "prompt").value_or("");
-    const Cell* cell = find_cell(cat, *id);
-    if (!cell) return tool_error("No cell with id " + *id);
-    if (!is_selected_cell(cat.presets, workspace, *id)) {
-      return tool_error(*id + " is not active in this workspace. Call install_skill first.");
-    }
-    return tool_ok(run_skill_text(cat.presets, *cell, prompt));
-  }
-  if (name == "list_runs") {
-    const std::uint64_t limit = count_arg(args, "limit", 20, 200);
-    const std::uint64_t offset = count_arg(args, "offset", 0, 100000);
-    json::Value items = json::Value::array();
-    for (std::uint64_t k = offset; k < workspace.runs.size() && items.size() < limit; ++k) {
-      items.push_back(run_json(workspace.runs[k]));
-    }
-    const std::uint64_t returned = items.size();
-    return tool_ok(to_pretty_json({{"hasMore", offset + returned < workspace.runs.size()},
-                                   {"items", std::move(items)},
-                                   {"offset", offset},
-                                   {"returned", returned},
-                                   {"total", workspace.runs.size()}}));
-  }
-  return std::nullopt;
+namespace {
+
+ToolOutcome install_skill(const ToolCall& c) {
+  const auto id = string_arg(c.args, "skillId");
+  if (!id) return tool_error("skillId is required");
+  if (!find_cell(c.server.catalogue, *id)) return tool_error("No cell with id " + *id);
+  if (is_installed(c.workspace.installed, *id)) return tool_ok(*id + " is already selected in this workspace.");
+  install_cell(c.workspace, *id, c.now);
+  return tool_ok(*id + " installed. It is active in this workspace and may be run.");
 }
+
+ToolOutcome uninstall_skill(const ToolCall& c) {
+  const auto id = string_arg(c.args, "skillId");
+  if (!id) return tool_error("skillId is required");
+  if (is_preset(c.server.catalogue, *id)) {
+    return tool_error(*id + " is a preset. Mute it in Settings \xE2\x86\x92 Presets instead of uninstalling it.");
+  }
+  if (uninstall_cell(c.workspace, *id)) return tool_ok(*id + " is no longer installed.");
+  return tool_error(*id + " is not installed in this workspace.");
+}
+
+ToolOutcome run_skill(const ToolCall& c) {
+  const CellCatalogue& cat = c.server.catalogue;
+  const auto id = string_arg(c.args, "skillId");
+  if (!id) return tool_error("skillId is required");
+  const std::string prompt = string_arg(c.args, "prompt").value_or("");
+  const Cell* cell = find_cell(cat, *id);
+  if (!cell) return tool_error("No cell with id " + *id);
+  if (!is_selected_cell(cat.presets, c.workspace, *id)) {
+    return tool_error(*id + " is not active in this workspace. Call install_skill first.");
+  }
+  return tool_ok(run_skill_text(cat.presets, *cell, prompt));
+}
+
+ToolOutcome list_runs(const ToolCall& c) {
+  const std::vector<Run>& runs = c.workspace.runs;
+  const std::uint64_t limit = count_arg(c.args, "limit", 20, 200);
+  const std::uint64_t offset = count_arg(c.args, "offset", 0, 100000);
+  json::Value items = json::Value::array();
+  for (std::uint64_t k = offset; k < runs.size() && items.size() < limit; ++k) items.push_back(run_json(runs[k]));
+  const std::uint64_t returned = items.size();
+  return tool_ok(to_pretty_json({{"hasMore", offset + returned < runs.size()},
+                                 {"items", std::move(items)},
+                                 {"offset", offset},
+                                 {"returned", returned},
+                                 {"total", runs.size()}}));
+}
+
+constexpr ToolRow kSelectionTools[] = {
+    {"install_skill", install_skill},
+    {"uninstall_skill", uninstall_skill},
+    {"run_skill", run_skill},
+    {"list_runs", list_runs},
+};
+
+}  // namespace
+
+std::span<const ToolRow> selection_tools() { return kSelectionTools; }
 
 }  // namespace orv

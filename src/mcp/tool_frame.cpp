@@ -85,13 +85,23 @@ ToolOutcome tool_warned(json::Value answer) {
   return outcome;
 }
 
+const std::vector<ToolRow>& tool_table() {
+  static const std::vector<ToolRow> table = [] {
+    std::vector<ToolRow> all;
+    for (auto family : {catalogue_tools, selection_tools, routing_tools, brain_tools, control_tools}) {
+      const std::span<const ToolRow> rows = family();
+      all.insert(all.end(), rows.begin(), rows.end());
+    }
+    return all;
+  }();
+  return table;
+}
+
 ToolOutcome dispatch_tool(McpServer& server, const std::string& name, const json::Value& arguments,
                           Workspace& workspace, std::int64_t now) {
-  if (auto o = catalogue_tool(server, name, arguments, workspace)) return std::move(*o);
-  if (auto o = selection_tool(server, name, arguments, workspace, now)) return std::move(*o);
-  if (auto o = routing_tool(server, name, arguments, workspace, now)) return std::move(*o);
-  if (auto o = brain_tool(name, arguments, workspace, now)) return std::move(*o);
-  if (auto o = control_tool(server, name, arguments, now)) return std::move(*o);
+  for (const ToolRow& tool : tool_table()) {
+    if (tool.name == name) return tool.handler(ToolCall{server, arguments, workspace, now});
+  }
   return tool_error("Unknown tool: " + name);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,17 +103,26 @@ inline constexpr std::size_t kPrettyAnswerMax = 8 * 1024 * 1024;
 std::string to_pretty_json(const json::Value& value);
 std::string to_compact_json(const json::Value& value);
 
-// Tool families, each in its own file.
-std::optional<ToolOutcome> catalogue_tool(McpServer& server, const std::string& name, const json::Value& args,
-                                          Workspace& workspace);
-std::optional<ToolOutcome> selection_tool(McpServer& server, const std::string& name, const json::Value& args,
-                                          Workspace& workspace, std::int64_t now);
-std::optional<ToolOutcome> routing_tool(McpServer& server, const std::string& name, const json::Value& args,
-                                        Workspace& workspace, std::int64_t now);
-std::optional<ToolOutcome> brain_tool(const std::string& name, const json::Value& args, Workspace& workspace,
-                                      std::int64_t now);
-std::optional<ToolOutcome> control_tool(McpServer& server, const std::string& name, const json::Value& args,
-                                        std::int64_t now);
+// One tool call's inputs, as every handler takes them.
+struct ToolCall {
+  McpServer& server;
+  const json::Value& args;
+  Workspace& workspace;
+  std::int64_t now;
+};
+using ToolHandler = ToolOutcome (*)(const ToolCall& call);
+struct ToolRow {
+  std::string_view name;  // as data/tools.json defines it
+  ToolHandler handler;
+};
+// The tool families' tables, each in its own file.
+std::span<const ToolRow> catalogue_tools();
+std::span<const ToolRow> selection_tools();
+std::span<const ToolRow> routing_tools();
+std::span<const ToolRow> brain_tools();
+std::span<const ToolRow> control_tools();
+// Every family's rows, in that order.
+const std::vector<ToolRow>& tool_table();
 // The text of one of the three resources over the cached hosted workspace.
 std::string control_resource_text(McpServer& server, std::string_view uri);
 // Why control.json cannot be read, when it stands there and cannot: the answer of every tool and

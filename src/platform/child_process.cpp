@@ -89,8 +89,10 @@ bool process_group_running(pid_t pgid) {
   char path[64];
   char stat[512];
   while (const dirent* e = ::readdir(proc)) {
-    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    std::snprintf(path, sizeof path, "/proc/%s/stat", e->d_name);
+    // Only a process's folder: digits, few enough to fit the path.
+    const std::size_t digits = std::strspn(e->d_name, "0123456789");
+    if (digits == 0 || digits > 20 || e->d_name[digits] != '\0') continue;
+    std::snprintf(path, sizeof path, "/proc/%.20s/stat", e->d_name);
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
     const ssize_t n = ::read(fd, stat, sizeof stat - 1);

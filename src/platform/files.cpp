@@ -1,4 +1,5 @@
 #include "platform/files.hpp"
+#include "platform/files_shared.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -167,37 +168,10 @@ Result<Comparison> file_holds(const fs::path& path, std::string_view expected) {
   Comparison out;
   out.identity = identity_of(st);
   if (static_cast<std::int64_t>(expected.size()) != out.identity.size) return out;
-  std::string chunk(std::min<std::size_t>(expected.size() + 1, 1 << 18), '\0');
-  std::size_t at = 0;
-  out.same = true;
-  while (true) {
-    std::size_t got = 0;
-    ORV_TRY(fill(fd, chunk, got));
-    if (got > expected.size() - at || std::memcmp(chunk.data(), expected.data() + at, got) != 0) {
-      out.same = false;
-      break;
-    }
-    at += got;
-    if (got < chunk.size()) break;  // the end of the file
-  }
-  out.same = out.same && at == expected.size();
+  auto same = reads_as(expected, [&](std::string& chunk, std::size_t& got) { return fill(fd, chunk, got); });
+  if (!same) return std::move(same).take_error();
+  out.same = *same;
   return out;
-}
-
-Result<fs::path> link_target(const fs::path& path) {
-  fs::path at = path;
-  // As many hops as the system itself follows before it calls a chain a loop.
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-    std::string to(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
-    if (n < 0) return fail(os_error_text(errno));
-    to.resize(static_cast<std::size_t>(n));
-    const fs::path next(to);
-    at = next.is_absolute() ? next : at.parent_path() / next;
-  }
-  return fail(os_error_text(ELOOP));
 }
 
 FileVersion version_of(const FileIdentity& identity, std::string_view bytes) {

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "platform/files.hpp"
+#include "platform/files_shared.hpp"
 #include "platform/process.hpp"
 #include "platform/windows_common.hpp"
 
@@ -204,33 +205,10 @@ Result<Comparison> file_holds(const fs::path& path, std::string_view expected) {
   if (!id) return last_error();
   out.identity = *id;
   if (static_cast<std::int64_t>(expected.size()) != out.identity.size) return out;
-  std::string chunk(std::min<std::size_t>(expected.size() + 1, 1 << 18), '\0');
-  std::size_t at = 0;
-  out.same = true;
-  while (true) {
-    std::size_t got = 0;
-    ORV_TRY(fill(h.get(), chunk, got));
-    if (got > expected.size() - at || std::memcmp(chunk.data(), expected.data() + at, got) != 0) {
-      out.same = false;
-      break;
-    }
-    at += got;
-    if (got < chunk.size()) break;  // the end of the file
-  }
-  out.same = out.same && at == expected.size();
+  auto same = reads_as(expected, [&](std::string& chunk, std::size_t& got) { return fill(h.get(), chunk, got); });
+  if (!same) return std::move(same).take_error();
+  out.same = *same;
   return out;
-}
-
-Result<fs::path> link_target(const fs::path& path) {
-  fs::path at = path;
-  for (int hop = 0; hop < 40; ++hop) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(at, ec)) || ec) return at;
-    const fs::path next = fs::read_symlink(at, ec);
-    if (ec) return fail(os_error_text(ec.value()));
-    at = next.is_absolute() ? next : at.parent_path() / next;
-  }
-  return fail(os_error_text(ERROR_CANT_RESOLVE_FILENAME));
 }
 
 namespace {

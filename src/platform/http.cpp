@@ -1,4 +1,5 @@
 #include "platform/http.hpp"
+#include "platform/http_pool.hpp"
 
 #include "platform/curl_library.hpp"
 
@@ -293,34 +294,13 @@ Result<Response> send(const Request& request, const Options& options) {
 }
 
 // The handle's own connection cache is the pool: a reset between requests keeps it.
-struct Client::Pool {
-  std::mutex busy;
-  EasyPtr handle;
-};
-
-Client::Client(Options settings) : options(std::move(settings)), pool_(std::make_unique<Pool>()) {}
-Client::Client(const Client& other) : options(other.options), pool_(std::make_unique<Pool>()) {}
-Client& Client::operator=(const Client& other) {
-  if (this != &other) {
-    options = other.options;
-    pool_ = std::make_unique<Pool>();
-  }
-  return *this;
-}
-Client::Client(Client&&) noexcept = default;
-Client& Client::operator=(Client&&) noexcept = default;
-Client::~Client() = default;
-
-Result<Response> Client::send(const Request& request) const {
-  ORV_TRY(rules::check_request(request));
-  if (!pool_) pool_ = std::make_unique<Pool>();  // moved from
-  std::lock_guard lock(pool_->busy);
-  if (!pool_->handle) {
+Result<Response> Client::send_pooled(Pool& pool, const Request& request, const Options& options) {
+  if (!pool.connection) {
     auto made = new_handle();
     if (!made) return std::move(made).take_error();
-    pool_->handle = std::move(*made);
+    pool.connection = std::shared_ptr<void>(made->release(), [](void* c) { lib().easy_cleanup(static_cast<CURL*>(c)); });
   }
-  return send_through(pool_->handle.get(), request, options);
+  return send_through(static_cast<CURL*>(pool.connection.get()), request, options);
 }
 
 }  // namespace orv::http

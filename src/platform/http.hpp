@@ -110,6 +110,8 @@ class Client {
 
  private:
   struct Pool;
+  // The system's half of `send`, with the pool's lock held.
+  static Result<Response> send_pooled(Pool& pool, const Request& request, const Options& options);
   // The connections are the client's own business, not part of what it is: a const client
   // sends, and its pool changes.
   mutable std::unique_ptr<Pool> pool_;

@@ -13,6 +13,7 @@
 
 #include "core/text.hpp"
 #include "platform/http.hpp"
+#include "platform/http_pool.hpp"
 #include "platform/http_rules.hpp"
 #include "platform/windows_common.hpp"
 
@@ -567,39 +568,17 @@ Result<Response> send(const Request& request, const Options& options) {
       /*keep=*/false, request, options);
 }
 
-struct Client::Pool {
-  std::mutex busy;
-  std::unique_ptr<Internet> session;
-  std::string agent;  // the one the session sends
-};
-
-Client::Client(Options settings) : options(std::move(settings)), pool_(std::make_unique<Pool>()) {}
-Client::Client(const Client& other) : options(other.options), pool_(std::make_unique<Pool>()) {}
-Client& Client::operator=(const Client& other) {
-  if (this != &other) {
-    options = other.options;
-    pool_ = std::make_unique<Pool>();
-  }
-  return *this;
-}
-Client::Client(Client&&) noexcept = default;
-Client& Client::operator=(Client&&) noexcept = default;
-Client::~Client() = default;
-
-Result<Response> Client::send(const Request& request) const {
-  ORV_TRY(rules::check_request(request));
-  if (!pool_) pool_ = std::make_unique<Pool>();  // moved from
-  std::lock_guard lock(pool_->busy);
+Result<Response> Client::send_pooled(Pool& pool, const Request& request, const Options& options) {
   return send_through(
       [&](const std::string& agent) -> Result<HINTERNET> {
         // The agent is fixed when a session opens; another one needs a session of its own.
-        if (!pool_->session || pool_->agent != agent) {
+        if (!pool.connection || pool.agent != agent) {
           auto session = open_session(agent);
           if (!session) return std::move(session).take_error();
-          pool_->session = std::move(*session);
-          pool_->agent = agent;
+          pool.connection = std::shared_ptr<Internet>(std::move(*session));
+          pool.agent = agent;
         }
-        return pool_->session->get();
+        return static_cast<Internet*>(pool.connection.get())->get();
       },
       /*keep=*/true, request, options);
 }

@@ -50,13 +50,6 @@ std::filesystem::path strip_deleted_mark(const std::filesystem::path& link_targe
   return std::filesystem::path(text.substr(0, text.size() - kMark.size()));
 }
 
-std::optional<std::filesystem::path> working_folder() {
-  std::error_code ec;
-  auto p = std::filesystem::current_path(ec);
-  if (ec) return std::nullopt;
-  return p;
-}
-
 std::optional<std::filesystem::path> find_on_path(std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
   const char* path = std::getenv("PATH");

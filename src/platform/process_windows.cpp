@@ -61,13 +61,6 @@ std::optional<std::filesystem::path> executable_path() {
 // The system reads a running executable's path from its module, which has no deleted mark.
 std::filesystem::path strip_deleted_mark(const std::filesystem::path& link_target) { return link_target; }
 
-std::optional<std::filesystem::path> working_folder() {
-  std::error_code ec;
-  auto p = std::filesystem::current_path(ec);
-  if (ec) return std::nullopt;
-  return p;
-}
-
 std::optional<std::filesystem::path> find_on_path(std::string_view name) {
   if (name.empty() || name.find_first_of("/\\:") != std::string_view::npos) return std::nullopt;
   const std::string path = get_env("PATH").value_or(std::string());

@@ -1,5 +1,7 @@
 #include "screens/dispatcher.hpp"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "screens/approvals/approvals.hpp"
@@ -27,58 +29,56 @@ void prepare_screen(AppState& state) {
   if (state.screen == Screen::Overview) count_family_cells(state);
 }
 
-void draw_screen(AppState& state, Ui& ui) {
-  switch (state.screen) {
-    case Screen::Overview:
-      overview_screen(state, ui);
-      break;
-    case Screen::Workspace:
-      workspace_screen(state, ui);
-      break;
-    case Screen::Contract:
-      contract_screen(state, ui);
-      break;
-    case Screen::Integrations:
-      integrations_screen(state, ui);
-      break;
-    case Screen::Pipelines:
-      pipelines_screen(state, ui);
-      break;
-    case Screen::Approvals:
-      approvals_screen(state, ui);
-      break;
-    case Screen::SkillHub:
-      if (state.hub.selected_cell) {
-        const std::string id = *state.hub.selected_cell;
-        cell_detail(state, ui, id);
-      } else {
-        skill_hub_list(state, ui);
-      }
-      break;
-    case Screen::Brain:
-      brain_page(state, ui);
-      break;
-    case Screen::Collections:
-      collections_page(state, ui);
-      break;
-    case Screen::Workbench:
-      workbench_screen(state, ui);
-      break;
-    case Screen::Runs:
-      runs_page(state, ui);
-      break;
-    case Screen::Settings:
-      settings_screen(state, ui);
-      break;
-    case Screen::Connect:
-      connect_page(state, ui);
-      break;
-    case Screen::Ovix:
-      ovix_screen(state, ui);
-      break;
-    case Screen::None:
-      break;
+namespace {
+
+using DrawFn = void (*)(AppState&, Ui&);
+
+// The Skill Hub shows its list, or the cell picked from it.
+void skill_hub_screen(AppState& state, Ui& ui) {
+  if (state.hub.selected_cell) {
+    const std::string id = *state.hub.selected_cell;
+    cell_detail(state, ui, id);
+  } else {
+    skill_hub_list(state, ui);
   }
+}
+
+struct DrawRow {
+  Screen screen;
+  DrawFn draw;
+};
+
+// Each screen's draw function, in the order of the screen table (shell/screen.hpp).
+constexpr std::array<DrawRow, kScreenCount> kDraw = {{
+    {Screen::Overview, overview_screen},
+    {Screen::Workspace, workspace_screen},
+    {Screen::Contract, contract_screen},
+    {Screen::Integrations, integrations_screen},
+    {Screen::Pipelines, pipelines_screen},
+    {Screen::Approvals, approvals_screen},
+    {Screen::SkillHub, skill_hub_screen},
+    {Screen::Brain, brain_page},
+    {Screen::Collections, collections_page},
+    {Screen::Workbench, workbench_screen},
+    {Screen::Runs, runs_page},
+    {Screen::Settings, settings_screen},
+    {Screen::Connect, connect_page},
+    {Screen::Ovix, ovix_screen},
+}};
+
+constexpr bool every_screen_drawn() {
+  for (std::size_t i = 0; i < kDraw.size(); ++i) {
+    if (kDraw[i].screen != kScreens[i].screen || kDraw[i].draw == nullptr) return false;
+  }
+  return true;
+}
+static_assert(every_screen_drawn(), "kDraw: row i must be kScreens[i]'s screen, with a draw function");
+
+}  // namespace
+
+void draw_screen(AppState& state, Ui& ui) {
+  const auto i = static_cast<std::size_t>(state.screen);
+  if (i < kDraw.size()) kDraw[i].draw(state, ui);
   // The idea graph's layout works only while the Brain shows it; elsewhere a run waits where it is.
   if (state.screen != Screen::Brain && state.brain.graph_cache) state.brain.graph_cache->pause();
 }

@@ -237,7 +237,9 @@ class FontPlan {
 
   void ensure_chains() {
     if (!chains_[0].empty()) return;
-    FT_Init_FreeType(&library_);
+    // Without FreeType no face opens: every source then draws nothing, and the atlas keeps only
+    // the toolkit's own font.
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     const int inter = add_embedded("inter"), italic = add_embedded("inter-italic");
     const int jet = add_embedded("jetbrains-mono"), dejavu = add_embedded("dejavu-sans");
     const int dejavu_mono = add_embedded("dejavu-sans-mono");
@@ -303,9 +305,7 @@ class FontPlan {
 
 FontAtlas::FontAtlas() : atlas_(std::make_unique<ImFontAtlas>()) {}
 
-FontAtlas::FontAtlas(std::unique_ptr<ImFontAtlas> built) : atlas_(std::move(built)) {
-  for (ImFontConfig& cfg : atlas_->ConfigData) cfg.FontDataOwnedByAtlas = false;
-}
+FontAtlas::FontAtlas(std::unique_ptr<ImFontAtlas> built) : atlas_(std::move(built)) {}
 
 FontAtlas::~FontAtlas() = default;
 
@@ -471,8 +471,9 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<F
     ImFont* font = nullptr;
     auto add_source = [&](int s, const std::vector<char32_t>& pts) {
       ImFontConfig cfg;
-      // An atlas that does not own the data copies it, megabytes per size; this one reads the
-      // bytes in place (and never frees them, see FontAtlas).
+      // An atlas that does not own the data copies it, megabytes per size: marked owned for the
+      // add, which then reads the bytes in place, and unmarked right after it (below), as the
+      // bytes are the program's own and the atlas must never free them.
       cfg.FontDataOwnedByAtlas = true;
       cfg.MergeMode = font != nullptr;
       // Colour layers of a font that has them (the pictures of the emoji font are added apart).
@@ -489,6 +490,7 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<F
       const float em_size = scaled ? size * plan->em_ratio(s) / plan->em_ratio(chain.front()) : size;
       ImFont* f = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
                                              em_size, &cfg, ranges.data());
+      if (!atlas.ConfigData.empty()) atlas.ConfigData.back().FontDataOwnedByAtlas = false;
       if (!font) font = f;
       spacing.push_back({font, s, em_size, pts});
     };

@@ -19,23 +19,6 @@ namespace orv {
 
 namespace {
 
-constexpr std::array<ScreenInfo, 14> kScreens = {{
-    {Screen::Overview, "Overview", "g o", 'O'},
-    {Screen::Workspace, "Workspace", "g a", 'A'},
-    {Screen::Contract, "Contract", "g t", 'T'},
-    {Screen::Integrations, "Integrations", "g i", 'I'},
-    {Screen::Pipelines, "Pipelines", "g p", 'P'},
-    {Screen::Approvals, "Approvals", "g v", 'V'},
-    {Screen::SkillHub, "Skill Hub", "g s", 'S'},
-    {Screen::Brain, "Brain", "g g", 'G'},
-    {Screen::Collections, "Collections", "g c", 'C'},
-    {Screen::Workbench, "Workbench", "g w", 'W'},
-    {Screen::Runs, "Runs", "g r", 'R'},
-    {Screen::Settings, "Settings", "g m", 'M'},
-    {Screen::Connect, "Connect", "", 0},
-    {Screen::Ovix, "Ovix", "g l", 'L'},
-}};
-
 constexpr int kRepaintMs = 120;
 // While a self-test waits for its child, passes come this often so its answer shows at once.
 constexpr int kSelfTestRepaintMs = 16;
@@ -44,7 +27,7 @@ constexpr std::uint64_t kSaveRetryPasses = 8;
 
 }  // namespace
 
-const std::array<ScreenInfo, 14>& screen_table() { return kScreens; }
+const std::array<ScreenInfo, kScreenCount>& screen_table() { return kScreens; }
 
 const ScreenInfo& screen_info(Screen screen) {
   const auto i = static_cast<std::size_t>(screen);

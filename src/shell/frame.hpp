@@ -14,15 +14,8 @@ namespace orv {
 
 struct AppState;
 
-struct ScreenInfo {
-  Screen screen;
-  std::string_view name;
-  std::string_view hint;  // empty: none
-  char letter;            // the key after "g"; 0: none
-};
-
-// Every screen in Screen order.
-const std::array<ScreenInfo, 14>& screen_table();
+// Every screen in Screen order (kScreens, shell/screen.hpp).
+const std::array<ScreenInfo, kScreenCount>& screen_table();
 const ScreenInfo& screen_info(Screen screen);
 
 // The one way the shell and the screens change the current screen: cuts forward history,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/unicode.hpp"
 #include "shell/app_state.hpp"
@@ -15,20 +16,33 @@ namespace orv {
 namespace {
 
 struct ShortcutRow {
-  std::string_view keys;
-  std::string_view description;
+  std::string keys;
+  std::string description;
 };
 
-constexpr ShortcutRow kShortcutRows[] = {
-    {"Ctrl / \u2318 K", "Command palette"},
-    {"/", "Search the catalogue"},
-    {"?", "This reference"},
-    {"g then o a t i p v s g c w r m l",
-     "Overview, Workspace, Contract, Integrations, Pipelines, Approvals, Skills, Brain, Collections, Workbench, Runs, "
-     "Settings, Ovix"},
-    {"[ / ]", "Back and forward through screens"},
-    {"Esc", "Close whatever is open"},
-};
+// "g then o a t …" and the screens' names, from the screen table.
+ShortcutRow screen_keys_row() {
+  ShortcutRow row{"g then", ""};
+  for (const ScreenInfo& s : kScreens) {
+    if (s.letter == 0) continue;
+    row.keys += ' ';
+    row.keys += static_cast<char>(s.letter - 'A' + 'a');
+    if (!row.description.empty()) row.description += ", ";
+    row.description += s.in_keys.empty() ? s.name : s.in_keys;
+  }
+  return row;
+}
+
+std::vector<ShortcutRow> shortcut_table() {
+  return {
+      {"Ctrl / \u2318 K", "Command palette"},
+      {"/", "Search the catalogue"},
+      {"?", "This reference"},
+      screen_keys_row(),
+      {"[ / ]", "Back and forward through screens"},
+      {"Esc", "Close whatever is open"},
+  };
+}
 
 }  // namespace
 
@@ -122,7 +136,8 @@ void shortcuts_overlay(AppState& state, Ui& root) {
   p.rect_stroke(card, Rounding::same(16), 1, palette_color(Slot::LineStrong));
   Ui inner(root.shell(), card.shrink(20, 20), p);
   screen_header(inner, state.theme_state.palette.accent(), "reference", "Shortcuts", "Everything the window answers to.");
-  for (const ShortcutRow& r : kShortcutRows) {
+  static const std::vector<ShortcutRow> rows = shortcut_table();
+  for (const ShortcutRow& r : rows) {
     inner.horizontal([&](Ui& row) { shortcut_rows(row, r.keys, r.description, state.theme_state); });
     inner.space(4);
   }

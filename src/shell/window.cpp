@@ -615,8 +615,14 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
   auto loaded = platform::load_glfw();
   if (!loaded) return fail(loaded.error());
   const GlfwApi* api = *loaded;
+  // The window system's callbacks reach this run through the file's globals: set here, and
+  // cleared when the run ends, after the window system has stopped (declared before it).
   g_api = api;
   g_last_glfw_error.clear();
+  ScopeExit forget_api([] {
+    g_api = nullptr;
+    g_last_glfw_error.clear();
+  });
   api->glfwSetErrorCallback(on_glfw_error);
   if (!api->glfwInit()) return fail_glfw(*api, "the window system could not start");
   ScopeExit terminate([api] { api->glfwTerminate(); });
@@ -654,6 +660,7 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
   ImGuiIO& io = ImGui::GetIO();
   install_clipboard(io, handle);
   g_fonts = &shell.fonts();
+  ScopeExit forget_fonts([] { g_fonts = nullptr; });  // before the shell, which owns them, goes
   // Keyboard navigation would move focus on Enter and the arrows, which the screens use for
   // their own lists, so the window controls are reached by pointer only.
   io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;

@@ -9,16 +9,9 @@ namespace orv {
 std::vector<std::string> note_links(std::string_view body) {
   std::vector<std::string> links;
   std::unordered_set<std::string_view> seen;  // views into `body`
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t open = body.find("[[", pos);
-    if (open == std::string_view::npos) break;
-    const std::size_t close = body.find("]]", open + 2);
-    if (close == std::string_view::npos) break;
-    const std::string_view link = unicode::trim(body.substr(open + 2, close - open - 2));
-    if (!link.empty() && seen.insert(link).second) links.emplace_back(link);
-    pos = close + 2;
-  }
+  for_each_link(body, [&](std::string_view link) {
+    if (seen.insert(link).second) links.emplace_back(link);
+  });
   return links;
 }
 

@@ -9,10 +9,25 @@
 
 #include "core/json_write.hpp"
 #include "core/text.hpp"
+#include "core/unicode.hpp"
 #include "store/records.hpp"
 
 namespace orv {
 
+// Calls `each` with every link of a body in order, trimmed, repeats included; an empty one is
+// no link. A "[[" without a later "]]" ends the body's links.
+template <class Each>
+void for_each_link(std::string_view body, Each&& each) {
+  for (std::size_t pos = 0;;) {
+    const std::size_t open = body.find("[[", pos);
+    if (open == std::string_view::npos) return;
+    const std::size_t close = body.find("]]", open + 2);
+    if (close == std::string_view::npos) return;
+    pos = close + 2;
+    const std::string_view link = unicode::trim(body.substr(open + 2, close - open - 2));
+    if (!link.empty()) each(link);
+  }
+}
 // The links of a body, trimmed, each once (exact bytes), in order of first occurrence.
 std::vector<std::string> note_links(std::string_view body);
 // Titles of the non-stub notes (other than `title`'s own) whose bodies link to `title`, in note

@@ -48,15 +48,7 @@ Links read_links(const std::vector<Note>& notes) {
     out.first.push_back(static_cast<std::uint32_t>(begin));
     const std::string_view body = note.body;
     seen.clear();
-    std::size_t pos = 0;
-    while (true) {
-      const std::size_t open = body.find("[[", pos);
-      if (open == std::string_view::npos) break;
-      const std::size_t close = body.find("]]", open + 2);
-      if (close == std::string_view::npos) break;
-      pos = close + 2;
-      const std::string_view link = unicode::trim(body.substr(open + 2, close - open - 2));
-      if (link.empty()) continue;
+    for_each_link(body, [&](std::string_view link) {
       // A body's few links are compared one by one; a long list goes through a set.
       constexpr std::size_t kScan = 16;
       const std::size_t count = out.links.size() - begin;
@@ -68,7 +60,7 @@ Links read_links(const std::vector<Note>& notes) {
         repeat = !seen.insert(link).second;
       }
       if (!repeat) out.links.push_back(link);
-    }
+    });
   }
   out.first.push_back(static_cast<std::uint32_t>(out.links.size()));
   return out;

@@ -24,6 +24,9 @@ async function connect(home) {
   return client;
 }
 
+// The tools the program embeds: its definitions file.
+const definitions = JSON.parse(readFileSync(new URL("../../data/tools.json", import.meta.url), "utf8"));
+
 const text = (result) => {
   assert.equal(result.content.length, 1);
   assert.equal(result.content[0].type, "text");
@@ -38,9 +41,9 @@ test("local tools and resources through the SDK client", async () => {
     assert.match(client.getInstructions(), /^ORVELANT — a local skill hub/);
 
     const { tools } = await client.listTools();
-    assert.equal(tools.length, 29);
+    assert.deepEqual(tools.map((t) => t.name), definitions.map((t) => t.name));
     assert.equal(tools[0].name, "get_project_context");
-    assert.equal(tools[28].name, "list_schedules");
+    assert.equal(tools.at(-1).name, "list_schedules");
 
     const { resources } = await client.listResources();
     assert.deepEqual(resources.map((r) => r.uri), [

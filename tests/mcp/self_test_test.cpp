@@ -19,6 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The tail of a handshake's outcome, for the tools the program embeds.
+const std::string kAnswerTail = std::to_string(embedded_tool_count()) + " tools · 7 resources";
+
 // The broken servers are one program beside this test program, one mode each.
 std::vector<std::string> fake(const std::string& mode) {
   const auto helper = platform::executable_path()->parent_path() / platform::program_file_name("orv_fake_mcp_server");
@@ -60,7 +63,7 @@ TEST(SelfTest, AgainstThisProgramsOwnMcpMode) {
   ASSERT_TRUE(test.start({ORV_NATIVE_BINARY, "--mcp"}, embedded_tool_count()));
   const int pid = *test.child_pid();
   auto polled = run_to_end(test);
-  EXPECT_EQ(polled.outcome, "handshake ok · 0.1.0 · protocol 2024-11-05 · 29 tools · 7 resources");
+  EXPECT_EQ(polled.outcome, "handshake ok · 0.1.0 · protocol 2024-11-05 · " + kAnswerTail);
   EXPECT_TRUE(reaped(pid));
   platform::set_env("ORVELANT_HOME", std::nullopt);
 }
@@ -75,14 +78,14 @@ TEST(SelfTest, FakeChildrenGiveTheirOutcomes) {
       {{}, "could not launch the executable"},
       {fake("silent"), "initialize did not return JSON"},
       {fake("banner"), "initialize did not return JSON"},
-      {fake("error_object"), "handshake ok · ? · protocol ? · 29 tools · 7 resources"},
+      {fake("error_object"), "handshake ok · ? · protocol ? · " + kAnswerTail},
       {fake("not_utf8"), "no answer to initialize"},
       {fake("long_line"),
-       "handshake ok · " + std::string(20'000, '0') + " · protocol 2024-11-05 · 29 tools · 7 resources"},
+       "handshake ok · " + std::string(20'000, '0') + " · protocol 2024-11-05 · " + kAnswerTail},
   };
   for (const auto& c : cases) {
     SelfTest test;
-    ASSERT_TRUE(test.start(c.argv, 29));
+    ASSERT_TRUE(test.start(c.argv, embedded_tool_count()));
     const auto pid = test.child_pid();
     auto polled = run_to_end(test);
     EXPECT_EQ(polled.outcome, c.outcome) << (c.argv.empty() ? "" : c.argv.back());
@@ -95,9 +98,9 @@ TEST(SelfTest, FakeChildrenGiveTheirOutcomes) {
 
 TEST(SelfTest, ASilentChildMeetsTheDeadlineWhilePassesGoOn) {
   SelfTest test(300ms, 200ms);
-  ASSERT_TRUE(test.start(fake("sleeper"), 29));
+  ASSERT_TRUE(test.start(fake("sleeper"), embedded_tool_count()));
   const int pid = *test.child_pid();
-  EXPECT_FALSE(test.start(fake("silent"), 29)) << "a second test started while one runs";
+  EXPECT_FALSE(test.start(fake("silent"), embedded_tool_count())) << "a second test started while one runs";
   auto polled = run_to_end(test);
   EXPECT_EQ(polled.outcome, "no answer to initialize");
   EXPECT_GT(polled.passes, 1) << "a poll waited for the child";
@@ -106,7 +109,7 @@ TEST(SelfTest, ASilentChildMeetsTheDeadlineWhilePassesGoOn) {
 
 TEST(SelfTest, AChildThatOutlivesAFailedTestIsKilledAfterTheGrace) {
   SelfTest test(30s, 200ms);
-  ASSERT_TRUE(test.start(fake("stays"), 29));
+  ASSERT_TRUE(test.start(fake("stays"), embedded_tool_count()));
   const int pid = *test.child_pid();
   auto polled = run_to_end(test);
   EXPECT_EQ(polled.outcome, "initialize did not return JSON");
@@ -115,12 +118,12 @@ TEST(SelfTest, AChildThatOutlivesAFailedTestIsKilledAfterTheGrace) {
 
 TEST(SelfTest, TheOutcomeIsReportedOnceAndTheNextTestReplacesIt) {
   SelfTest test;
-  ASSERT_TRUE(test.start(fake("error_object"), 29));
+  ASSERT_TRUE(test.start(fake("error_object"), embedded_tool_count()));
   auto first = run_to_end(test);
   EXPECT_EQ(test.poll(), std::nullopt);
-  ASSERT_TRUE(test.start(fake("banner"), 29));
+  ASSERT_TRUE(test.start(fake("banner"), embedded_tool_count()));
   auto second = run_to_end(test);
-  EXPECT_EQ(first.outcome, "handshake ok · ? · protocol ? · 29 tools · 7 resources");
+  EXPECT_EQ(first.outcome, "handshake ok · ? · protocol ? · " + kAnswerTail);
   EXPECT_EQ(second.outcome, "initialize did not return JSON");
 }
 
@@ -128,7 +131,7 @@ TEST(SelfTest, DroppingARunningTestEndsItsChild) {
   int pid = 0;
   {
     SelfTest test;
-    ASSERT_TRUE(test.start(fake("sleeper"), 29));
+    ASSERT_TRUE(test.start(fake("sleeper"), embedded_tool_count()));
     pid = *test.child_pid();
     EXPECT_FALSE(test.poll().has_value());
   }

@@ -68,7 +68,9 @@ TEST_F(McpTest, ACallThatSetAFileAsideSaysSoAndNamesTheKeptCopy) {
     ASSERT_EQ(lines.size(), c.restored ? 2u : 1u) << o.text;
     EXPECT_EQ(lines[0].rfind(std::string(c.file) + " did not parse (", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("kept it at " + copies[0].string()), std::string::npos) << lines[0];
-    if (c.restored) EXPECT_EQ(lines[1], "workspace.json was set aside; restored the last backup, workspace.json.bak");
+    if (c.restored) {
+      EXPECT_EQ(lines[1], "workspace.json was set aside; restored the last backup, workspace.json.bak");
+    }
     EXPECT_TRUE(json::parse_value(rest)) << rest;
 
     // The next call has nothing new to say, and what was answered ok before the spoiling is in a

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "mcp/brain_tools.hpp"
+#include "mcp/self_test_outcome.hpp"
 #include "mcp_fixture.hpp"
 #include "mcp/resources.hpp"
 #include "store/brain.hpp"
@@ -154,7 +155,7 @@ TEST_F(McpTest, InitializeAndLists) {
   EXPECT_EQ(instructions.back(), '.');
 
   const auto tools = (*rpc(R"({"id":2,"method":"tools/list"})"))["result"]["tools"];
-  ASSERT_EQ(tools.size(), 29u);
+  ASSERT_EQ(tools.size(), embedded_tool_count());
   EXPECT_EQ(tools.front()["name"], "get_project_context");
   EXPECT_EQ(tools.back()["name"], "list_schedules");
   for (const auto& t : tools) {

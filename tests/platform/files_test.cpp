@@ -17,12 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using orv::testing::TempFolder;
 
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
-  return out;
-}
-
 TEST(TemporaryName, IsTheWritersOwnAndNeverRepeats) {
   const fs::path target = "/data/workspace.json";
   const auto a = temporary_name(target).filename().string();
@@ -38,7 +32,7 @@ TEST(AtomicReplace, WritesWholeFileAndLeavesNoTemporary) {
   ASSERT_TRUE(atomic_replace(target, "first", 0600));
   ASSERT_TRUE(atomic_replace(target, "second"));
   EXPECT_EQ(dir.read("control.json"), "second");
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"control.json"});
+  EXPECT_EQ(dir.names(), std::set<std::string>{"control.json"});
 
   ASSERT_TRUE(atomic_replace(dir.path() / "secret", "s", 0600));
   struct stat st {};
@@ -67,15 +61,7 @@ TEST(ReplaceKeepingMode, KeepsTheOldBitsAndGivesTheVersionItWrote) {
     EXPECT_EQ(dir.read("workspace.json"), "text " + std::to_string(bits));
     EXPECT_EQ(*written, *file_version(target));
   }
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"workspace.json"});
-}
-
-TEST(AtomicReplace, FailureLeavesTargetAndRemovesTemporary) {
-  TempFolder dir;
-  fs::create_directories(dir.path() / "control.json" / "inside");  // a folder cannot be replaced
-  EXPECT_FALSE(atomic_replace(dir.path() / "control.json", "x"));
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"control.json"});
-  EXPECT_FALSE(atomic_replace(dir.path() / "missing" / "control.json", "x"));
+  EXPECT_EQ(dir.names(), std::set<std::string>{"workspace.json"});
 }
 
 // Four writers replace one file while a reader watches it: no write fails for want of a
@@ -108,7 +94,7 @@ TEST(AtomicReplace, ConcurrentWritersAndReaderSeeOnlyWholeFiles) {
   gate.open();
   for (pid_t p : writers) EXPECT_EQ(orv::testing::wait_child(p), 0);
   EXPECT_EQ(orv::testing::wait_child(reader), 0);
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"control.json"});
+  EXPECT_EQ(dir.names(), std::set<std::string>{"control.json"});
 }
 
 TEST(FileIdentity, TellsEveryKindOfChangeApart) {
@@ -141,50 +127,6 @@ TEST(FileIdentity, TellsEveryKindOfChangeApart) {
   EXPECT_NE(in_place, replaced);
 }
 
-TEST(CreateExclusive, FirstWriterWinsAndLaterOnesLeaveItAlone) {
-  TempFolder dir;
-  const fs::path path = dir.path() / "token.key";
-  auto first = create_exclusive(path, "one", 0600);
-  ASSERT_TRUE(first);
-  EXPECT_TRUE(*first);
-  auto second = create_exclusive(path, "two", 0600);
-  ASSERT_TRUE(second);
-  EXPECT_FALSE(*second);
-  EXPECT_EQ(dir.read("token.key"), "one");
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"token.key"});
-  EXPECT_FALSE(create_exclusive(dir.path() / "no" / "such" / "folder", "x"));
-}
-
-TEST(KeepCopy, KeepsBytesOnceAndNeverReplaces) {
-  TempFolder dir;
-  auto kept = keep_copy(dir.path(), "workspace.corrupt-", ".json", "{broken", 1000);
-  ASSERT_TRUE(kept) << kept.error();
-  EXPECT_EQ(kept->filename(), "workspace.corrupt-1000.json");
-  EXPECT_EQ(dir.read("workspace.corrupt-1000.json"), "{broken");
-  // The same bytes a moment later: already kept, no second copy.
-  auto again = keep_copy(dir.path(), "workspace.corrupt-", ".json", "{broken", 2000);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(*again, *kept);
-  EXPECT_FALSE(fs::exists(dir.path() / "workspace.corrupt-2000.json"));
-  // Other bytes under a name that is taken: refused, and the taken name keeps what it had.
-  fs::create_directories(dir.path() / "workspace.corrupt-3000.json");
-  auto refused = keep_copy(dir.path(), "workspace.corrupt-", ".json", "other", 3000);
-  EXPECT_FALSE(refused);
-  EXPECT_TRUE(fs::is_directory(dir.path() / "workspace.corrupt-3000.json"));
-}
-
-TEST(KeepByMoving, MovesWithoutReplacing) {
-  TempFolder dir;
-  dir.write("workspace.json", "x");
-  dir.write("workspace.corrupt-5.json", "older");
-  EXPECT_FALSE(keep_by_moving(dir.path() / "workspace.json", dir.path(), "workspace.corrupt-", ".json", 5));
-  EXPECT_EQ(dir.read("workspace.corrupt-5.json"), "older");
-  auto moved = keep_by_moving(dir.path() / "workspace.json", dir.path(), "workspace.corrupt-", ".json", 6);
-  ASSERT_TRUE(moved);
-  EXPECT_EQ(dir.read("workspace.corrupt-6.json"), "x");
-  EXPECT_FALSE(fs::exists(dir.path() / "workspace.json"));
-}
-
 TEST(OrphanTemporaries, OnlyThoseOfEndedProcessesGo) {
   TempFolder dir;
   const pid_t ended = orv::testing::ended_pid();
@@ -195,7 +137,7 @@ TEST(OrphanTemporaries, OnlyThoseOfEndedProcessesGo) {
     dir.write(n, "partial");
   }
   remove_orphan_temporaries(dir.path() / "workspace.json");
-  EXPECT_EQ(names_in(dir.path()),
+  EXPECT_EQ(dir.names(),
             (std::set<std::string>{mine, running, "workspace.json.tmp", "control.json.tmp.1.1"}));
 }
 
@@ -268,7 +210,7 @@ TEST(FileSystemClock, IsTheTimeOfAFreshFileAndLeavesNothing) {
   auto now = file_system_now_ns(dir.path() / "workspace.json");
   ASSERT_TRUE(now) << now.error();
   EXPECT_GT(*now, std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch()).count());
-  EXPECT_TRUE(names_in(dir.path()).empty());
+  EXPECT_TRUE(dir.names().empty());
   EXPECT_FALSE(file_system_now_ns(dir.path() / "missing" / "workspace.json"));
 }
 

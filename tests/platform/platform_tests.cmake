@@ -4,7 +4,7 @@ add_executable(orv_child_helper platform/child_helper.cpp)
 target_link_libraries(orv_child_helper PRIVATE orv_platform)
 
 orv_test(platform_tests
-  SOURCES platform/http_test.cpp platform/child_process_test.cpp platform/portable_child_process_test.cpp platform/files_test.cpp platform/file_lock_test.cpp platform/portable_file_lock_test.cpp
+  SOURCES platform/http_test.cpp platform/child_process_test.cpp platform/portable_child_process_test.cpp platform/files_test.cpp platform/portable_files_test.cpp platform/file_lock_test.cpp platform/portable_file_lock_test.cpp
           platform/executable_path_test.cpp platform/system_fonts_test.cpp
   LIBS orv_platform orv_standin_http
   WINDOWS platform_tests
@@ -17,7 +17,7 @@ orv_test(platform_tests
     platform/executable_path_test.cpp platform/system_fonts_test.cpp
   WINE_SKIPPED
     platform_posix_tests
-    "child_process_test, files_test, file_lock_test and executable_path_test check POSIX modes, signals and /proc, and system_fonts_test asks the font service for the Tamil and Ethiopic fonts the Debian font packages install. The same child and lock behaviour is checked by windows.platform_tests"
+    "child_process_test, files_test, file_lock_test and executable_path_test check POSIX modes, signals and /proc, and system_fonts_test asks the font service for the Tamil and Ethiopic fonts the Debian font packages install. The same child, file and lock behaviour is checked by windows.platform_tests"
     platform_http_slow_answer_test
     "HttpClient.OverallTimeOutCoversASlowAnswer: the request times out as it should, but the stand-in never sees the client hang up under Wine within the test's bound")
 add_dependencies(platform_tests orv_child_helper)

@@ -266,7 +266,9 @@ TEST(DiskWatch, ABackupPutBackByAnAgentIsNoRemovalOfTheWindowsNewestNote) {
     const auto saved = read_workspace_json(d.read_file("workspace.json"));
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_NE(titled(*saved, "Newest"), nullptr);
-    if (c.agent_saves_again) EXPECT_NE(titled(*saved, "Agent note"), nullptr);
+    if (c.agent_saves_again) {
+      EXPECT_NE(titled(*saved, "Agent note"), nullptr);
+    }
     EXPECT_FALSE(s.dirty || s.kept_copy_unwritten);
     EXPECT_TRUE(status_right_text(s).ends_with(" saved"));
   }

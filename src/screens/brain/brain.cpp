@@ -275,6 +275,12 @@ struct GraphLabels {
   std::size_t drawn = 0, overlapping = 0;
 };
 
+// The colours the graph was painted in (GraphPicture keeps them).
+struct GraphColours {
+  Rgba accent, surface3, line, faint, dim;
+  friend bool operator==(const GraphColours&, const GraphColours&) = default;
+};
+
 namespace {
 
 // Whether the idea graph is painted afresh on every pass instead of through its kept picture:
@@ -283,11 +289,6 @@ bool graph_painted_every_pass() {
   static const bool every_pass = platform::get_env("ORVELANT_GRAPH_PICTURE").value_or("") == "0";
   return every_pass;
 }
-
-struct GraphColours {
-  Rgba accent, surface3, line, faint, dim;
-  friend bool operator==(const GraphColours&, const GraphColours&) = default;
-};
 
 GraphColours graph_colours(const AppState& state) {
   return {state.theme_state.palette.accent(), pc(Slot::Surface3), pc(Slot::Line), pc(Slot::Faint), pc(Slot::Dim)};

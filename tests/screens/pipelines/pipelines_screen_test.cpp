@@ -343,7 +343,9 @@ TEST_F(PipelinesScreen, ARunWaitsForItsApprovalWhichTheOwnerGives) {
   ASSERT_TRUE(shows("waiting approval"));
   // The card and the head row in the warning colour; the run's notice shows on this screen.
   for (const Shape* s : d.texts_containing("waiting approval")) {
-    if (s->text != "Release \u00b7 waiting approval") EXPECT_EQ(s->color, kWarning) << s->text;
+    if (s->text != "Release \u00b7 waiting approval") {
+      EXPECT_EQ(s->color, kWarning) << s->text;
+    }
   }
   EXPECT_TRUE(shows("Release \u00b7 waiting approval"));
   EXPECT_TRUE(shows("waiting_approval"));  // the gate's step, shown as stored

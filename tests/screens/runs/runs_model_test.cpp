@@ -50,8 +50,11 @@ TEST(RunsSummary, WallClockText) {
   };
   for (const Case& c : cases) {
     const RunsSummary s = summarize_runs(c.runs);
-    if (c.want) EXPECT_EQ(wall_clock_text(s), c.want);
-    else EXPECT_EQ(s.wall_ms, ~std::uint64_t{0}) << "the sum is held, not wrapped";
+    if (c.want) {
+      EXPECT_EQ(wall_clock_text(s), c.want);
+    } else {
+      EXPECT_EQ(s.wall_ms, ~std::uint64_t{0}) << "the sum is held, not wrapped";
+    }
   }
 }
 
