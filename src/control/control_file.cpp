@@ -66,9 +66,9 @@ std::filesystem::path control_backup_path(const std::filesystem::path& data_fold
 LoadedControl load_control(const std::filesystem::path& data_folder) {
   const std::int64_t seen_at = file_system_now_ns(data_folder);
   auto read = platform::read_data_file(data_folder / "control.json");
-  if (read.absent) return {default_control(), std::nullopt, std::nullopt, {}};
+  if (read.absent) return {default_control(), std::nullopt, std::nullopt, {}, std::nullopt};
   if (!read.file) {
-    LoadedControl out{default_control(), std::nullopt, std::nullopt, {}};
+    LoadedControl out{default_control(), std::nullopt, std::nullopt, {}, std::nullopt};
     out.unreadable = std::move(read.error);
     return out;
   }
@@ -77,7 +77,7 @@ LoadedControl load_control(const std::filesystem::path& data_folder) {
   auto record = read_control_text(*text);
   if (record) {
     record->schemaVersion = 1;
-    return {std::move(*record), std::nullopt, std::move(version), std::move(read.file->bytes)};
+    return {std::move(*record), std::nullopt, std::move(version), std::move(read.file->bytes), std::nullopt};
   }
   // The cached decisions in it must survive the next write, which replaces the file.
   auto kept = platform::keep_copy(data_folder, kCorruptPrefix, kCorruptSuffix, *text, platform::now_ms());
@@ -88,7 +88,7 @@ LoadedControl load_control(const std::filesystem::path& data_folder) {
                                   : "the hosted workspace will reload on the next sync";
   return {backup ? std::move(*backup) : default_control(),
           fmt::format("control.json did not parse ({}); {}; {}", record.error(), where, then), std::move(version),
-          std::move(read.file->bytes)};
+          std::move(read.file->bytes), std::nullopt};
 }
 
 const LoadedControl& current_control(const std::filesystem::path& data_folder, std::optional<LoadedControl>& known,
@@ -160,7 +160,7 @@ Result<SavedControl> save_control_file(const std::filesystem::path& data_folder,
   lock->release();
   if (!written) return std::move(written).take_error();
   const std::int64_t seen_at = written->identity.mtime_ns;
-  out.file = LoadedControl{*record, std::nullopt, known_version(std::move(*written), seen_at), std::move(text)};
+  out.file = LoadedControl{*record, std::nullopt, known_version(std::move(*written), seen_at), std::move(text), std::nullopt};
   return out;
 }
 

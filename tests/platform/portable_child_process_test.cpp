@@ -222,7 +222,9 @@ TEST_F(PortableChildTest, TerminatingAGroupEndsWhatTheChildStartedWhetherOrNotTh
     ASSERT_EQ(*read_until(wrapper->stdout_fd(), line, '\n', deadline_in(kBound)), ReadEnd::Data);
     const pid_t server = static_cast<pid_t>(std::stoll(line));
     ASSERT_TRUE(process_running(server));
-    if (std::string(wrapper_mode) == "leave") ASSERT_TRUE(eventually([&] { return wrapper->try_wait().has_value(); }));
+    if (std::string(wrapper_mode) == "leave") {
+      ASSERT_TRUE(eventually([&] { return wrapper->try_wait().has_value(); }));
+    }
 
     wrapper->terminate(100ms);
     EXPECT_TRUE(eventually([&] { return !process_running(server); }));
