@@ -84,7 +84,7 @@ TEST_F(HeldFileTest, AHeldWorkspaceIsNeverTakenForACorruptOne) {
   EXPECT_TRUE(saved.written) << saved.error;
   const json::Value after = call_json("brain_write", {{"title", "After the hold"}, {"body", "answered"}});
   const Workspace on_disk = disk();
-  for (const std::string id : {before["id"].get<std::string>(), after["id"].get<std::string>(), std::string("window-note")}) {
+  for (const std::string& id : {before["id"].get<std::string>(), after["id"].get<std::string>(), std::string("window-note")}) {
     EXPECT_TRUE(std::any_of(on_disk.notes.begin(), on_disk.notes.end(), [&](const Note& n) { return n.id == id; }))
         << id;
   }
