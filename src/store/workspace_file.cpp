@@ -28,7 +28,14 @@ DiskCopy read_disk_copy(const fs::path& folder, std::string_view name) {
   // A link to a file that does not exist yet stands for that file: the first save creates it.
   if (read.absent) return disk;
   if (!read.file) {
-    disk.kind = DiskCopy::Kind::unreadable;
+    // A FIFO, a socket or a device at the name holds none of the user's bytes: it is set aside as
+    // a file that does not read, and the save puts the workspace in its place. A folder or a file
+    // that exists and cannot be read is left where it is.
+    std::error_code ec;
+    const fs::file_type type = fs::status(folder / name, ec).type();
+    const bool special = !ec && type != fs::file_type::regular && type != fs::file_type::directory &&
+                         type != fs::file_type::not_found;
+    disk.kind = special ? DiskCopy::Kind::unusable : DiskCopy::Kind::unreadable;
     disk.error = std::move(read.error);
     // As far as it can be seen: a watcher that met it once waits for it to change.
     disk.identity = platform::file_identity(folder / name);
