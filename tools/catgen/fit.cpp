@@ -204,7 +204,7 @@ const std::vector<MethodWords>& method_table() {
       {"Summary Writer", "summarise summary", "Summarise it in a short summary"},
       {"Postmortem", "write incident", "Write the postmortem of an incident"},
       {"Recovery Steps", "recover restore", "Recover and restore service"},
-      {"Spec Drafter", "spec write", "Write the spec"},
+      {"Spec Drafter", "spec write", "Write a spec for it"},
       {"Anomaly Hunter", "why drop", "Find out why a number rose or dropped"},
       {"Code Reader", "explain understand", "Explain the code so it is understood"},
       {"Explainer", "explain", ""},
