@@ -6,6 +6,7 @@
 #include "platform/env.hpp"
 #include "platform/files.hpp"
 #include "platform/protect.hpp"
+#include "store/workspace_file.hpp"
 
 namespace orv {
 
@@ -97,6 +98,14 @@ std::chrono::milliseconds WorkspaceStore::lock_wait_now() const {
   // Rounded up: each try's wait ends at the call's deadline, not a fraction of a millisecond before.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(*lock_deadline - std::chrono::steady_clock::now());
   return std::clamp(left, std::chrono::milliseconds(0), lock_wait);
+}
+
+Result<platform::FileLock> WorkspaceStore::take_lock() {
+  const auto wait = lock_wait_now();
+  if (wait.count() > 0) ++lock_tries_that_could_wait;
+  auto lock = platform::acquire_lock(workspace_lock_path(folder), {.max_wait = wait, .stale_after = lock_stale_after});
+  if (!lock && lock_deadline) lock_deadline = std::chrono::steady_clock::now();  // the call has had its wait
+  return lock;
 }
 
 }  // namespace orv

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "core/result.hpp"
 #include "platform/env.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "store/known_file.hpp"
 #include "store/workspace_json.hpp"
@@ -122,6 +124,11 @@ struct WorkspaceStore {
   bool file_still_known(Look look = Look::confirmed);
   // How long a lock may be waited for now.
   std::chrono::milliseconds lock_wait_now() const;
+  // Takes the workspace lock, waiting for a running holder for `lock_wait_now()`. Within a tool
+  // call, a lock that could not be had ends the call's wait: its later tries give up at once.
+  Result<platform::FileLock> take_lock();
+  // How many tries for the lock were allowed to wait (a try after the call's wait is spent was not).
+  std::uint64_t lock_tries_that_could_wait = 0;
 
   std::filesystem::path workspace_path() const { return folder / "workspace.json"; }
   std::int64_t now() const { return clock ? clock() : platform::now_ms(); }

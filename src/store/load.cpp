@@ -50,15 +50,13 @@ Workspace load_workspace(WorkspaceStore& store) {
   // Missing or unusable: whatever is written now must not land over a save that another
   // process makes meanwhile, so look again under the lock. Without the lock nothing is written
   // here; the next save writes the workspace.
-  auto lock = platform::acquire_lock(workspace_lock_path(store.folder), {.max_wait = store.lock_wait_now(), .stale_after = store.lock_stale_after});
+  auto lock = store.take_lock();
   if (lock) {
     seen_at = store.file_system_now();
     disk = read_disk_copy(store.folder);
     ++store.file_reads;
     if (disk.kind == DiskCopy::Kind::good) return take_good(store, disk, seen_at);
     if (disk.kind == DiskCopy::Kind::unreadable) return stand_in_for_unreadable(store, disk);
-  } else if (store.lock_deadline) {
-    store.lock_deadline = std::chrono::steady_clock::now();  // the call has had its wait
   }
 
   if (disk.kind == DiskCopy::Kind::unusable) {

@@ -47,9 +47,8 @@ SaveOutcome save_workspace(WorkspaceStore& store, Workspace& workspace, const Wo
   SaveOutcome outcome;
   outcome.revision = workspace.revision;
 
-  auto lock = platform::acquire_lock(workspace_lock_path(store.folder), {.max_wait = store.lock_wait_now(), .stale_after = store.lock_stale_after});
+  auto lock = store.take_lock();
   if (!lock) {
-    if (store.lock_deadline) store.lock_deadline = std::chrono::steady_clock::now();  // the call has had its wait
     outcome.error = lock.error();
     return outcome;
   }

@@ -140,9 +140,10 @@ TEST_F(McpTest, EachCallWaitsForALockAtMostOnce) {
     ASSERT_EQ(::utimensat(AT_FDCWD, lock.c_str(), times, 0), 0);
 
     const auto started = std::chrono::steady_clock::now();
+    const std::uint64_t tries_before = server.store.lock_tries_that_could_wait;
     const ToolOutcome out = call("brain_write", {{"title", "Through the lock"}, {"body", "x"}});
     const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(waited, 1500ms);  // one wait of 600 ms, with room for a slow machine, never two
+    const std::uint64_t could_wait = server.store.lock_tries_that_could_wait - tries_before;
     if (c.abandoned) {
       EXPECT_FALSE(out.isError) << out.text;
       ASSERT_TRUE(fs::exists(folder.path() / "workspace.json"));
@@ -152,6 +153,8 @@ TEST_F(McpTest, EachCallWaitsForALockAtMostOnce) {
       EXPECT_NE(out.text.find("the workspace could not be saved: workspace.json.lock "), std::string::npos) << out.text;
       EXPECT_NE(out.text.find(c.error), std::string::npos) << out.text;
       EXPECT_GE(waited, 600ms);
+      // The load waited for the holder; the save that followed in the same call gave up at once.
+      EXPECT_EQ(could_wait, 1u);
     }
   }
   ::kill(live, SIGKILL);

@@ -229,14 +229,15 @@ TEST_F(FileLockTest, TheRecordCarriesTheTimeItWasPublished) {
   leave_lock("", 0s);  // a junk lock that is taken over once it stood unchanged 300 ms
   const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto before_on_files = fs::file_time_type::clock::now();
   auto taken = acquire_lock(lock, {.max_wait = 30s, .stale_after = 300ms});
   ASSERT_TRUE(taken) << taken.error();
   const std::string text = lock_text();
   const std::int64_t published = std::stoll(text.substr(text.rfind(' ') + 1));
   EXPECT_GE(published, before + 300) << text;
-  // Its modification time is that of the publishing too, not of the wait's start.
-  const auto age = fs::file_time_type::clock::now() - fs::last_write_time(lock);
-  EXPECT_LT(age, 300ms);
+  // Its modification time is that of the publishing too, not of the wait's start (file times
+  // run up to a tick of the system's coarse clock behind, hence the 50 ms).
+  EXPECT_GE(fs::last_write_time(lock), before_on_files + 250ms);
 }
 }  // namespace
 }  // namespace orv::platform

@@ -11,9 +11,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -307,24 +310,58 @@ TEST_F(SidecarTest, AChildIgnoringSigtermStillEndsOnStop) {
   EXPECT_TRUE(ended(pid));
 }
 
+// A process whose end the test lets happen: Stop must return while it is still being ended.
+class HeldProcess final : public SidecarProcess {
+ public:
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    bool ended = false;
+    std::thread::id ended_on;
+  };
+  explicit HeldProcess(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+  void terminate_and_wait() noexcept override {
+    std::unique_lock<std::mutex> lock(gate_->m);
+    // Bounded, so that a Stop that waits on the caller's thread fails the test instead of hanging it.
+    gate_->cv.wait_for(lock, kBound, [&] { return gate_->released; });
+    gate_->ended = true;
+    gate_->ended_on = std::this_thread::get_id();
+  }
+  std::optional<ExitStatus> exit_status() noexcept override { return std::nullopt; }
+  fs::path executable() const override { return "held"; }
+
+ private:
+  std::shared_ptr<Gate> gate_;
+};
+
 TEST_F(SidecarTest, StopReturnsAtOnceAndTheChildEndsOffTheCallersThread) {
-  use_standin("ignore-term");  // the whole grace period, then SIGKILL
+  {
+    auto gate = std::make_shared<HeldProcess::Gate>();
+    settings_.process = std::make_unique<HeldProcess>(gate);
+    begin_stop_sidecar(settings_);
+    {
+      std::lock_guard<std::mutex> lock(gate->m);
+      EXPECT_FALSE(gate->ended) << "Stop waited for the process to end";
+      gate->released = true;
+    }
+    gate->cv.notify_all();
+    EXPECT_EQ(settings_.process, nullptr);
+    EXPECT_TRUE(eventually([&] { return !sidecar_stopping(settings_); }));
+    std::lock_guard<std::mutex> lock(gate->m);
+    EXPECT_TRUE(gate->ended);
+    EXPECT_NE(gate->ended_on, std::this_thread::get_id());
+  }
+
+  // A real child that sits out the whole grace period still ends, and nothing is left behind.
+  use_standin("ignore-term");
   start_sidecar(settings_, notices_);
   ASSERT_NE(settings_.process, nullptr);
   const pid_t pid = logged_pid(settings_.logPath);
   ASSERT_GT(pid, 0);
-  const auto before = std::chrono::steady_clock::now();
   begin_stop_sidecar(settings_);
-  const auto took = std::chrono::steady_clock::now() - before;
-  EXPECT_LT(took, std::chrono::milliseconds(250)) << "the grace period is 500 ms: Stop waited for it";
   EXPECT_EQ(settings_.process, nullptr);
-  EXPECT_TRUE(sidecar_stopping(settings_));
-  EXPECT_FALSE(ended(pid)) << "still inside its grace period";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (sidecar_stopping(settings_) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(sidecar_stopping(settings_));
+  EXPECT_TRUE(eventually([&] { return !sidecar_stopping(settings_); }));
   EXPECT_TRUE(ended(pid));
   EXPECT_TRUE(no_children_left());
 }
