@@ -174,10 +174,22 @@ class App:
 
     def after_input(self, before, timeout=30.0, **taken):
         """Waits until the window took at least `taken` more inputs of each kind than in the
-        figures `before` (keys=, chars=, buttons=, wheels=) and drew a pass after them at rest."""
+        figures `before` (keys=, chars=, buttons=, wheels=) and drew a pass after them at rest.
+        A busy machine may let the window take a long text slowly: the wait lasts for as long as
+        the window keeps taking some of it, and fails only when it took none for `timeout`."""
         def took(p):
             return all(p[k] >= before[k] + n for k, n in taken.items())
-        self.wait_pass(took, timeout=timeout, what=f"the window to take {taken}")
+        last = None
+        while True:
+            def moved_or_took(p):
+                return took(p) or tuple(p[k] for k in taken) != last
+            now = self.last_pass()
+            seen = {k: now[k] - before[k] for k in taken} if now else {}
+            p = self.wait_pass(moved_or_took, timeout=timeout,
+                               what=f"the window to take {taken} (it took {seen} and then nothing for {timeout:.0f} s)")
+            if took(p) or self.proc.poll() is not None:
+                break
+            last = tuple(p[k] for k in taken)
         return self.wait_pass(lambda p: took(p) and p.settled, timeout=timeout, what="the window to rest")
 
     def settle(self, timeout=60.0):
