@@ -8,6 +8,8 @@ until the window's frames stand still, by the window's own pass counters; nothin
 time. Long work (the idea graph's layout) is waited on for as long as its figures move.
 """
 import contextlib
+import ctypes
+import ctypes.util
 import json
 import os
 import shutil
@@ -75,6 +77,115 @@ class Text:
 
     def __repr__(self):
         return f"Text({self.text!r} at {self.x0:.0f},{self.y0:.0f}-{self.x1:.0f},{self.y1:.0f})"
+
+
+_x11 = None
+_last_stamp = 0
+_MODIFIERS = {"ctrl": ("Control_L", 4), "control": ("Control_L", 4), "shift": ("Shift_L", 1),
+              "alt": ("Alt_L", 8), "super": ("Super_L", 64)}
+
+
+class _KeyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("root", ctypes.c_ulong),
+                ("subwindow", ctypes.c_ulong), ("time", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("x_root", ctypes.c_int), ("y_root", ctypes.c_int), ("state", ctypes.c_uint),
+                ("keycode", ctypes.c_uint), ("same_screen", ctypes.c_int)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xkey", _KeyEvent), ("pad", ctypes.c_long * 24)]
+
+
+def _xlib():
+    global _x11
+    if _x11 is None:
+        x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XKeycodeToKeysym.restype = ctypes.c_ulong
+        x.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.POINTER(_Event)]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+        xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        x.xtst = xtst
+        _x11 = x
+    return _x11
+
+
+def send_chord(display, window, chord):
+    """Sends a chord ("ctrl+v", "Return") to the window as xdotool's `key --window` does (as the
+    keyboard's own events when the window has the focus, else sent to it), every press and release
+    in one write to the display server: a test program that the machine
+    pauses between a press and its release would otherwise hold the key for as long as it is
+    paused, and the window's toolkit repeats a held key (a paste landing twice). False when a
+    key of the chord has no key code of its own at its first level; the caller then leaves it
+    to xdotool."""
+    x = _xlib()
+    dpy = x.XOpenDisplay(display.name.encode())
+    if not dpy:
+        return False
+    try:
+        keys = []  # (keycode, the modifier bit it sets)
+        for name in chord.split("+"):
+            sym_name, bit = _MODIFIERS.get(name.lower(), (name, 0))
+            sym = x.XStringToKeysym(sym_name.encode())
+            code = x.XKeysymToKeycode(dpy, sym) if sym else 0
+            if not code or x.XKeycodeToKeysym(dpy, code, 0) != sym:
+                return False  # a key that needs a shift level or a spare key code
+            keys.append((code, bit))
+        root = x.XDefaultRootWindow(dpy)
+        target = int(window)
+        # Stamped on the display server's clock (the system's monotonic one, in ms), each event
+        # after the one before: the window takes a press stamped earlier than the last press of
+        # that key for a duplicate and drops it.
+        global _last_stamp
+        stamp = max(int(time.monotonic() * 1000), _last_stamp + 1)
+
+        # The window holds the keyboard's focus: the events go as the keyboard's own (which a
+        # window manager's key bindings see too), as xdotool sends them then.
+        focus, revert = ctypes.c_ulong(), ctypes.c_int()
+        x.XGetInputFocus(dpy, ctypes.byref(focus), ctypes.byref(revert))
+        if focus.value == target:
+            for code, _ in keys:
+                x.xtst.XTestFakeKeyEvent(dpy, code, 1, 0)
+            for code, _ in reversed(keys):
+                x.xtst.XTestFakeKeyEvent(dpy, code, 0, 0)
+            x.XFlush(dpy)
+            return True
+
+        def send(code, press, state):
+            nonlocal stamp
+            e = _Event()
+            k = e.xkey
+            k.type, k.display, k.window, k.root, k.subwindow = (2 if press else 3), dpy, target, root, 0
+            k.time = stamp & 0xFFFFFFFF
+            k.x, k.y, k.x_root, k.y_root, k.state, k.keycode, k.same_screen = 1, 1, 1, 1, state, code, 1
+            x.XSendEvent(dpy, target, 1, 1 if press else 2, ctypes.byref(e))
+            stamp += 1
+
+        state = 0
+        for code, bit in keys:
+            send(code, True, state)
+            state |= bit
+        for code, bit in reversed(keys):
+            send(code, False, state)
+            state &= ~bit
+        x.XFlush(dpy)
+        _last_stamp = stamp
+        return True
+    finally:
+        x.XCloseDisplay(dpy)
 
 
 class Display:
@@ -227,10 +338,8 @@ class App:
         wait for what it brings about instead."""
         for k in keys:
             before = self.figures()
-            # No pause between a key's press and its release: xdotool would sleep there, and on a
-            # busy machine wake so late that the window's toolkit takes the key as held and
-            # repeats it (a paste landing twice).
-            self.display.run("xdotool", "key", "--delay", "0", "--window", self.window, k)
+            if not send_chord(self.display, self.window, k):
+                self.display.run("xdotool", "key", "--delay", "0", "--window", self.window, k)
             if taken:
                 self.after_input(before, keys=2 * len(k.split("+")))
 
