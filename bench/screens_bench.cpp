@@ -1,5 +1,5 @@
-// The catalogue screens' idle passes through the headless driver, with the Skill Hub's page cache
-// on and off, and the Overview's family counts kept against counting every cell on every pass.
+// Every screen's idle pass through the headless driver: the Skill Hub's with its page cache on and off,
+// and the Overview's family counts kept against counting every cell on every pass.
 #include <benchmark/benchmark.h>
 
 #include "screens/overview/overview_model.hpp"
@@ -26,6 +26,13 @@ constexpr const char* kQuery = "review the release plan for security risks";
 void BM_IdlePass_SkillHubQuery_CacheOn(benchmark::State& st) { idle_passes(st, Screen::SkillHub, true, kQuery); }
 void BM_IdlePass_SkillHubQuery_CacheOff(benchmark::State& st) { idle_passes(st, Screen::SkillHub, false, kQuery); }
 void BM_IdlePass_Overview(benchmark::State& st) { idle_passes(st, Screen::Overview, true); }
+
+// Every screen at rest, as the window draws it some eight times a second while nothing changes.
+void BM_IdlePass_Screen(benchmark::State& st) {
+  const auto i = static_cast<std::size_t>(st.range(0));
+  st.SetLabel(std::string(kScreens[i].name));
+  idle_passes(st, kScreens[i].screen, true);
+}
 
 // The family figures as counted on every pass by scanning the catalogue once per family, for the
 // constellation and again for the coverage rows (the plain reading of the screen).
@@ -69,6 +76,7 @@ BENCHMARK(BM_IdlePass_SkillHub_CacheOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdlePass_SkillHubQuery_CacheOn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdlePass_SkillHubQuery_CacheOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdlePass_Overview)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdlePass_Screen)->DenseRange(0, static_cast<int>(kScreenCount) - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FamilyFigures_ScanPerPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FamilyFigures_KeptAndSwept)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 #include "catalog/search_cache.hpp"
 
+#include <atomic>
 #include <optional>
 
 #include "catalog/ranking.hpp"
@@ -26,6 +27,8 @@ const json::Value& SearchPageCache::page(const CellCatalogue& catalogue, std::st
   if (!family.empty()) key = family;
   page_ = search_cells(catalogue, query, key, active_only, workspace, limit, 0);
   ++searches;
+  static std::atomic<std::uint64_t> pages{0};
+  version_ = ++pages;
   filled_ = true;
   catalogue_ = &catalogue;
   query_.assign(query);

@@ -21,6 +21,10 @@ class SearchPageCache {
   const json::Value& page(const CellCatalogue& catalogue, std::string_view query, std::string_view family,
                           bool active_only, const Workspace& workspace, std::uint64_t limit);
 
+  // Which page `page` returned last: a number no other page of any cache in the process had
+  // (0: none yet).
+  std::uint64_t version() const { return version_; }
+
   bool enabled = true;
   std::uint64_t searches = 0;  // searches actually run
 
@@ -29,6 +33,7 @@ class SearchPageCache {
                const Workspace& workspace, std::uint64_t limit) const;
 
   bool filled_ = false;
+  std::uint64_t version_ = 0;
   const CellCatalogue* catalogue_ = nullptr;
   std::string query_;
   std::string family_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -686,13 +687,31 @@ std::string FontRegistry::font_for(FontFamily family, char32_t c) const {
 const FontAtlas& FontRegistry::atlas() const { return baked_ ? *baked_->atlas : empty_; }
 
 ImFont* FontRegistry::get(FontId id) {
+  // Every text asks for its font a few times a pass, from a few dozen sizes: the sizes found
+  // lately are remembered, with the atlas they were found in.
+  FoundFont& found = found_[(std::bit_cast<std::uint32_t>(id.size) * 2654435761u >> 28 ^
+                             static_cast<std::uint32_t>(id.family)) % found_.size()];
+  if (found.font && found.generation == generation_ && found.id.size == id.size && found.id.family == id.family) {
+    return found.font;
+  }
+  bool exact = false;
+  ImFont* font = look_up(id, exact);
+  // A size that is not baked goes the long way every time, so that each ask counts as a miss.
+  if (exact) found = FoundFont{id, font, generation_};
+  return font;
+}
+
+ImFont* FontRegistry::look_up(FontId id, bool& exact) {
   static const std::vector<std::pair<FontId, ImFont*>> kNone;
   const auto& fonts = baked_ ? baked_->fonts : kNone;
   ImFont* nearest = nullptr;
   float best = 1e9f;
   for (auto& [key, font] : fonts) {
     if (key.family != id.family) continue;
-    if (key.size == id.size) return font;
+    if (key.size == id.size) {
+      exact = font != nullptr;
+      return font;
+    }
     const float d = std::fabs(key.size - id.size);
     if (d < best) best = d, nearest = font;
   }

@@ -6,6 +6,7 @@
 // The atlas holds the program's fixed set of code points plus those of the texts handed to
 // `want`. New code points are baked by a rebuild that runs beside the passes; `update`, called
 // between passes, puts a finished rebuild in place.
+#include <array>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -14,6 +15,8 @@
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include "shell/text_measures.hpp"
 
 struct ImFont;
 struct ImFontAtlas;
@@ -144,10 +147,13 @@ class FontRegistry {
   // Sizes asked for that were not baked, in the order asked.
   const std::vector<FontId>& misses() const { return misses_; }
   void clear_misses() { misses_.clear(); }
+  // What the painter measured with the atlas of `generation()`.
+  TextMeasures& measures() { return measures_; }
 
  private:
   void start_rebuild();
   void take(std::unique_ptr<BakedFonts> next);
+  ImFont* look_up(FontId id, bool& exact);
 
   std::unique_ptr<BakedFonts> baked_;
   FontAtlas empty_;                     // handed out before the first bake
@@ -160,6 +166,13 @@ class FontRegistry {
   std::size_t building_count_ = 0;  // how many of set_ the rebuild in flight holds
   std::uint64_t generation_ = 0;
   std::vector<FontId> misses_;
+  struct FoundFont {
+    FontId id;
+    ImFont* font = nullptr;
+    std::uint64_t generation = 0;
+  };
+  std::array<FoundFont, 16> found_{};
+  TextMeasures measures_;
 };
 
 }  // namespace orv

@@ -368,10 +368,10 @@ void Ui::scroll_to_show(Rect r) const {
 
 void Ui::record_widget(Rect frame, std::string_view label, Vec2 label_pos, FontId font, Rgba color) {
   if (ShapeRecorder* rec = painter_.recorder()) {
-    rec->add(Shape{ShapeKind::Rect, frame, painter_.clip(), {}, palette_color(Slot::Surface1)});
+    rec->add(ShapeKind::Rect, frame, painter_.clip(), {}, palette_color(Slot::Surface1));
     if (!label.empty()) {
       const TextLayout l = painter_.layout_text(label, font);
-      rec->add(Shape{ShapeKind::Text, Rect::from_min_size(label_pos, l.size), painter_.clip(), std::string(label), color});
+      rec->add(ShapeKind::Text, Rect::from_min_size(label_pos, l.size), painter_.clip(), label, color);
     }
   }
 }

@@ -12,11 +12,23 @@
 
 namespace orv {
 
+void ShapeRecorder::add(ShapeKind kind, const Rect& rect, const Rect& clip, std::string_view text, Rgba color) {
+  std::string storage;
+  if (shapes_.size() < spare_.size()) storage = std::move(spare_[shapes_.size()].text);
+  storage.assign(text);
+  shapes_.push_back(Shape{kind, rect, clip, std::move(storage), color});
+}
+
 void ShapeRecorder::fill_slot(std::size_t slot, std::vector<Shape> shapes) {
   if (slot >= shapes_.size() || shapes_[slot].kind != ShapeKind::Slot) return;
-  shapes_.erase(shapes_.begin() + static_cast<std::ptrdiff_t>(slot));
-  shapes_.insert(shapes_.begin() + static_cast<std::ptrdiff_t>(slot), std::make_move_iterator(shapes.begin()),
-                 std::make_move_iterator(shapes.end()));
+  const auto at = shapes_.begin() + static_cast<std::ptrdiff_t>(slot);
+  if (shapes.empty()) {
+    shapes_.erase(at);
+    return;
+  }
+  // The first shape takes the slot's place; only the rest move what follows.
+  *at = std::move(shapes.front());
+  shapes_.insert(at + 1, std::make_move_iterator(shapes.begin() + 1), std::make_move_iterator(shapes.end()));
 }
 
 namespace {
@@ -62,13 +74,20 @@ class DrawClip {
 };
 
 void Painter::record(ShapeKind kind, Rect r, Rgba c, std::string_view text) const {
-  if (recorder_) recorder_->add(Shape{kind, r, clip_, std::string(text), c});
+  if (recorder_) recorder_->add(kind, r, clip_, text, c);
+}
+
+bool Painter::off_clip(const Rect& r) const {
+  // A point and a half of room for the smoothed edge that lies outside a shape's geometry.
+  constexpr float kFringe = 1.5f;
+  return r.x1 + kFringe < clip_.x0 || r.x0 - kFringe > clip_.x1 || r.y1 + kFringe < clip_.y0 ||
+         r.y0 - kFringe > clip_.y1;
 }
 
 void Painter::rect_filled(Rect r, Rounding rounding, Rgba fill) const {
   record(ShapeKind::Rect, r, fill);
+  if (!list_ || fill.a == 0 || off_clip(r)) return;
   DrawClip dc(*this);
-  if (!dc.list() || fill.a == 0) return;
   float radius = 0;
   const ImDrawFlags f = corner_flags(rounding, radius);
   dc.list()->AddRectFilled(iv(r.min()), iv(r.max()), col(fill), radius, f);
@@ -76,8 +95,8 @@ void Painter::rect_filled(Rect r, Rounding rounding, Rgba fill) const {
 
 void Painter::rect_stroke(Rect r, Rounding rounding, float width, Rgba color) const {
   record(ShapeKind::Rect, r, color);
+  if (!list_ || color.a == 0 || off_clip(r)) return;
   DrawClip dc(*this);
-  if (!dc.list() || color.a == 0) return;
   float radius = 0;
   const ImDrawFlags f = corner_flags(rounding, radius);
   // The toolkit centres a stroke half a point inside the edge; a wider one moves in further.
@@ -88,26 +107,27 @@ void Painter::rect_stroke(Rect r, Rounding rounding, float width, Rgba color) co
 
 void Painter::line(Vec2 a, Vec2 b, float width, Rgba color) const {
   const float h = width / 2;
-  record(ShapeKind::Line, Rect{std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::max(a.x, b.x) + h,
-                               std::max(a.y, b.y) + h},
-         color);
+  const Rect box{std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::max(a.x, b.x) + h, std::max(a.y, b.y) + h};
+  record(ShapeKind::Line, box, color);
+  if (!list_ || color.a == 0 || off_clip(box)) return;
   DrawClip dc(*this);
-  if (!dc.list() || color.a == 0) return;
   dc.list()->AddLine(iv(a), iv(b), col(color), width);
 }
 
 void Painter::circle_filled(Vec2 c, float r, Rgba fill) const {
-  record(ShapeKind::Circle, Rect{c.x - r, c.y - r, c.x + r, c.y + r}, fill);
+  const Rect box{c.x - r, c.y - r, c.x + r, c.y + r};
+  record(ShapeKind::Circle, box, fill);
+  if (!list_ || fill.a == 0 || off_clip(box)) return;
   DrawClip dc(*this);
-  if (!dc.list() || fill.a == 0) return;
   dc.list()->AddCircleFilled(iv(c), r, col(fill), 0);
 }
 
 void Painter::circle_stroke(Vec2 c, float r, float width, Rgba color) const {
   const float e = r + width / 2;
-  record(ShapeKind::Circle, Rect{c.x - e, c.y - e, c.x + e, c.y + e}, color);
+  const Rect box{c.x - e, c.y - e, c.x + e, c.y + e};
+  record(ShapeKind::Circle, box, color);
+  if (!list_ || color.a == 0 || off_clip(box)) return;
   DrawClip dc(*this);
-  if (!dc.list() || color.a == 0) return;
   dc.list()->AddCircle(iv(c), r, col(color), 0, width);
 }
 
@@ -115,9 +135,10 @@ void Painter::path(std::span<const Vec2> points, bool closed, float width, Rgba 
   if (points.empty()) return;
   Rect box{points[0].x, points[0].y, points[0].x, points[0].y};
   for (Vec2 p : points) box = box.unite(Rect{p.x, p.y, p.x, p.y});
-  record(ShapeKind::Path, box.expand(width / 2), color);
+  box = box.expand(width / 2);
+  record(ShapeKind::Path, box, color);
+  if (!list_ || color.a == 0 || off_clip(box)) return;
   DrawClip dc(*this);
-  if (!dc.list() || color.a == 0) return;
   for (Vec2 p : points) dc.list()->PathLineTo(iv(p));
   dc.list()->PathStroke(col(color), closed ? ImDrawFlags_Closed : ImDrawFlags_None, width);
 }
@@ -125,12 +146,20 @@ void Painter::path(std::span<const Vec2> points, bool closed, float width, Rgba 
 TextLayout Painter::layout_text(std::string_view text, FontId font, float wrap_width) const {
   ImFont* f = fonts_ ? fonts_->get(font) : nullptr;
   if (!f) return {};
-  // Text that arrives by any road (a run's output, a hosted reply) is drawn through here, so
-  // the atlas learns of the code points it lacks.
-  fonts_->want(text);
-  const char* b = text.data();
-  const char* e = text.data() + text.size();
-  const ImVec2 s = f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap_width > 0 ? wrap_width : 0.0f, b, e);
+  const float wrap = wrap_width > 0 ? wrap_width : 0.0f;
+  TextMeasures& kept = fonts_->measures();
+  Vec2 s;
+  if (const Vec2* known = kept.size(fonts_->generation(), f, wrap, text)) {
+    s = *known;
+  } else {
+    // Text that arrives by any road (a run's output, a hosted reply) is drawn through here, so
+    // the atlas learns of the code points it lacks (a text measured with this atlas before
+    // asked already).
+    fonts_->want(text);
+    const ImVec2 m = f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap, text.data(), text.data() + text.size());
+    s = Vec2{m.x, m.y};
+    kept.keep_size(fonts_->generation(), f, wrap, text, s);
+  }
   const int lines = f->FontSize > 0 ? std::max(1, static_cast<int>(s.y / f->FontSize + 0.5f)) : 1;
   return {Vec2{s.x, std::max(s.y, f->FontSize)}, lines};
 }
@@ -138,6 +167,14 @@ TextLayout Painter::layout_text(std::string_view text, FontId font, float wrap_w
 std::string Painter::fit_text(std::string_view text, FontId font, float max_width) const {
   ImFont* f = fonts_ ? fonts_->get(font) : nullptr;
   if (!f) return std::string(text);
+  TextMeasures& kept = fonts_->measures();
+  if (const std::string* known = kept.fitted(fonts_->generation(), f, max_width, 1, text)) return *known;
+  std::string fitted = fit_line(f, text, max_width);
+  kept.keep_fitted(fonts_->generation(), f, max_width, 1, text, fitted);
+  return fitted;
+}
+
+std::string Painter::fit_line(ImFont* f, std::string_view text, float max_width) {
   const char* b = text.data();
   const char* e = b + text.size();
   const char* rest = e;
@@ -161,6 +198,14 @@ std::string Painter::fit_text(std::string_view text, FontId font, float max_widt
 std::string Painter::fit_lines(std::string_view text, FontId font, float wrap_width, int max_lines) const {
   ImFont* f = fonts_ ? fonts_->get(font) : nullptr;
   if (!f || max_lines <= 1 || wrap_width <= 0) return fit_text(text, font, wrap_width);
+  TextMeasures& kept = fonts_->measures();
+  if (const std::string* known = kept.fitted(fonts_->generation(), f, wrap_width, max_lines, text)) return *known;
+  std::string fitted = fit_wrapped(f, text, wrap_width, max_lines);
+  kept.keep_fitted(fonts_->generation(), f, wrap_width, max_lines, text, fitted);
+  return fitted;
+}
+
+std::string Painter::fit_wrapped(ImFont* f, std::string_view text, float wrap_width, int max_lines) {
   const char* b = text.data();
   const char* e = b + text.size();
   const char* s = b;
@@ -184,7 +229,7 @@ std::string Painter::fit_lines(std::string_view text, FontId font, float wrap_wi
   }
   if (s >= e) return std::string(text);
   const std::string_view rest(s, static_cast<std::size_t>(e - s));
-  const std::string last = fit_text(rest, font, wrap_width);
+  const std::string last = fit_line(f, rest, wrap_width);
   if (last == rest) return std::string(text);
   std::string out(b, s);
   out += last;
@@ -282,7 +327,7 @@ void KeptPicture::drop_commands() {
 
 void Painter::show(const KeptPicture& picture) const {
   if (recorder_) {
-    for (const Shape& s : picture.shapes()) recorder_->add(s);
+    for (const Shape& s : picture.shapes()) recorder_->add_copy(s);
   }
   if (list_ && picture.version() != 0) list_->AddCallback(present_kept_picture, const_cast<KeptPicture*>(&picture));
 }

@@ -31,8 +31,15 @@ struct Shape {
 
 class ShapeRecorder {
  public:
-  void clear() { shapes_.clear(); }
+  // A pass records what the pass before it did: the shapes of the pass before are kept aside,
+  // and each new shape takes over the text's storage of the one recorded in its place.
+  void clear() {
+    spare_.swap(shapes_);
+    shapes_.clear();
+  }
   void add(Shape s) { shapes_.push_back(std::move(s)); }
+  void add(ShapeKind kind, const Rect& rect, const Rect& clip, std::string_view text, Rgba color);
+  void add_copy(const Shape& s) { add(s.kind, s.rect, s.clip, s.text, s.color); }
   // A place for shapes painted later but shown before what follows (a card's frame).
   std::size_t reserve_slot() {
     Shape slot;
@@ -45,6 +52,7 @@ class ShapeRecorder {
 
  private:
   std::vector<Shape> shapes_;
+  std::vector<Shape> spare_;  // the pass before's, whose texts' storage is taken over
 };
 
 struct Rounding {
@@ -119,6 +127,12 @@ class Painter {
   FontRegistry* fonts_ = nullptr;
 
   void record(ShapeKind kind, Rect r, Rgba c, std::string_view text = {}) const;
+  // The fittings themselves, measured afresh.
+  static std::string fit_line(ImFont* f, std::string_view text, float max_width);
+  static std::string fit_wrapped(ImFont* f, std::string_view text, float wrap_width, int max_lines);
+  // Whether a shape covering `r` leaves nothing inside the clip: what a painter draws never
+  // shows outside it, so such a shape is recorded but not drawn.
+  bool off_clip(const Rect& r) const;
   Rect laid_out_text(Vec2 top_left, const TextLayout& layout, float wrap_width, std::string_view text, FontId font,
                      Rgba color) const;
 };

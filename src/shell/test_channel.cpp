@@ -47,10 +47,43 @@ std::optional<TestChannel> TestChannel::from_environment() {
   return TestChannel(platform::utf8_path(*path));
 }
 
+namespace {
+
+bool shown_text(const Shape& s) { return s.kind == ShapeKind::Text && !s.text.empty(); }
+
+bool same_rect(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
+
+// Whether `shapes` holds exactly the texts of `kept`, in the same order and places.
+bool same_texts(const std::vector<Shape>& shapes, const std::vector<Shape>& kept) {
+  std::size_t k = 0;
+  for (const Shape& s : shapes) {
+    if (!shown_text(s)) continue;
+    if (k == kept.size()) return false;
+    const Shape& t = kept[k++];
+    if (s.text != t.text || !same_rect(s.rect, t.rect) || !same_rect(s.clip, t.clip) || !(s.color == t.color)) return false;
+  }
+  return k == kept.size();
+}
+
+}  // namespace
+
 void TestChannel::publish(const AppState& state, const PassEnd& end, const std::vector<Shape>& shapes) {
   still_ = end.counters.presented == presented_ ? still_ + 1 : 0;
   presented_ = end.counters.presented;
-  const std::string text = channel_figures(state, end, still_, input_) + "\n" + channel_texts(shapes);
+  // At rest a pass draws the texts of the one before: their lines are formatted again only when
+  // one of them moved or changed.
+  if (!texts_ready_ || !same_texts(shapes, kept_texts_)) {
+    kept_texts_.clear();
+    for (const Shape& s : shapes) {
+      if (shown_text(s)) kept_texts_.push_back(s);
+    }
+    texts_ = channel_texts(kept_texts_);
+    texts_ready_ = true;
+  }
+  std::string text = channel_figures(state, end, still_, input_);
+  text.reserve(text.size() + 1 + texts_.size());
+  text += '\n';
+  text += texts_;
   // Nothing is flushed to the disk: a reader wants the newest pass, not one that outlives a power cut.
   auto staged = platform::StagedFile::write(file_, text, 0644, platform::StagedFile::Flush::none);
   if (staged) (void)staged->publish_replace();

@@ -66,6 +66,10 @@ class TestChannel {
   InputTally input_;
   std::uint64_t presented_ = 0;
   std::uint64_t still_ = 0;
+  // The texts of the latest pass published, and their lines.
+  std::vector<Shape> kept_texts_;
+  std::string texts_;
+  bool texts_ready_ = false;
 };
 
 }  // namespace orv

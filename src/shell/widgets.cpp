@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/unicode.hpp"
@@ -27,12 +28,19 @@ Rgba lerp_color(Rgba a, Rgba b, float t) {
 }
 
 std::string letter_spaced(std::string_view text) {
+  // Most titles are ASCII, whose capitals are one letter each: they are spaced as capitals, so
+  // that the full case mapping (which may turn one letter into two) is left to other text.
+  const bool ascii =
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const std::string capitals = ascii ? unicode::to_upper(text) : std::string();
+  const std::string_view letters = ascii ? std::string_view(capitals) : text;
   std::string spaced;
-  spaced.reserve(text.size() * 4);
-  for (std::size_t i = 0; i < text.size();) {
-    unicode::append_utf8(spaced, unicode::next_code_point(text, i));
+  spaced.reserve(letters.size() * 4);
+  for (std::size_t i = 0; i < letters.size();) {
+    unicode::append_utf8(spaced, unicode::next_code_point(letters, i));
     unicode::append_utf8(spaced, U'\u2009');
   }
+  if (ascii) return std::string(unicode::trim(spaced));
   return unicode::to_upper(unicode::trim(spaced));
 }
 

@@ -99,9 +99,23 @@ class GlfwHost : public WindowHost {
   GlfwHost(const GlfwApi& api, GLFWwindow* window) : api_(api), window_(window), native_(api, window) {}
 
   Vec2 inner_size() const override {
+    if (pass_size_) return *pass_size_;
     int w = 0, h = 0;
     api_.glfwGetWindowSize(window_, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
+  }
+  // The size a pass lays out and renders at, asked of the window system once per pass (at one
+  // pixel per point the framebuffer's pixels are the window's points). Waiting for that answer
+  // also means that the frame presented before it is on the display. A pass that resizes the
+  // window asks again before it renders.
+  void measure_pass() {
+    int w = 0, h = 0;
+    api_.glfwGetFramebufferSize(window_, &w, &h);
+    pass_size_ = Vec2{static_cast<float>(w), static_cast<float>(h)};
+  }
+  Vec2 pass_size() {
+    if (!pass_size_) measure_pass();
+    return *pass_size_;
   }
   // The window works at one pixel per point.
   float pixels_per_point() const override { return 1.0f; }
@@ -125,6 +139,7 @@ class GlfwHost : public WindowHost {
   }
 
   void set_inner_size(Vec2 size) override {
+    pass_size_.reset();
     api_.glfwSetWindowSize(window_, static_cast<int>(size.x), static_cast<int>(size.y));
   }
   void set_outer_position(Vec2 pos) override {
@@ -132,6 +147,7 @@ class GlfwHost : public WindowHost {
   }
   void start_drag() override { begin_drag(platform::WmDrag::Move); }
   void set_maximised(bool on) override {
+    pass_size_.reset();
     if (on) {
       api_.glfwMaximizeWindow(window_);
     } else {
@@ -254,7 +270,10 @@ class GlfwHost : public WindowHost {
     const ManualDrag& d = *manual_;
     const WindowBox to = orv::follow_drag(d.how, d.start, at.x - d.start_pointer.x, at.y - d.start_pointer.y);
     api_.glfwSetWindowPos(window_, to.x, to.y);
-    if (d.how != platform::WmDrag::Move) api_.glfwSetWindowSize(window_, to.width, to.height);
+    if (d.how != platform::WmDrag::Move) {
+      pass_size_.reset();
+      api_.glfwSetWindowSize(window_, to.width, to.height);
+    }
   }
 
  private:
@@ -262,6 +281,7 @@ class GlfwHost : public WindowHost {
   GLFWwindow* window_;
   platform::NativeWindow native_;
   std::optional<int> repaint_ms_;
+  std::optional<Vec2> pass_size_;
   std::optional<ManualDrag> manual_;
   std::optional<platform::ScreenPoint> last_press_;
   std::optional<platform::ScreenPoint> last_release_;
@@ -564,11 +584,12 @@ void present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
   const std::size_t queued = win.queue.size();
   feed_pass(win, shell);
   if (channel && win.queue.size() != queued) channel->input().pass = p.counters.passes + 1;
+  win.host->measure_pass();
   ImGui::SetCurrentContext(shell.context());
   ImGui_ImplOpenGL3_NewFrame();
   shell.run_pass(state, draw_screen);
-  int fw = 0, fh = 0;
-  win.api->glfwGetFramebufferSize(win.handle, &fw, &fh);
+  const Vec2 size = win.host->pass_size();
+  const int fw = static_cast<int>(size.x), fh = static_cast<int>(size.y);
   ImDrawData& data = *ImGui::GetDrawData();
   if (p.atlas_replaced) p.pictures->forget();
   if (std::exchange(win.exposed, false) || std::exchange(p.atlas_replaced, false)) p.on_screen.forget();

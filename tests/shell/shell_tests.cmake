@@ -16,6 +16,7 @@ orv_ui_test(shell_tests
     ${CMAKE_CURRENT_LIST_DIR}/widgets_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/probe_listing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_channel_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/text_measures_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_state_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/save_all_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/disk_watch_test.cpp

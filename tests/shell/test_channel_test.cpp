@@ -59,5 +59,58 @@ TEST(TestChannel, EachPassReplacesTheFileWithItsFiguresAndItsTexts) {
   EXPECT_EQ(std::count(third.begin(), third.end(), '\n'), 1);
 }
 
+// Unchanged texts are not formatted again, so every way a text can change must still reach the
+// next pass's file.
+TEST(TestChannel, ATextThatChangesInAnyWayShowsInTheNextPass) {
+  testing::TempFolder tmp;
+  testing::UiDriver ui;
+  ui.start().pass();
+  TestChannel channel(tmp.path() / "channel.txt");
+  const auto texts_of = [&] {
+    const std::string all = read_all(tmp.path() / "channel.txt");
+    return all.substr(all.find('\n') + 1);
+  };
+  const std::vector<Shape> before = {text_shape("Write note"), text_shape("Saved")};
+  channel.publish(ui.state(), PassEnd{{1, 1, 0}, true}, before);
+  const std::string first = texts_of();
+  channel.publish(ui.state(), PassEnd{{2, 1, 1}, true}, before);
+  EXPECT_EQ(texts_of(), first);
+
+  struct Change {
+    const char* what;
+    void (*apply)(Shape&);
+    const char* line;
+  };
+  const Change changes[] = {
+      {"text", [](Shape& s) { s.text = "Unsaved"; }, "10\t20\t110\t36\t0\t0\t1440\t900\t#5eead4ff\tUnsaved\n"},
+      {"place", [](Shape& s) { s.rect.y0 = 21; }, "10\t21\t110\t36\t0\t0\t1440\t900\t#5eead4ff\tSaved\n"},
+      {"clip", [](Shape& s) { s.clip.x1 = 800; }, "10\t20\t110\t36\t0\t0\t800\t900\t#5eead4ff\tSaved\n"},
+      {"colour", [](Shape& s) { s.color.a = 0x80; }, "10\t20\t110\t36\t0\t0\t1440\t900\t#5eead480\tSaved\n"},
+  };
+  std::uint64_t pass = 3;
+  for (const Change& c : changes) {
+    std::vector<Shape> after = before;
+    c.apply(after[1]);
+    channel.publish(ui.state(), PassEnd{{pass, 1, pass - 1}, true}, after);
+    ++pass;
+    EXPECT_EQ(texts_of(), first.substr(0, first.find('\n') + 1) + c.line) << c.what;
+    channel.publish(ui.state(), PassEnd{{pass, 1, pass - 1}, true}, before);
+    ++pass;
+    EXPECT_EQ(texts_of(), first) << c.what;
+  }
+  // A text more or fewer, and a shape that is no text among them.
+  std::vector<Shape> more = before;
+  more.push_back(text_shape("Third"));
+  channel.publish(ui.state(), PassEnd{{pass++, 1, 0}, true}, more);
+  EXPECT_NE(texts_of().find("\tThird\n"), std::string::npos);
+  Shape box = text_shape("");
+  box.kind = ShapeKind::Rect;
+  std::vector<Shape> with_box = {before[0], box, before[1]};
+  channel.publish(ui.state(), PassEnd{{pass++, 1, 0}, true}, with_box);
+  EXPECT_EQ(texts_of(), first);
+  channel.publish(ui.state(), PassEnd{{pass++, 1, 0}, true}, {before[0]});
+  EXPECT_EQ(texts_of(), first.substr(0, first.find('\n') + 1));
+}
+
 }  // namespace
 }  // namespace orv

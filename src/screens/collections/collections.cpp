@@ -93,12 +93,12 @@ void pack_card(const Pack& pack, AppState& state, PackRequests& requests, Ui& co
   col.claim(outer);
 }
 
-void pack_card_grid(const std::vector<Pack>& packs, std::size_t first, AppState& state, PackRequests& requests,
+void pack_card_grid(const std::vector<const Pack*>& packs, std::size_t first, AppState& state, PackRequests& requests,
                     std::span<Ui> cols) {
   for (std::size_t i = 0; i < cols.size() && first + i < packs.size(); ++i) {
     // Cards may be identical (one id twice, equal names): each acts on its own pack.
     const IdScope id(static_cast<int>(first + i));
-    pack_card(packs[first + i], state, requests, cols[i]);
+    pack_card(*packs[first + i], state, requests, cols[i]);
   }
 }
 
@@ -165,7 +165,12 @@ void collections_page(AppState& state, Ui& ui) {
   const ThemeState& theme = state.theme_state;
   screen_header(ui, theme.palette.accent(), "packs", "Collections",
                 "A pack is a shortlist, not an install. The figures beside each pack are counted from this workspace.");
-  const std::vector<Pack> packs = all_packs(state.catalogue.packs, state.workspace.customPacks);
+  // The catalogue's packs, then the workspace's own, as `all_packs` lists them; the cards only
+  // ask, and what they ask for is done after the last of them.
+  std::vector<const Pack*> packs;
+  packs.reserve(state.catalogue.packs.size() + state.workspace.customPacks.size());
+  for (const Pack& p : state.catalogue.packs) packs.push_back(&p);
+  for (const Pack& p : state.workspace.customPacks) packs.push_back(&p);
   const int columns = screens::collections_columns(ui.available_width());
   PackRequests requests;
   for (std::size_t first = 0; first < packs.size(); first += static_cast<std::size_t>(columns)) {

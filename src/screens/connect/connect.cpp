@@ -71,9 +71,17 @@ void connect_page(AppState& state, Ui& ui) {
   const ThemeState& theme = state.theme_state;
   screen_header(ui, theme.palette.accent(), "transport", "Connect", kLede);
 
-  const std::string executable = screens::executable_text(platform::executable_path());
-  // The agent's server is started with the variables that chose this window's folders.
-  const screens::SnippetContext context = screens::window_snippet_context();
+  ConnectFields& shown = state.connect;
+  if (!shown.shown_executable) {
+    shown.shown_executable = screens::executable_text(platform::executable_path());
+    // The agent's server is started with the variables that chose this window's folders.
+    const screens::SnippetContext context = screens::window_snippet_context();
+    shown.shown_snippets.clear();
+    for (const auto& client : screens::kClientConfigs) {
+      shown.shown_snippets.push_back(client.format(*shown.shown_executable, context));
+    }
+  }
+  const std::string& executable = *shown.shown_executable;
   ui.columns(2, [&](std::span<Ui> cols) { connect_screen(cols, state, executable); });
   ui.space(16);
 
@@ -81,7 +89,7 @@ void connect_page(AppState& state, Ui& ui) {
     for (std::size_t i = 0; i < screens::kClientConfigs.size(); ++i) {
       const auto& client = screens::kClientConfigs[i];
       IdScope id(static_cast<int>(i));
-      const std::string snippet = client.format(executable, context);
+      const std::string& snippet = shown.shown_snippets[i];
       c.horizontal([&](Ui& row) { client_config_row(row, client.label, client.where, theme, snippet); });
       c.label(snippet, FontId::mono(10), palette_color(Slot::Dim));
       c.space(10);

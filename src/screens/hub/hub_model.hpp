@@ -10,25 +10,12 @@
 
 #include "catalog/catalogue.hpp"
 #include "core/json_write.hpp"
+#include "screen_state/hub_fields.hpp"
 #include "store/records.hpp"
 
 namespace orv::screens {
 
 inline constexpr std::uint64_t kHubPageSize = 40;
-
-// One search item as the list reads it; a missing member or one of another type reads as
-// empty text or false.
-struct HubHit {
-  std::string id;
-  std::string name;
-  std::string tagline;
-  std::string family;
-  std::string status;
-  bool active = false;
-  bool installed = false;
-  bool preset = false;
-  friend bool operator==(const HubHit&, const HubHit&) = default;
-};
 
 // `total` of a search page (0 when missing or not a non-negative integer).
 std::uint64_t page_total(const json::Value& page);

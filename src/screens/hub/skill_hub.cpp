@@ -144,16 +144,22 @@ void skill_hub_list(AppState& state, Ui& ui) {
   ui.horizontal_wrapped([&](Ui& row) { family_filter_chips(state, row); });
   ui.space(12);
 
-  // Copies only: the page lives in the cache, which a save's merge may invalidate.
+  // Read from the page before anything can act: the page lives in the cache, which a save's
+  // merge may invalidate. The rows are read and sorted again only for another page or order.
   std::uint64_t total = 0;
-  std::vector<HubHit> hits;
   {
-    const json::Value& page = state.hub.hub_page_cache.page(
-        state.catalogue, state.hub.hub_query, state.hub.family_filter.value_or(std::string()), state.hub.active_only,
-        state.workspace, screens::kHubPageSize);
+    SearchPageCache& cache = state.hub.hub_page_cache;
+    const json::Value& page =
+        cache.page(state.catalogue, state.hub.hub_query, state.hub.family_filter.value_or(std::string()),
+                   state.hub.active_only, state.workspace, screens::kHubPageSize);
     total = screens::page_total(page);
-    hits = screens::page_hits(page, state.hub.hub_sort);
+    if (state.hub.hub_hits_page != cache.version() || state.hub.hub_hits_sort != state.hub.hub_sort) {
+      state.hub.hub_hits = screens::page_hits(page, state.hub.hub_sort);
+      state.hub.hub_hits_page = cache.version();
+      state.hub.hub_hits_sort = state.hub.hub_sort;
+    }
   }
+  const std::vector<HubHit>& hits = state.hub.hub_hits;
 
   ui.horizontal([&](Ui& row) { hub_hint_row(row, total, theme); });
   ui.space(6);

@@ -14,6 +14,17 @@ std::string count_text(std::size_t n, std::string_view one, std::string_view man
 }
 
 std::string truncate_chars(std::string_view text, std::size_t max) {
+  // Where the characters that decide the cut are ASCII, each is one byte.
+  const std::size_t decides = std::min(text.size(), max + 1);
+  if (std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(decides),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (text.size() <= max) return std::string(text);
+    std::size_t keep = max > 0 ? max - 1 : 0;
+    while (keep > 0 && unicode::is_white_space(static_cast<unsigned char>(text[keep - 1]))) --keep;
+    std::string out(text.substr(0, keep));
+    out += "\xE2\x80\xA6";
+    return out;
+  }
   // Byte offset where each character starts, up to the one that would be cut.
   std::vector<std::size_t> starts;
   starts.reserve(std::min<std::size_t>(text.size(), max) + 1);

@@ -33,6 +33,9 @@ TEST(TruncateChars, CutsByCharactersAndDropsBlanksBeforeTheEllipsis) {
       {five_wide, 5, five_wide},       // three bytes each, still five characters
       {five_wide, 4, "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC" + e},
       {"a\xE3\x80\x80\xE3\x80\x80" "bcd", 4, "a" + e},  // ideographic spaces are white space too
+      {"abcdef\xE2\x82\xAC", 5, "abcd" + e},      // what lies past the cut is not read
+      {"abcd\xE2\x82\xAC", 5, "abcd\xE2\x82\xAC"},  // a wide character where the cut would fall
+      {"abcd \xE2\x82\xAC\xE2\x82\xAC", 5, "abcd" + e},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(truncate_chars(c.text, c.max), c.want) << c.text << " / " << c.max;
