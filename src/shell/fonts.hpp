@@ -7,6 +7,7 @@
 // `want`. New code points are baked by a rebuild that runs beside the passes; `update`, called
 // between passes, puts a finished rebuild in place.
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <span>
@@ -131,6 +132,11 @@ class FontRegistry {
   // Waits for the rebuild in flight, and for one more if code points arrived meanwhile, then
   // puts it in place. True when the atlas changed.
   bool finish();
+  // Whether code points wait for an atlas: a rebuild is in flight, or one is still to start.
+  bool waiting() const { return rebuilding_.valid() || set_.size() > baked_count_; }
+  // Called on the rebuild's thread as its atlas is done, so that the window can wake to put it
+  // in place; set before the first rebuild starts.
+  void on_rebuilt(std::function<void()> f) { rebuilt_ = std::move(f); }
   // Counts the atlases put in place.
   std::uint64_t generation() const { return generation_; }
 
@@ -160,6 +166,7 @@ class FontRegistry {
   std::size_t building_count_ = 0;  // how many of set_ the rebuild in flight holds
   std::uint64_t generation_ = 0;
   std::vector<FontId> misses_;
+  std::function<void()> rebuilt_;
 };
 
 }  // namespace orv
