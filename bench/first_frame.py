@@ -5,7 +5,8 @@
 
 A warm-up run (which also seeds the data folder every run then shares) writes the window's text
 map and waits until it lists a text of the screen's own content, below the command bar and right
-of the sidebar (the window shows its chrome, or nothing, before the state it draws is built);
+of the sidebar (the window shows its chrome, or nothing, before the state it draws is built; the
+Brain's idea graph, drawn once its layout is done, is not the screen's text);
 then it records what the settled window shows at a few sample rows, one of them through that
 text. Each timed run starts the program and reads the window's pixels straight from the X
 server every few milliseconds until those rows match: that is the first frame that shows the
@@ -119,18 +120,24 @@ CONTENT_TOP, CONTENT_LEFT = 70, 200
 
 
 def content_row(map_path):
-    """The middle row of the first text of the screen's own content in the window's text map."""
+    """The middle row of the first text of the screen's own content in the window's text map.
+
+    The Brain's idea graph is not the screen's own text: it is drawn once its layout is done,
+    after the screen's first frame. Its texts (its caption, its progress, its labels) are the ones
+    clipped to the area of its caption."""
     try:
         with open(map_path, encoding="utf-8") as f:
-            for line in f:
-                parts = line.split("\t", 9)
-                if len(parts) < 10 or not parts[9].strip():
-                    continue
-                x0, y0, x1, y1 = (float(v) for v in parts[:4])
-                if y0 > CONTENT_TOP and x0 > CONTENT_LEFT and y1 < 850:
-                    return int((y0 + y1) / 2)
+            texts = [parts for parts in (line.rstrip("\n").split("\t", 9) for line in f)
+                     if len(parts) == 10 and parts[9].strip()]
     except FileNotFoundError:
-        pass
+        return None
+    graph_clips = {tuple(parts[4:8]) for parts in texts if " nodes \u00b7 " in parts[9]}
+    for parts in texts:
+        if tuple(parts[4:8]) in graph_clips:
+            continue
+        x0, y0, x1, y1 = (float(v) for v in parts[:4])
+        if y0 > CONTENT_TOP and x0 > CONTENT_LEFT and y1 < 850:
+            return int((y0 + y1) / 2)
     return None
 
 

@@ -653,7 +653,11 @@ void FontRegistry::take(std::unique_ptr<BakedFonts> next) {
 
 void FontRegistry::start_rebuild() {
   building_count_ = set_.size();
-  rebuilding_ = std::async(std::launch::async, bake, set_, plan_);
+  rebuilding_ = std::async(std::launch::async, [points = set_, plan = plan_, rebuilt = rebuilt_]() mutable {
+    std::unique_ptr<BakedFonts> next = bake(std::move(points), std::move(plan));
+    if (rebuilt) rebuilt();
+    return next;
+  });
 }
 
 bool FontRegistry::update() {

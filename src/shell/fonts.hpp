@@ -8,6 +8,7 @@
 // between passes, puts a finished rebuild in place.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <span>
@@ -134,6 +135,11 @@ class FontRegistry {
   // Waits for the rebuild in flight, and for one more if code points arrived meanwhile, then
   // puts it in place. True when the atlas changed.
   bool finish();
+  // Whether code points wait for an atlas: a rebuild is in flight, or one is still to start.
+  bool waiting() const { return rebuilding_.valid() || set_.size() > baked_count_; }
+  // Called on the rebuild's thread as its atlas is done, so that the window can wake to put it
+  // in place; set before the first rebuild starts.
+  void on_rebuilt(std::function<void()> f) { rebuilt_ = std::move(f); }
   // Counts the atlases put in place.
   std::uint64_t generation() const { return generation_; }
 
@@ -173,6 +179,7 @@ class FontRegistry {
   };
   std::array<FoundFont, 16> found_{};
   TextMeasures measures_;
+  std::function<void()> rebuilt_;
 };
 
 }  // namespace orv

@@ -45,6 +45,7 @@ namespace {
 using platform::GlfwApi;
 
 constexpr int kIdleWaitMs = 120;
+constexpr int kFontWaitMs = 40;
 
 std::atomic<bool> g_stop_requested{false};
 std::atomic<int> g_stop_code{0};
@@ -579,7 +580,8 @@ void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int 
 }
 
 // One pass: the shell's frame, then its pixels to the window unless they are already there.
-void present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer& draw_screen, Presenter& p,
+// False when the frame was held back to be drawn again at once.
+bool present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer& draw_screen, Presenter& p,
                   TestChannel* channel) {
   const std::size_t queued = win.queue.size();
   feed_pass(win, shell);
@@ -588,6 +590,13 @@ void present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
   ImGui::SetCurrentContext(shell.context());
   ImGui_ImplOpenGL3_NewFrame();
   shell.run_pass(state, draw_screen);
+  ++p.counters.passes;
+  // Nothing is on screen yet: a first frame whose texts asked for glyphs the atlas lacks is not
+  // shown with boxes in their place but waits for them, and the pass runs again over them.
+  if (p.counters.presented == 0 && shell.fonts().waiting()) {
+    shell.fonts().finish();
+    return false;
+  }
   const Vec2 size = win.host->pass_size();
   const int fw = static_cast<int>(size.x), fh = static_cast<int>(size.y);
   ImDrawData& data = *ImGui::GetDrawData();
@@ -595,7 +604,6 @@ void present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
   if (std::exchange(win.exposed, false) || std::exchange(p.atlas_replaced, false)) p.on_screen.forget();
   // A picture's new pixels are not in the frame's commands: such a frame is always presented.
   if (p.pictures->prepare(data, fw, fh, p.background)) p.on_screen.forget();
-  ++p.counters.passes;
   if (p.on_screen.same_as_kept(data, fw, fh)) {
     ++p.counters.skipped;
   } else {
@@ -603,12 +611,17 @@ void present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
     p.render(data, fw, fh);
     win.api->glfwSwapBuffers(win.handle);
   }
+  return true;
 }
 
 }  // namespace
 
 AppStart create_app(const FontRegistry& fonts, Screen start, const ScreenPreparer& prepare) {
   AppStart made;
+  // The first atlas needs nothing of the state, so it is baked beside the whole of its making.
+  std::future<FirstFonts> baking = std::async(std::launch::async, [&fonts] {
+    return fonts.bake_first(glyph_code_points(nullptr));
+  });
   made.state = load_app_state(WorkspaceStore{resolve_data_dir(), {}}, build_catalogue());
   apply_start_screen(made.state, start);
   // The editor's text from a stop comes back, and whatever screen opens says so.
@@ -618,16 +631,8 @@ AppStart create_app(const FontRegistry& fonts, Screen start, const ScreenPrepare
     const std::string& notice = made.state.notices[i];
     made.state.start_alert = made.state.start_alert ? *made.state.start_alert + "  \u00b7  " + notice : notice;
   }
-  std::vector<char32_t> points = first_code_points(made.state);
-  if (!prepare) {
-    made.fonts = fonts.bake_first(std::move(points));
-    return made;
-  }
-  // The bake reads only its code points, so the screen readies its part of the state beside it.
-  std::future<FirstFonts> baking = std::async(std::launch::async, [&fonts, points = std::move(points)]() mutable {
-    return fonts.bake_first(std::move(points));
-  });
-  prepare(made.state);
+  if (prepare) prepare(made.state);
+  made.later = first_code_points(made.state);
   made.fonts = baking.get();
   return made;
 }
@@ -717,6 +722,10 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
   win.state = &state;
+  // What the first frame does not draw is baked once it is on screen; an atlas baked beside the
+  // passes wakes the loop to put it in place.
+  std::vector<char32_t> later = std::move(started.later);
+  shell.fonts().on_rebuilt([api] { api->glfwPostEmptyEvent(); });
   shell.on_fonts_rebuilt([&p] {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
@@ -741,14 +750,23 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
       api->glfwPollEvents();
     }
     if (api->glfwWindowShouldClose(handle) || session.ended) break;
-    present_pass(win, shell, state, draw_screen, p, channel ? &*channel : nullptr);
+    const bool shown = present_pass(win, shell, state, draw_screen, p, channel ? &*channel : nullptr);
+    if (p.counters.presented > 0 && !later.empty()) {
+      for (char32_t c : later) shell.fonts().want(c);
+      later = {};
+      shell.fonts().update();
+    }
     shell.presented();
     win.host->reap_openers();
     // A kept draft goes once the editor no longer holds its text unsaved.
     if (state.note_draft_kept) forget_kept_draft(state, !note_draft_unsaved(state));
     const int asked = win.host->take_repaint_ms();
-    wait_ms = (!win.queue.empty() || shell.animating() || pictures.wants_pass()) ? 0 : asked;
-    if (channel) channel->publish(state, PassEnd{p.counters, wait_ms > 0}, shell.recorder().shapes());
+    wait_ms = (!shown || !win.queue.empty() || shell.animating() || pictures.wants_pass()) ? 0 : asked;
+    // Glyphs on their way: the rebuild's end wakes the loop, and a wake that came before the atlas
+    // was handed over is caught by a shorter wait. The window is not at rest until they are in.
+    const bool fonts_waiting = shell.fonts().waiting();
+    if (fonts_waiting && wait_ms > kFontWaitMs) wait_ms = kFontWaitMs;
+    if (channel) channel->publish(state, PassEnd{p.counters, wait_ms > 0 && !fonts_waiting}, shell.recorder().shapes());
   }
   if (session.ended) return WindowEnd{session.saved};
   if (stopped_by) return WindowEnd{close_for_stop(state, shell, *stopped_by)};

@@ -8,12 +8,15 @@
 namespace orv {
 
 // The window's state record over the data folder, on the start screen when one was asked for,
-// and the first atlas baked for it. Made on a worker beside the window's own start: it reads
-// only the registry's font plan and touches nothing of the shell, so the thread that owns the
-// shell may use it meanwhile. `install_app_state` puts both in place.
+// and the first atlas: Latin-1 and the program's own marks, what the first frame draws. Made on
+// a worker beside the window's own start: it reads only the registry's font plan and touches
+// nothing of the shell, so the thread that owns the shell may use it meanwhile.
+// `install_app_state` puts both in place. The code points of the catalogue's texts and of the
+// record's own (`first_code_points`) are in `later`, baked after the first frame.
 struct AppStart {
   AppState state;
   FirstFonts fonts;
+  std::vector<char32_t> later;
 };
 // `prepare`, when given, readies the start screen meanwhile.
 AppStart create_app(const FontRegistry& fonts, Screen start, const ScreenPreparer& prepare = {});

@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <atomic>
 #include <set>
 
 #include "core/json_write.hpp"
@@ -142,6 +143,26 @@ FontRegistry& fonts_with(testing::UiDriver& d, const std::string& text) {
   fonts.finish();
   d.pass();
   return fonts;
+}
+
+TEST(Fonts, CodePointsWaitUntilTheirAtlasIsInPlaceAndItsRebuildSaysWhenItIsDone) {
+  testing::UiDriver d;
+  d.start();
+  FontRegistry& fonts = d.shell().fonts();
+  std::atomic<int> told{0};
+  fonts.on_rebuilt([&told] { ++told; });
+  const char32_t asked = 0xF0A51;  // private use: no other test asks for it
+  EXPECT_FALSE(fonts.waiting());
+  fonts.want(asked);
+  EXPECT_TRUE(fonts.waiting());  // asked for, no rebuild started yet
+  fonts.update();  // starts the rebuild
+  EXPECT_TRUE(fonts.waiting());
+  EXPECT_FALSE(fonts.baked(asked));
+  EXPECT_TRUE(fonts.finish());
+  EXPECT_EQ(told.load(), 1);
+  EXPECT_FALSE(fonts.waiting());
+  EXPECT_TRUE(fonts.baked(asked));
+  fonts.on_rebuilt({});
 }
 
 TEST(Fonts, EveryScriptIsDrawnByAFontOfItsOwnInEveryFamily) {
