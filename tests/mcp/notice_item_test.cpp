@@ -3,6 +3,7 @@
 // it, and the notices stand in a second text item (and in the warning, for a tool that has one).
 // The answers are read from the line the server writes on its standard output.
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,9 +130,15 @@ TEST_F(NoticeItemTest, EveryToolAnswersWholeBesideTheNotices) {
       EXPECT_EQ(first, expected.text);
       continue;
     }
-    auto got = json::parse_value(first);
+    // A sidecar that cannot be reached is said with how long the connect took, which no two
+    // calls share.
+    const auto untimed = [](const std::string& text) {
+      static const std::regex took("after [0-9]+ ms");
+      return std::regex_replace(text, took, "after N ms");
+    };
+    auto got = json::parse_value(untimed(first));
     ASSERT_TRUE(got) << first;
-    json::Value want = json::Value::parse(expected.text);
+    json::Value want = json::Value::parse(untimed(expected.text));
     if (want.is_object() && want.contains("warning")) {
       // The warning names the notices too; the rest of the answer is as without them.
       ASSERT_TRUE((*got)["warning"].is_string()) << first;
