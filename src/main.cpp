@@ -14,6 +14,7 @@
 #include "store/data_dir.hpp"
 #if ORV_HAS_WINDOW
 #include "screens/dispatcher.hpp"
+#include "shell/test_channel.hpp"
 #include "shell/window.hpp"
 #endif
 
@@ -33,15 +34,20 @@ int print_lines(const std::vector<std::string>& lines) {
 }
 
 #if ORV_HAS_WINDOW
-int run_window_mode(orv::Screen start) {
-  orv::install_crash_log_hook(orv::resolve_data_dir() / "crash.log");
-  auto result = orv::run_window(start, orv::draw_screen, orv::prepare_screen);
+int window_exit_code(const orv::Result<orv::WindowEnd>& result) {
   // A stop that left something unsaved has said what, on standard error and in crash.log.
   if (result) return result->saved ? 0 : 1;
   const auto crash_log = orv::resolve_data_dir() / "crash.log";
   if (const auto log = orv::platform::open_for_appending(crash_log)) orv::write_window_failure(log.get(), result.error());
   print_err(fmt::format("orvelant: window failed: {}\n", result.error()));
   return 1;
+}
+
+int run_window_mode(orv::Screen start) {
+  orv::install_crash_log_hook(orv::resolve_data_dir() / "crash.log");
+  const int code = window_exit_code(orv::run_window(start, orv::draw_screen, orv::prepare_screen));
+  orv::TestChannel::publish_exit_code(code);
+  return code;
 }
 
 int run_probe_mode() {

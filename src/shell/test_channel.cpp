@@ -89,4 +89,13 @@ void TestChannel::publish(const AppState& state, const PassEnd& end, const std::
   if (staged) (void)staged->publish_replace();
 }
 
+void TestChannel::publish_exit_code(int code) {
+  const auto channel = from_environment();
+  if (!channel) return;
+  std::filesystem::path file = channel->file_;
+  file += ".exit";
+  auto staged = platform::StagedFile::write(file, fmt::format("{}\n", code), 0644, platform::StagedFile::Flush::none);
+  if (staged) (void)staged->publish_replace();
+}
+
 }  // namespace orv

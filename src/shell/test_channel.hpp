@@ -60,6 +60,11 @@ class TestChannel {
   InputTally& input() { return input_; }
   // Publishes the pass; a failed write is dropped (the file only serves those who watch).
   void publish(const AppState& state, const PassEnd& end, const std::vector<Shape>& shapes);
+  // Writes the code the program is about to exit with into the channel's file with ".exit"
+  // appended, when ORVELANT_TEST_CHANNEL names one. A watcher that cannot see the process's own
+  // status as the program set it (a system layer that ends the process's remains after the
+  // program has returned) reads it there.
+  static void publish_exit_code(int code);
 
  private:
   std::filesystem::path file_;

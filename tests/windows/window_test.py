@@ -10,6 +10,7 @@ import getpass
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -86,12 +87,29 @@ class WineApp(gui.App):
         self.settle(timeout=120)
         self.first_frame_s = time.monotonic() - self.started
 
+    def returned(self, code):
+        """The exit code the program returned, given its process's status `code`. Once the last
+        thread of a process has ended, Wine's server kills what is left of it after about half a
+        second; the teardown of the system's libraries that runs then (the GL driver's among them)
+        can outlast that on a busy machine, and the status is SIGKILL although the program had
+        returned. The window writes the code it returns beside its test channel: with that file,
+        a SIGKILL status gives way to it; without, a SIGKILL stays what it was."""
+        if code != -signal.SIGKILL:
+            return code
+        try:
+            with open(self.channel_path + ".exit", encoding="utf-8") as f:
+                returned = int(f.read())
+        except (OSError, ValueError):
+            return code
+        sys.stderr.write(f"the program returned {returned}; Wine's server then ended what was left of its process\n")
+        return returned
+
     def close_by_control(self, timeout=60):
         """Clicks the title bar's close control and gives the exit code."""
         _, _, w, _ = self.geometry()
         self.click(w - 34, 25)
         try:
-            code = self.proc.wait(timeout=timeout)
+            code = self.returned(self.proc.wait(timeout=timeout))
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
@@ -352,7 +370,7 @@ class Stop(WindowSuite):
         app.find("Runs")
         subprocess.run([WINE, "taskkill", "/im", os.path.basename(EXE)], env=self.prefix.env, capture_output=True, timeout=120)
         try:
-            code = app.proc.wait(timeout=60)
+            code = app.returned(app.proc.wait(timeout=60))
         except subprocess.TimeoutExpired:
             app.proc.kill()
             app.proc.wait()
@@ -394,7 +412,7 @@ class SessionEnd(WindowSuite):
             end()
             # The save happened before the window answered the end.
             self.assertEqual(note_bodies(self.prefix).get(title), "typed before the end")
-            return app.proc.wait(timeout=60)
+            return app.returned(app.proc.wait(timeout=60))
         finally:
             if app.proc.poll() is None:
                 app.proc.kill()
