@@ -171,11 +171,32 @@ void PictureRenderer::end_frame() {
   if (!frame_buffer_) return;
   const bool scissor = gl_->IsEnabled(kScissorTest) != 0;
   if (scissor) gl_->Disable(kScissorTest);
+  if (!copy_ready_) prepare_copy();
   gl_->BindFramebuffer(kReadFramebuffer, frame_buffer_);
   gl_->BindFramebuffer(kDrawFramebuffer, 0);
   gl_->BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, kColorBufferBit, kNearest);
   gl_->BindFramebuffer(kFramebuffer, 0);
   if (scissor) gl_->Enable(kScissorTest);
+}
+
+// The software renderer builds the machine code of the copy into the window at the first copy,
+// and a copy from the frame's pixels first waits for them to be drawn. A copy of one pixel from
+// pixels of the same kind that nothing draws into builds that code while the frame is still
+// being drawn; the frame's own copy then covers that pixel.
+void PictureRenderer::prepare_copy() {
+  copy_ready_ = true;
+  unsigned framebuffer = 0, pixels = 0;
+  if (!make_target(1, 1, framebuffer, pixels)) return;
+  gl_->BindFramebuffer(kReadFramebuffer, framebuffer);
+  gl_->BindFramebuffer(kDrawFramebuffer, 0);
+  gl_->BlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, kColorBufferBit, kNearest);
+  gl_->BindFramebuffer(kFramebuffer, 0);
+  gl_->DeleteFramebuffers(1, &framebuffer);
+  gl_->DeleteRenderbuffers(1, &pixels);
+}
+
+void PictureRenderer::end_unshown_frame() {
+  if (frame_buffer_) gl_->BindFramebuffer(kFramebuffer, 0);
 }
 
 void PictureRenderer::forget() {

@@ -39,17 +39,21 @@ class PictureRenderer {
   // window's. Without them (`ready` false) the frame renders straight into the window.
   void begin_frame();
   void end_frame();
+  // Leaves the frame's pixels without copying them to the window (a frame never shown).
+  void end_unshown_frame();
 
  private:
   struct Gl;
   struct Target;
   bool make_target(int width, int height, unsigned& framebuffer, unsigned& pixels);
   void drop_target(const Target& target);
+  void prepare_copy();
   std::unique_ptr<Gl> gl_;
   std::vector<Target> targets_;
   unsigned frame_buffer_ = 0, frame_pixels_ = 0;
   int width_ = 0, height_ = 0;
   bool wants_pass_ = false;
+  bool copy_ready_ = false;  // the copy into the window has been built
 };
 
 }  // namespace orv
