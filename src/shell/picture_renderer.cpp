@@ -17,7 +17,25 @@ namespace {
 constexpr unsigned kFramebuffer = 0x8D40, kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9;
 constexpr unsigned kRenderbuffer = 0x8D41, kColorAttachment0 = 0x8CE0, kRgba8 = 0x8058;
 constexpr unsigned kFramebufferComplete = 0x8CD5, kColorBufferBit = 0x4000, kNearest = 0x2600;
-constexpr unsigned kScissorTest = 0x0C11;
+constexpr unsigned kScissorTest = 0x0C11, kBlend = 0x0BE2, kTriangles = 0x0004;
+constexpr unsigned kTexture2d = 0x0DE1, kTexture0 = 0x84C0, kTextureBinding2d = 0x8069, kActiveTexture = 0x84E0;
+constexpr unsigned kCurrentProgram = 0x8B8D, kVertexArrayBinding = 0x85B5, kViewportParam = 0x0BA2;
+constexpr unsigned kTextureMinFilter = 0x2801, kTextureMagFilter = 0x2800, kRgba = 0x1908, kUnsignedByte = 0x1401;
+constexpr unsigned kVertexShader = 0x8B31, kFragmentShader = 0x8B30, kLinkStatus = 0x8B82;
+
+// The frame's copy into the window: one triangle over the whole window, each pixel fetched
+// unfiltered from the same place in the frame's pixels. The renderer keeps a built program of its
+// own on disk where it can, so this costs its machine code once, unlike its framebuffer copy.
+constexpr const char* kCopyVertex =
+    "#version 150\n"
+    "void main() {\n"
+    "  gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1), 0.0, 1.0);\n"
+    "}\n";
+constexpr const char* kCopyFragment =
+    "#version 150\n"
+    "uniform sampler2D frame;\n"
+    "out vec4 colour;\n"
+    "void main() { colour = texelFetch(frame, ivec2(gl_FragCoord.xy), 0); }\n";
 
 // A draw list over vertices and indices it borrows from another list: it copies none of them
 // and frees none of them (a large picture's commands are hundreds of MB).
@@ -85,6 +103,40 @@ struct PictureRenderer::Gl {
   void (*Enable)(unsigned) = nullptr;
   void (*Disable)(unsigned) = nullptr;
   unsigned char (*IsEnabled)(unsigned) = nullptr;
+  // The frame's pixels as a texture, and the program that copies them.
+  void (*GenTextures)(int, unsigned*) = nullptr;
+  void (*DeleteTextures)(int, const unsigned*) = nullptr;
+  void (*BindTexture)(unsigned, unsigned) = nullptr;
+  void (*ActiveTexture)(unsigned) = nullptr;
+  void (*TexImage2D)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) = nullptr;
+  void (*TexParameteri)(unsigned, unsigned, int) = nullptr;
+  void (*FramebufferTexture2D)(unsigned, unsigned, unsigned, unsigned, int) = nullptr;
+  void (*GetIntegerv)(unsigned, int*) = nullptr;
+  void (*Flush)() = nullptr;
+  unsigned (*CreateShader)(unsigned) = nullptr;
+  void (*ShaderSource)(unsigned, int, const char* const*, const int*) = nullptr;
+  void (*CompileShader)(unsigned) = nullptr;
+  void (*DeleteShader)(unsigned) = nullptr;
+  unsigned (*CreateProgram)() = nullptr;
+  void (*AttachShader)(unsigned, unsigned) = nullptr;
+  void (*LinkProgram)(unsigned) = nullptr;
+  void (*GetProgramiv)(unsigned, unsigned, int*) = nullptr;
+  void (*DeleteProgram)(unsigned) = nullptr;
+  void (*UseProgram)(unsigned) = nullptr;
+  int (*GetUniformLocation)(unsigned, const char*) = nullptr;
+  void (*Uniform1i)(int, int) = nullptr;
+  void (*GenVertexArrays)(int, unsigned*) = nullptr;
+  void (*DeleteVertexArrays)(int, const unsigned*) = nullptr;
+  void (*BindVertexArray)(unsigned) = nullptr;
+  void (*DrawArrays)(unsigned, int, int) = nullptr;
+
+  bool can_copy() const {
+    return GenTextures && DeleteTextures && BindTexture && ActiveTexture && TexImage2D && TexParameteri &&
+           FramebufferTexture2D && GetIntegerv && Flush && CreateShader && ShaderSource && CompileShader &&
+           DeleteShader && CreateProgram && AttachShader && LinkProgram && GetProgramiv && DeleteProgram &&
+           UseProgram && GetUniformLocation && Uniform1i && GenVertexArrays && DeleteVertexArrays &&
+           BindVertexArray && DrawArrays;
+  }
 
   bool complete() const {
     return GenFramebuffers && DeleteFramebuffers && BindFramebuffer && GenRenderbuffers && DeleteRenderbuffers &&
@@ -125,15 +177,50 @@ PictureRenderer::PictureRenderer(ProcAddress proc_address) : gl_(std::make_uniqu
   load(gl_->Enable, "glEnable");
   load(gl_->Disable, "glDisable");
   load(gl_->IsEnabled, "glIsEnabled");
+  load(gl_->GenTextures, "glGenTextures");
+  load(gl_->DeleteTextures, "glDeleteTextures");
+  load(gl_->BindTexture, "glBindTexture");
+  load(gl_->ActiveTexture, "glActiveTexture");
+  load(gl_->TexImage2D, "glTexImage2D");
+  load(gl_->TexParameteri, "glTexParameteri");
+  load(gl_->FramebufferTexture2D, "glFramebufferTexture2D");
+  load(gl_->GetIntegerv, "glGetIntegerv");
+  load(gl_->Flush, "glFlush");
+  load(gl_->CreateShader, "glCreateShader");
+  load(gl_->ShaderSource, "glShaderSource");
+  load(gl_->CompileShader, "glCompileShader");
+  load(gl_->DeleteShader, "glDeleteShader");
+  load(gl_->CreateProgram, "glCreateProgram");
+  load(gl_->AttachShader, "glAttachShader");
+  load(gl_->LinkProgram, "glLinkProgram");
+  load(gl_->GetProgramiv, "glGetProgramiv");
+  load(gl_->DeleteProgram, "glDeleteProgram");
+  load(gl_->UseProgram, "glUseProgram");
+  load(gl_->GetUniformLocation, "glGetUniformLocation");
+  load(gl_->Uniform1i, "glUniform1i");
+  load(gl_->GenVertexArrays, "glGenVertexArrays");
+  load(gl_->DeleteVertexArrays, "glDeleteVertexArrays");
+  load(gl_->BindVertexArray, "glBindVertexArray");
+  load(gl_->DrawArrays, "glDrawArrays");
 }
 
 PictureRenderer::~PictureRenderer() {
   if (!ready()) return;
-  if (frame_buffer_) {
-    gl_->DeleteFramebuffers(1, &frame_buffer_);
+  drop_frame_target();
+  for (const Target& t : targets_) drop_target(t);
+  if (copy_program_) gl_->DeleteProgram(copy_program_);
+  if (copy_vertices_) gl_->DeleteVertexArrays(1, &copy_vertices_);
+}
+
+void PictureRenderer::drop_frame_target() {
+  if (!frame_buffer_) return;
+  gl_->DeleteFramebuffers(1, &frame_buffer_);
+  if (frame_is_texture_) {
+    gl_->DeleteTextures(1, &frame_pixels_);
+  } else {
     gl_->DeleteRenderbuffers(1, &frame_pixels_);
   }
-  for (const Target& t : targets_) drop_target(t);
+  frame_buffer_ = frame_pixels_ = 0;
 }
 
 void PictureRenderer::drop_target(const Target& t) {
@@ -163,6 +250,86 @@ bool PictureRenderer::make_target(int w, int h, unsigned& framebuffer, unsigned&
   return complete;
 }
 
+// Pixels the copy program can read: a texture of the same kind as the pictures' pixels.
+bool PictureRenderer::make_texture_target(int w, int h, unsigned& framebuffer, unsigned& pixels) {
+  gl_->GenFramebuffers(1, &framebuffer);
+  gl_->GenTextures(1, &pixels);
+  int bound = 0;
+  gl_->GetIntegerv(kTextureBinding2d, &bound);
+  gl_->BindTexture(kTexture2d, pixels);
+  gl_->TexParameteri(kTexture2d, kTextureMinFilter, static_cast<int>(kNearest));
+  gl_->TexParameteri(kTexture2d, kTextureMagFilter, static_cast<int>(kNearest));
+  gl_->TexImage2D(kTexture2d, 0, static_cast<int>(kRgba8), w, h, 0, kRgba, kUnsignedByte, nullptr);
+  gl_->BindTexture(kTexture2d, static_cast<unsigned>(bound));
+  gl_->BindFramebuffer(kFramebuffer, framebuffer);
+  gl_->FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2d, pixels, 0);
+  const bool complete = gl_->CheckFramebufferStatus(kFramebuffer) == kFramebufferComplete;
+  gl_->BindFramebuffer(kFramebuffer, 0);
+  if (!complete) {
+    gl_->DeleteFramebuffers(1, &framebuffer);
+    gl_->DeleteTextures(1, &pixels);
+  }
+  return complete;
+}
+
+void PictureRenderer::make_frame_target(int w, int h) {
+  if (gl_->can_copy() && make_texture_target(w, h, frame_buffer_, frame_pixels_)) {
+    frame_is_texture_ = true;
+    return;
+  }
+  frame_is_texture_ = false;
+  if (!make_target(w, h, frame_buffer_, frame_pixels_)) frame_buffer_ = frame_pixels_ = 0;
+}
+
+unsigned PictureRenderer::build_copy_program() {
+  const auto shader = [&](unsigned kind, const char* source) {
+    const unsigned s = gl_->CreateShader(kind);
+    gl_->ShaderSource(s, 1, &source, nullptr);
+    gl_->CompileShader(s);
+    return s;
+  };
+  const unsigned vertex = shader(kVertexShader, kCopyVertex), fragment = shader(kFragmentShader, kCopyFragment);
+  const unsigned program = gl_->CreateProgram();
+  gl_->AttachShader(program, vertex);
+  gl_->AttachShader(program, fragment);
+  gl_->LinkProgram(program);
+  gl_->DeleteShader(vertex);
+  gl_->DeleteShader(fragment);
+  int linked = 0;
+  gl_->GetProgramiv(program, kLinkStatus, &linked);
+  if (!linked) {
+    gl_->DeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+// Copies the pixels of `texture` into the window's, the same place for each (`width` x `height`
+// of them, from the bottom-left corner). The state it changes is put back.
+void PictureRenderer::copy_to_window(unsigned texture, int width, int height) {
+  int program = 0, vertices = 0, unit = 0, bound = 0, viewport[4] = {};
+  gl_->GetIntegerv(kCurrentProgram, &program);
+  gl_->GetIntegerv(kVertexArrayBinding, &vertices);
+  gl_->GetIntegerv(kActiveTexture, &unit);
+  gl_->GetIntegerv(kViewportParam, viewport);
+  const bool blend = gl_->IsEnabled(kBlend) != 0;
+  gl_->ActiveTexture(kTexture0);
+  gl_->GetIntegerv(kTextureBinding2d, &bound);
+  gl_->BindFramebuffer(kFramebuffer, 0);
+  gl_->Viewport(0, 0, width, height);
+  if (blend) gl_->Disable(kBlend);
+  gl_->UseProgram(copy_program_);
+  gl_->BindVertexArray(copy_vertices_);
+  gl_->BindTexture(kTexture2d, texture);
+  gl_->DrawArrays(kTriangles, 0, 3);
+  gl_->BindTexture(kTexture2d, static_cast<unsigned>(bound));
+  gl_->ActiveTexture(static_cast<unsigned>(unit));
+  gl_->BindVertexArray(static_cast<unsigned>(vertices));
+  gl_->UseProgram(static_cast<unsigned>(program));
+  if (blend) gl_->Enable(kBlend);
+  gl_->Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
 void PictureRenderer::begin_frame() {
   if (frame_buffer_) gl_->BindFramebuffer(kFramebuffer, frame_buffer_);
 }
@@ -172,20 +339,42 @@ void PictureRenderer::end_frame() {
   const bool scissor = gl_->IsEnabled(kScissorTest) != 0;
   if (scissor) gl_->Disable(kScissorTest);
   if (!copy_ready_) prepare_copy();
-  gl_->BindFramebuffer(kReadFramebuffer, frame_buffer_);
-  gl_->BindFramebuffer(kDrawFramebuffer, 0);
-  gl_->BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, kColorBufferBit, kNearest);
-  gl_->BindFramebuffer(kFramebuffer, 0);
+  if (copy_program_ && frame_is_texture_) {
+    copy_to_window(frame_pixels_, width_, height_);
+  } else {
+    gl_->BindFramebuffer(kReadFramebuffer, frame_buffer_);
+    gl_->BindFramebuffer(kDrawFramebuffer, 0);
+    gl_->BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, kColorBufferBit, kNearest);
+    gl_->BindFramebuffer(kFramebuffer, 0);
+  }
   if (scissor) gl_->Enable(kScissorTest);
 }
 
 // The software renderer builds the machine code of the copy into the window at the first copy,
-// and a copy from the frame's pixels first waits for them to be drawn. A copy of one pixel from
-// pixels of the same kind that nothing draws into builds that code while the frame is still
-// being drawn; the frame's own copy then covers that pixel.
+// and a copy from the frame's pixels first waits for them to be drawn. With the frame sent off to
+// be drawn, the copy program is built and copies one pixel from pixels of the same kind that
+// nothing draws into: its code is made while the frame is still being drawn, and the frame's own
+// copy then covers that pixel.
 void PictureRenderer::prepare_copy() {
   copy_ready_ = true;
+  gl_->Flush();
   unsigned framebuffer = 0, pixels = 0;
+  if (frame_is_texture_) {
+    copy_program_ = build_copy_program();
+    if (copy_program_) {
+      gl_->GenVertexArrays(1, &copy_vertices_);
+      gl_->UseProgram(copy_program_);
+      gl_->Uniform1i(gl_->GetUniformLocation(copy_program_, "frame"), 0);
+      gl_->UseProgram(0);
+    }
+  }
+  if (copy_program_) {
+    if (!make_texture_target(1, 1, framebuffer, pixels)) return;
+    copy_to_window(pixels, 1, 1);
+    gl_->DeleteFramebuffers(1, &framebuffer);
+    gl_->DeleteTextures(1, &pixels);
+    return;
+  }
   if (!make_target(1, 1, framebuffer, pixels)) return;
   gl_->BindFramebuffer(kReadFramebuffer, framebuffer);
   gl_->BindFramebuffer(kDrawFramebuffer, 0);
@@ -211,17 +400,11 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
     // Pixels of another size: every picture is rendered again at the new one.
     for (const Target& t : targets_) drop_target(t);
     targets_.clear();
-    if (frame_buffer_) {
-      gl_->DeleteFramebuffers(1, &frame_buffer_);
-      gl_->DeleteRenderbuffers(1, &frame_pixels_);
-      frame_buffer_ = frame_pixels_ = 0;
-    }
+    drop_frame_target();
     width_ = fw;
     height_ = fh;
   }
-  if (!frame_buffer_ && fw > 0 && fh > 0 && !make_target(fw, fh, frame_buffer_, frame_pixels_)) {
-    frame_buffer_ = frame_pixels_ = 0;
-  }
+  if (!frame_buffer_ && fw > 0 && fh > 0) make_frame_target(fw, fh);
   for (Target& t : targets_) t.fresh = false;
   wants_pass_ = false;
   bool finished = false;

@@ -46,11 +46,18 @@ class PictureRenderer {
   struct Gl;
   struct Target;
   bool make_target(int width, int height, unsigned& framebuffer, unsigned& pixels);
+  bool make_texture_target(int width, int height, unsigned& framebuffer, unsigned& pixels);
+  void make_frame_target(int width, int height);
+  void drop_frame_target();
   void drop_target(const Target& target);
+  unsigned build_copy_program();
+  void copy_to_window(unsigned texture, int width, int height);
   void prepare_copy();
   std::unique_ptr<Gl> gl_;
   std::vector<Target> targets_;
   unsigned frame_buffer_ = 0, frame_pixels_ = 0;
+  bool frame_is_texture_ = false;  // else a renderbuffer, copied by the framebuffer copy
+  unsigned copy_program_ = 0, copy_vertices_ = 0;
   int width_ = 0, height_ = 0;
   bool wants_pass_ = false;
   bool copy_ready_ = false;  // the copy into the window has been built
