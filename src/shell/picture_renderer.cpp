@@ -214,12 +214,7 @@ PictureRenderer::~PictureRenderer() {
 
 void PictureRenderer::drop_frame_target() {
   if (!frame_buffer_) return;
-  gl_->DeleteFramebuffers(1, &frame_buffer_);
-  if (frame_is_texture_) {
-    gl_->DeleteTextures(1, &frame_pixels_);
-  } else {
-    gl_->DeleteRenderbuffers(1, &frame_pixels_);
-  }
+  drop_pixels(frame_buffer_, frame_pixels_, frame_is_texture_);
   frame_buffer_ = frame_pixels_ = 0;
 }
 
@@ -234,51 +229,50 @@ void PictureRenderer::drop_target(const Target& t) {
 
 bool PictureRenderer::ready() const { return gl_->complete(); }
 
-bool PictureRenderer::make_target(int w, int h, unsigned& framebuffer, unsigned& pixels) {
+// Pixels in a renderbuffer, or in a texture (which the copy program can read); the two are of
+// the same kind, so what is drawn into one is what is drawn into the other.
+bool PictureRenderer::make_target(int w, int h, unsigned& framebuffer, unsigned& pixels, bool texture) {
   gl_->GenFramebuffers(1, &framebuffer);
-  gl_->GenRenderbuffers(1, &pixels);
-  gl_->BindRenderbuffer(kRenderbuffer, pixels);
-  gl_->RenderbufferStorage(kRenderbuffer, kRgba8, w, h);
-  gl_->BindFramebuffer(kFramebuffer, framebuffer);
-  gl_->FramebufferRenderbuffer(kFramebuffer, kColorAttachment0, kRenderbuffer, pixels);
+  if (texture) {
+    gl_->GenTextures(1, &pixels);
+    int bound = 0;
+    gl_->GetIntegerv(kTextureBinding2d, &bound);
+    gl_->BindTexture(kTexture2d, pixels);
+    gl_->TexParameteri(kTexture2d, kTextureMinFilter, static_cast<int>(kNearest));
+    gl_->TexParameteri(kTexture2d, kTextureMagFilter, static_cast<int>(kNearest));
+    gl_->TexImage2D(kTexture2d, 0, static_cast<int>(kRgba8), w, h, 0, kRgba, kUnsignedByte, nullptr);
+    gl_->BindTexture(kTexture2d, static_cast<unsigned>(bound));
+    gl_->BindFramebuffer(kFramebuffer, framebuffer);
+    gl_->FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2d, pixels, 0);
+  } else {
+    gl_->GenRenderbuffers(1, &pixels);
+    gl_->BindRenderbuffer(kRenderbuffer, pixels);
+    gl_->RenderbufferStorage(kRenderbuffer, kRgba8, w, h);
+    gl_->BindFramebuffer(kFramebuffer, framebuffer);
+    gl_->FramebufferRenderbuffer(kFramebuffer, kColorAttachment0, kRenderbuffer, pixels);
+  }
   const bool complete = gl_->CheckFramebufferStatus(kFramebuffer) == kFramebufferComplete;
   gl_->BindFramebuffer(kFramebuffer, 0);
-  if (!complete) {
-    gl_->DeleteFramebuffers(1, &framebuffer);
-    gl_->DeleteRenderbuffers(1, &pixels);
-  }
+  if (!complete) drop_pixels(framebuffer, pixels, texture);
   return complete;
 }
 
-// Pixels the copy program can read: a texture of the same kind as the pictures' pixels.
-bool PictureRenderer::make_texture_target(int w, int h, unsigned& framebuffer, unsigned& pixels) {
-  gl_->GenFramebuffers(1, &framebuffer);
-  gl_->GenTextures(1, &pixels);
-  int bound = 0;
-  gl_->GetIntegerv(kTextureBinding2d, &bound);
-  gl_->BindTexture(kTexture2d, pixels);
-  gl_->TexParameteri(kTexture2d, kTextureMinFilter, static_cast<int>(kNearest));
-  gl_->TexParameteri(kTexture2d, kTextureMagFilter, static_cast<int>(kNearest));
-  gl_->TexImage2D(kTexture2d, 0, static_cast<int>(kRgba8), w, h, 0, kRgba, kUnsignedByte, nullptr);
-  gl_->BindTexture(kTexture2d, static_cast<unsigned>(bound));
-  gl_->BindFramebuffer(kFramebuffer, framebuffer);
-  gl_->FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2d, pixels, 0);
-  const bool complete = gl_->CheckFramebufferStatus(kFramebuffer) == kFramebufferComplete;
-  gl_->BindFramebuffer(kFramebuffer, 0);
-  if (!complete) {
-    gl_->DeleteFramebuffers(1, &framebuffer);
+void PictureRenderer::drop_pixels(unsigned framebuffer, unsigned pixels, bool texture) {
+  gl_->DeleteFramebuffers(1, &framebuffer);
+  if (texture) {
     gl_->DeleteTextures(1, &pixels);
+  } else {
+    gl_->DeleteRenderbuffers(1, &pixels);
   }
-  return complete;
 }
 
 void PictureRenderer::make_frame_target(int w, int h) {
-  if (gl_->can_copy() && make_texture_target(w, h, frame_buffer_, frame_pixels_)) {
+  if (gl_->can_copy() && make_target(w, h, frame_buffer_, frame_pixels_, true)) {
     frame_is_texture_ = true;
     return;
   }
   frame_is_texture_ = false;
-  if (!make_target(w, h, frame_buffer_, frame_pixels_)) frame_buffer_ = frame_pixels_ = 0;
+  if (!make_target(w, h, frame_buffer_, frame_pixels_, false)) frame_buffer_ = frame_pixels_ = 0;
 }
 
 unsigned PictureRenderer::build_copy_program() {
@@ -368,20 +362,17 @@ void PictureRenderer::prepare_copy() {
       gl_->UseProgram(0);
     }
   }
-  if (copy_program_) {
-    if (!make_texture_target(1, 1, framebuffer, pixels)) return;
+  const bool texture = copy_program_ != 0;
+  if (!make_target(1, 1, framebuffer, pixels, texture)) return;
+  if (texture) {
     copy_to_window(pixels, 1, 1);
-    gl_->DeleteFramebuffers(1, &framebuffer);
-    gl_->DeleteTextures(1, &pixels);
-    return;
+  } else {
+    gl_->BindFramebuffer(kReadFramebuffer, framebuffer);
+    gl_->BindFramebuffer(kDrawFramebuffer, 0);
+    gl_->BlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, kColorBufferBit, kNearest);
+    gl_->BindFramebuffer(kFramebuffer, 0);
   }
-  if (!make_target(1, 1, framebuffer, pixels)) return;
-  gl_->BindFramebuffer(kReadFramebuffer, framebuffer);
-  gl_->BindFramebuffer(kDrawFramebuffer, 0);
-  gl_->BlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, kColorBufferBit, kNearest);
-  gl_->BindFramebuffer(kFramebuffer, 0);
-  gl_->DeleteFramebuffers(1, &framebuffer);
-  gl_->DeleteRenderbuffers(1, &pixels);
+  drop_pixels(framebuffer, pixels, texture);
 }
 
 void PictureRenderer::end_unshown_frame() {
@@ -407,6 +398,7 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
   if (!frame_buffer_ && fw > 0 && fh > 0) make_frame_target(fw, fh);
   for (Target& t : targets_) t.fresh = false;
   wants_pass_ = false;
+  waiting_.clear();
   bool finished = false;
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList* list = data.CmdLists[l];
@@ -427,7 +419,7 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       // A picture painted in parts over several passes keeps its passes coming until it is in.
       if (!picture->finished()) wants_pass_ = true;
       if (it->shown_version == picture->version() && picture->finished()) continue;
-      if (!it->framebuffer && !make_target(fw, fh, it->framebuffer, it->pixels)) {
+      if (!it->framebuffer && !make_target(fw, fh, it->framebuffer, it->pixels, false)) {
         it->framebuffer = it->pixels = 0;
         continue;
       }
@@ -444,54 +436,14 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
         continue;
       }
 
-      // The frame as the renderer would draw it up to the picture, and the picture: the same
-      // commands in the same order, so the picture's pixels are the frame's own.
-      BorrowingList before;
-      std::vector<ImDrawList*> lists;
-      if (first) {
-        before.borrow(list->VtxBuffer.Data, list->VtxBuffer.Size, list->IdxBuffer.Data, list->IdxBuffer.Size);
-        before.list().CmdBuffer.resize(c);
-        std::copy(list->CmdBuffer.begin(), list->CmdBuffer.begin() + c, before.list().CmdBuffer.begin());
-        lists.assign(data.CmdLists, data.CmdLists + l);
-        lists.push_back(&before.list());
+      // A part that leaves the picture unfinished is not shown by this frame: it is drawn once
+      // the frame is on its way, so the frame's pixels do not wait behind it.
+      if (!picture->finished()) {
+        const bool listed = std::any_of(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.picture == picture; });
+        if (!listed) waiting_.push_back({picture, l, c});
+        continue;
       }
-      const std::vector<std::unique_ptr<BorrowingList>> pieces = in_pieces(*picture->commands());
-      for (const auto& piece : pieces) lists.push_back(&piece->list());
-      ImDrawData d = data;
-      d.CmdLists = lists.data();
-      d.CmdListsCount = static_cast<int>(lists.size());
-      d.TotalVtxCount = d.TotalIdxCount = 0;
-      for (const ImDrawList* x : lists) {
-        d.TotalVtxCount += x->VtxBuffer.Size;
-        d.TotalIdxCount += x->IdxBuffer.Size;
-      }
-      gl_->BindFramebuffer(kFramebuffer, it->framebuffer);
-      gl_->Viewport(0, 0, fw, fh);
-      if (first) {
-        gl_->ClearColor(clear[0], clear[1], clear[2], clear[3]);
-        gl_->Clear(kColorBufferBit);
-      }
-      ImGui_ImplOpenGL3_RenderDrawData(&d);
-      gl_->BindFramebuffer(kFramebuffer, 0);
-      it->version = picture->version();
-      it->parts = picture->parts();
-      owned->drop_commands();
-      if (picture->finished()) {
-        // Every part is in: these pixels are shown from now on. The ones shown until now go (a
-        // whole window's worth, in memory), and the next version gets its own when it comes.
-        std::swap(it->framebuffer, it->shown_framebuffer);
-        std::swap(it->pixels, it->shown_pixels);
-        if (it->framebuffer) {
-          gl_->DeleteFramebuffers(1, &it->framebuffer);
-          gl_->DeleteRenderbuffers(1, &it->pixels);
-          it->framebuffer = it->pixels = 0;
-        }
-        it->shown_version = it->version;
-        it->version = 0;
-        it->parts = 0;
-        owned->mark_shown(it->shown_version);
-        finished = true;
-      }
+      if (draw_part(data, l, c, *it, fw, fh, clear)) finished = true;
     }
   }
   // A large picture's commands were hundreds of MB in many blocks, which the allocator would
@@ -507,6 +459,71 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
     it = targets_.erase(it);
   }
   return finished;
+}
+
+// Draws the picture's newest part into its target, from the command `c` of list `l` that shows
+// it. True when that part finished the picture: its pixels are shown from now on.
+bool PictureRenderer::draw_part(const ImDrawData& data, int l, int c, Target& t, int fw, int fh, const float clear[4]) {
+  const ImDrawList* list = data.CmdLists[l];
+  const KeptPicture* picture = t.picture;
+  KeptPicture* owned = const_cast<KeptPicture*>(picture);
+  const bool first = picture->parts() == 1;
+  // The frame as the renderer would draw it up to the picture, and the picture: the same
+  // commands in the same order, so the picture's pixels are the frame's own.
+  BorrowingList before;
+  std::vector<ImDrawList*> lists;
+  if (first) {
+    before.borrow(list->VtxBuffer.Data, list->VtxBuffer.Size, list->IdxBuffer.Data, list->IdxBuffer.Size);
+    before.list().CmdBuffer.resize(c);
+    std::copy(list->CmdBuffer.begin(), list->CmdBuffer.begin() + c, before.list().CmdBuffer.begin());
+    lists.assign(data.CmdLists, data.CmdLists + l);
+    lists.push_back(&before.list());
+  }
+  const std::vector<std::unique_ptr<BorrowingList>> pieces = in_pieces(*picture->commands());
+  for (const auto& piece : pieces) lists.push_back(&piece->list());
+  ImDrawData d = data;
+  d.CmdLists = lists.data();
+  d.CmdListsCount = static_cast<int>(lists.size());
+  d.TotalVtxCount = d.TotalIdxCount = 0;
+  for (const ImDrawList* x : lists) {
+    d.TotalVtxCount += x->VtxBuffer.Size;
+    d.TotalIdxCount += x->IdxBuffer.Size;
+  }
+  gl_->BindFramebuffer(kFramebuffer, t.framebuffer);
+  gl_->Viewport(0, 0, fw, fh);
+  if (first) {
+    gl_->ClearColor(clear[0], clear[1], clear[2], clear[3]);
+    gl_->Clear(kColorBufferBit);
+  }
+  ImGui_ImplOpenGL3_RenderDrawData(&d);
+  gl_->BindFramebuffer(kFramebuffer, 0);
+  t.version = picture->version();
+  t.parts = picture->parts();
+  owned->drop_commands();
+  if (picture->finished()) {
+    // Every part is in: these pixels are shown from now on. The ones shown until now go (a
+    // whole window's worth, in memory), and the next version gets its own when it comes.
+    std::swap(t.framebuffer, t.shown_framebuffer);
+    std::swap(t.pixels, t.shown_pixels);
+    if (t.framebuffer) {
+      gl_->DeleteFramebuffers(1, &t.framebuffer);
+      gl_->DeleteRenderbuffers(1, &t.pixels);
+      t.framebuffer = t.pixels = 0;
+    }
+    t.shown_version = t.version;
+    t.version = 0;
+    t.parts = 0;
+    owned->mark_shown(t.shown_version);
+  }
+  return picture->finished();
+}
+
+void PictureRenderer::draw_waiting_parts(const ImDrawData& data, int fw, int fh, const float clear[4]) {
+  for (const Waiting& w : waiting_) {
+    const auto it = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) { return t.picture == w.picture; });
+    if (it != targets_.end()) draw_part(data, w.list, w.command, *it, fw, fh, clear);
+  }
+  waiting_.clear();
 }
 
 void PictureRenderer::present(const KeptPicture& picture) {

@@ -617,6 +617,8 @@ bool present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
     p.render(data, fw, fh);
     win.api->glfwSwapBuffers(win.handle);
   }
+  // What the frame does not show is drawn once the frame is on its way.
+  p.pictures->draw_waiting_parts(data, fw, fh, p.background);
   return true;
 }
 
