@@ -17,7 +17,25 @@ namespace {
 constexpr unsigned kFramebuffer = 0x8D40, kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9;
 constexpr unsigned kRenderbuffer = 0x8D41, kColorAttachment0 = 0x8CE0, kRgba8 = 0x8058;
 constexpr unsigned kFramebufferComplete = 0x8CD5, kColorBufferBit = 0x4000, kNearest = 0x2600;
-constexpr unsigned kScissorTest = 0x0C11;
+constexpr unsigned kScissorTest = 0x0C11, kBlend = 0x0BE2, kTriangles = 0x0004;
+constexpr unsigned kTexture2d = 0x0DE1, kTexture0 = 0x84C0, kTextureBinding2d = 0x8069, kActiveTexture = 0x84E0;
+constexpr unsigned kCurrentProgram = 0x8B8D, kVertexArrayBinding = 0x85B5, kViewportParam = 0x0BA2;
+constexpr unsigned kTextureMinFilter = 0x2801, kTextureMagFilter = 0x2800, kRgba = 0x1908, kUnsignedByte = 0x1401;
+constexpr unsigned kVertexShader = 0x8B31, kFragmentShader = 0x8B30, kLinkStatus = 0x8B82;
+
+// The frame's copy into the window: one triangle over the whole window, each pixel fetched
+// unfiltered from the same place in the frame's pixels. The renderer keeps a built program of its
+// own on disk where it can, so this costs its machine code once, unlike its framebuffer copy.
+constexpr const char* kCopyVertex =
+    "#version 150\n"
+    "void main() {\n"
+    "  gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1), 0.0, 1.0);\n"
+    "}\n";
+constexpr const char* kCopyFragment =
+    "#version 150\n"
+    "uniform sampler2D frame;\n"
+    "out vec4 colour;\n"
+    "void main() { colour = texelFetch(frame, ivec2(gl_FragCoord.xy), 0); }\n";
 
 // A draw list over vertices and indices it borrows from another list: it copies none of them
 // and frees none of them (a large picture's commands are hundreds of MB).
@@ -85,6 +103,40 @@ struct PictureRenderer::Gl {
   void (*Enable)(unsigned) = nullptr;
   void (*Disable)(unsigned) = nullptr;
   unsigned char (*IsEnabled)(unsigned) = nullptr;
+  // The frame's pixels as a texture, and the program that copies them.
+  void (*GenTextures)(int, unsigned*) = nullptr;
+  void (*DeleteTextures)(int, const unsigned*) = nullptr;
+  void (*BindTexture)(unsigned, unsigned) = nullptr;
+  void (*ActiveTexture)(unsigned) = nullptr;
+  void (*TexImage2D)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) = nullptr;
+  void (*TexParameteri)(unsigned, unsigned, int) = nullptr;
+  void (*FramebufferTexture2D)(unsigned, unsigned, unsigned, unsigned, int) = nullptr;
+  void (*GetIntegerv)(unsigned, int*) = nullptr;
+  void (*Flush)() = nullptr;
+  unsigned (*CreateShader)(unsigned) = nullptr;
+  void (*ShaderSource)(unsigned, int, const char* const*, const int*) = nullptr;
+  void (*CompileShader)(unsigned) = nullptr;
+  void (*DeleteShader)(unsigned) = nullptr;
+  unsigned (*CreateProgram)() = nullptr;
+  void (*AttachShader)(unsigned, unsigned) = nullptr;
+  void (*LinkProgram)(unsigned) = nullptr;
+  void (*GetProgramiv)(unsigned, unsigned, int*) = nullptr;
+  void (*DeleteProgram)(unsigned) = nullptr;
+  void (*UseProgram)(unsigned) = nullptr;
+  int (*GetUniformLocation)(unsigned, const char*) = nullptr;
+  void (*Uniform1i)(int, int) = nullptr;
+  void (*GenVertexArrays)(int, unsigned*) = nullptr;
+  void (*DeleteVertexArrays)(int, const unsigned*) = nullptr;
+  void (*BindVertexArray)(unsigned) = nullptr;
+  void (*DrawArrays)(unsigned, int, int) = nullptr;
+
+  bool can_copy() const {
+    return GenTextures && DeleteTextures && BindTexture && ActiveTexture && TexImage2D && TexParameteri &&
+           FramebufferTexture2D && GetIntegerv && Flush && CreateShader && ShaderSource && CompileShader &&
+           DeleteShader && CreateProgram && AttachShader && LinkProgram && GetProgramiv && DeleteProgram &&
+           UseProgram && GetUniformLocation && Uniform1i && GenVertexArrays && DeleteVertexArrays &&
+           BindVertexArray && DrawArrays;
+  }
 
   bool complete() const {
     return GenFramebuffers && DeleteFramebuffers && BindFramebuffer && GenRenderbuffers && DeleteRenderbuffers &&
@@ -125,15 +177,45 @@ PictureRenderer::PictureRenderer(ProcAddress proc_address) : gl_(std::make_uniqu
   load(gl_->Enable, "glEnable");
   load(gl_->Disable, "glDisable");
   load(gl_->IsEnabled, "glIsEnabled");
+  load(gl_->GenTextures, "glGenTextures");
+  load(gl_->DeleteTextures, "glDeleteTextures");
+  load(gl_->BindTexture, "glBindTexture");
+  load(gl_->ActiveTexture, "glActiveTexture");
+  load(gl_->TexImage2D, "glTexImage2D");
+  load(gl_->TexParameteri, "glTexParameteri");
+  load(gl_->FramebufferTexture2D, "glFramebufferTexture2D");
+  load(gl_->GetIntegerv, "glGetIntegerv");
+  load(gl_->Flush, "glFlush");
+  load(gl_->CreateShader, "glCreateShader");
+  load(gl_->ShaderSource, "glShaderSource");
+  load(gl_->CompileShader, "glCompileShader");
+  load(gl_->DeleteShader, "glDeleteShader");
+  load(gl_->CreateProgram, "glCreateProgram");
+  load(gl_->AttachShader, "glAttachShader");
+  load(gl_->LinkProgram, "glLinkProgram");
+  load(gl_->GetProgramiv, "glGetProgramiv");
+  load(gl_->DeleteProgram, "glDeleteProgram");
+  load(gl_->UseProgram, "glUseProgram");
+  load(gl_->GetUniformLocation, "glGetUniformLocation");
+  load(gl_->Uniform1i, "glUniform1i");
+  load(gl_->GenVertexArrays, "glGenVertexArrays");
+  load(gl_->DeleteVertexArrays, "glDeleteVertexArrays");
+  load(gl_->BindVertexArray, "glBindVertexArray");
+  load(gl_->DrawArrays, "glDrawArrays");
 }
 
 PictureRenderer::~PictureRenderer() {
   if (!ready()) return;
-  if (frame_buffer_) {
-    gl_->DeleteFramebuffers(1, &frame_buffer_);
-    gl_->DeleteRenderbuffers(1, &frame_pixels_);
-  }
+  drop_frame_target();
   for (const Target& t : targets_) drop_target(t);
+  if (copy_program_) gl_->DeleteProgram(copy_program_);
+  if (copy_vertices_) gl_->DeleteVertexArrays(1, &copy_vertices_);
+}
+
+void PictureRenderer::drop_frame_target() {
+  if (!frame_buffer_) return;
+  drop_pixels(frame_buffer_, frame_pixels_, frame_is_texture_);
+  frame_buffer_ = frame_pixels_ = 0;
 }
 
 void PictureRenderer::drop_target(const Target& t) {
@@ -147,20 +229,99 @@ void PictureRenderer::drop_target(const Target& t) {
 
 bool PictureRenderer::ready() const { return gl_->complete(); }
 
-bool PictureRenderer::make_target(int w, int h, unsigned& framebuffer, unsigned& pixels) {
+// Pixels in a renderbuffer, or in a texture (which the copy program can read); the two are of
+// the same kind, so what is drawn into one is what is drawn into the other.
+bool PictureRenderer::make_target(int w, int h, unsigned& framebuffer, unsigned& pixels, bool texture) {
   gl_->GenFramebuffers(1, &framebuffer);
-  gl_->GenRenderbuffers(1, &pixels);
-  gl_->BindRenderbuffer(kRenderbuffer, pixels);
-  gl_->RenderbufferStorage(kRenderbuffer, kRgba8, w, h);
-  gl_->BindFramebuffer(kFramebuffer, framebuffer);
-  gl_->FramebufferRenderbuffer(kFramebuffer, kColorAttachment0, kRenderbuffer, pixels);
+  if (texture) {
+    gl_->GenTextures(1, &pixels);
+    int bound = 0;
+    gl_->GetIntegerv(kTextureBinding2d, &bound);
+    gl_->BindTexture(kTexture2d, pixels);
+    gl_->TexParameteri(kTexture2d, kTextureMinFilter, static_cast<int>(kNearest));
+    gl_->TexParameteri(kTexture2d, kTextureMagFilter, static_cast<int>(kNearest));
+    gl_->TexImage2D(kTexture2d, 0, static_cast<int>(kRgba8), w, h, 0, kRgba, kUnsignedByte, nullptr);
+    gl_->BindTexture(kTexture2d, static_cast<unsigned>(bound));
+    gl_->BindFramebuffer(kFramebuffer, framebuffer);
+    gl_->FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2d, pixels, 0);
+  } else {
+    gl_->GenRenderbuffers(1, &pixels);
+    gl_->BindRenderbuffer(kRenderbuffer, pixels);
+    gl_->RenderbufferStorage(kRenderbuffer, kRgba8, w, h);
+    gl_->BindFramebuffer(kFramebuffer, framebuffer);
+    gl_->FramebufferRenderbuffer(kFramebuffer, kColorAttachment0, kRenderbuffer, pixels);
+  }
   const bool complete = gl_->CheckFramebufferStatus(kFramebuffer) == kFramebufferComplete;
   gl_->BindFramebuffer(kFramebuffer, 0);
-  if (!complete) {
-    gl_->DeleteFramebuffers(1, &framebuffer);
+  if (!complete) drop_pixels(framebuffer, pixels, texture);
+  return complete;
+}
+
+void PictureRenderer::drop_pixels(unsigned framebuffer, unsigned pixels, bool texture) {
+  gl_->DeleteFramebuffers(1, &framebuffer);
+  if (texture) {
+    gl_->DeleteTextures(1, &pixels);
+  } else {
     gl_->DeleteRenderbuffers(1, &pixels);
   }
-  return complete;
+}
+
+void PictureRenderer::make_frame_target(int w, int h) {
+  if (gl_->can_copy() && make_target(w, h, frame_buffer_, frame_pixels_, true)) {
+    frame_is_texture_ = true;
+    return;
+  }
+  frame_is_texture_ = false;
+  if (!make_target(w, h, frame_buffer_, frame_pixels_, false)) frame_buffer_ = frame_pixels_ = 0;
+}
+
+unsigned PictureRenderer::build_copy_program() {
+  const auto shader = [&](unsigned kind, const char* source) {
+    const unsigned s = gl_->CreateShader(kind);
+    gl_->ShaderSource(s, 1, &source, nullptr);
+    gl_->CompileShader(s);
+    return s;
+  };
+  const unsigned vertex = shader(kVertexShader, kCopyVertex), fragment = shader(kFragmentShader, kCopyFragment);
+  const unsigned program = gl_->CreateProgram();
+  gl_->AttachShader(program, vertex);
+  gl_->AttachShader(program, fragment);
+  gl_->LinkProgram(program);
+  gl_->DeleteShader(vertex);
+  gl_->DeleteShader(fragment);
+  int linked = 0;
+  gl_->GetProgramiv(program, kLinkStatus, &linked);
+  if (!linked) {
+    gl_->DeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+// Copies the pixels of `texture` into the window's, the same place for each (`width` x `height`
+// of them, from the bottom-left corner). The state it changes is put back.
+void PictureRenderer::copy_to_window(unsigned texture, int width, int height) {
+  int program = 0, vertices = 0, unit = 0, bound = 0, viewport[4] = {};
+  gl_->GetIntegerv(kCurrentProgram, &program);
+  gl_->GetIntegerv(kVertexArrayBinding, &vertices);
+  gl_->GetIntegerv(kActiveTexture, &unit);
+  gl_->GetIntegerv(kViewportParam, viewport);
+  const bool blend = gl_->IsEnabled(kBlend) != 0;
+  gl_->ActiveTexture(kTexture0);
+  gl_->GetIntegerv(kTextureBinding2d, &bound);
+  gl_->BindFramebuffer(kFramebuffer, 0);
+  gl_->Viewport(0, 0, width, height);
+  if (blend) gl_->Disable(kBlend);
+  gl_->UseProgram(copy_program_);
+  gl_->BindVertexArray(copy_vertices_);
+  gl_->BindTexture(kTexture2d, texture);
+  gl_->DrawArrays(kTriangles, 0, 3);
+  gl_->BindTexture(kTexture2d, static_cast<unsigned>(bound));
+  gl_->ActiveTexture(static_cast<unsigned>(unit));
+  gl_->BindVertexArray(static_cast<unsigned>(vertices));
+  gl_->UseProgram(static_cast<unsigned>(program));
+  if (blend) gl_->Enable(kBlend);
+  gl_->Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 void PictureRenderer::begin_frame() {
@@ -171,11 +332,51 @@ void PictureRenderer::end_frame() {
   if (!frame_buffer_) return;
   const bool scissor = gl_->IsEnabled(kScissorTest) != 0;
   if (scissor) gl_->Disable(kScissorTest);
-  gl_->BindFramebuffer(kReadFramebuffer, frame_buffer_);
-  gl_->BindFramebuffer(kDrawFramebuffer, 0);
-  gl_->BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, kColorBufferBit, kNearest);
-  gl_->BindFramebuffer(kFramebuffer, 0);
+  if (!copy_ready_) prepare_copy();
+  if (copy_program_ && frame_is_texture_) {
+    copy_to_window(frame_pixels_, width_, height_);
+  } else {
+    gl_->BindFramebuffer(kReadFramebuffer, frame_buffer_);
+    gl_->BindFramebuffer(kDrawFramebuffer, 0);
+    gl_->BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, kColorBufferBit, kNearest);
+    gl_->BindFramebuffer(kFramebuffer, 0);
+  }
   if (scissor) gl_->Enable(kScissorTest);
+}
+
+// The software renderer builds the machine code of the copy into the window at the first copy,
+// and a copy from the frame's pixels first waits for them to be drawn. With the frame sent off to
+// be drawn, the copy program is built and copies one pixel from pixels of the same kind that
+// nothing draws into: its code is made while the frame is still being drawn, and the frame's own
+// copy then covers that pixel.
+void PictureRenderer::prepare_copy() {
+  copy_ready_ = true;
+  gl_->Flush();
+  unsigned framebuffer = 0, pixels = 0;
+  if (frame_is_texture_) {
+    copy_program_ = build_copy_program();
+    if (copy_program_) {
+      gl_->GenVertexArrays(1, &copy_vertices_);
+      gl_->UseProgram(copy_program_);
+      gl_->Uniform1i(gl_->GetUniformLocation(copy_program_, "frame"), 0);
+      gl_->UseProgram(0);
+    }
+  }
+  const bool texture = copy_program_ != 0;
+  if (!make_target(1, 1, framebuffer, pixels, texture)) return;
+  if (texture) {
+    copy_to_window(pixels, 1, 1);
+  } else {
+    gl_->BindFramebuffer(kReadFramebuffer, framebuffer);
+    gl_->BindFramebuffer(kDrawFramebuffer, 0);
+    gl_->BlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, kColorBufferBit, kNearest);
+    gl_->BindFramebuffer(kFramebuffer, 0);
+  }
+  drop_pixels(framebuffer, pixels, texture);
+}
+
+void PictureRenderer::end_unshown_frame() {
+  if (frame_buffer_) gl_->BindFramebuffer(kFramebuffer, 0);
 }
 
 void PictureRenderer::forget() {
@@ -190,19 +391,14 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
     // Pixels of another size: every picture is rendered again at the new one.
     for (const Target& t : targets_) drop_target(t);
     targets_.clear();
-    if (frame_buffer_) {
-      gl_->DeleteFramebuffers(1, &frame_buffer_);
-      gl_->DeleteRenderbuffers(1, &frame_pixels_);
-      frame_buffer_ = frame_pixels_ = 0;
-    }
+    drop_frame_target();
     width_ = fw;
     height_ = fh;
   }
-  if (!frame_buffer_ && fw > 0 && fh > 0 && !make_target(fw, fh, frame_buffer_, frame_pixels_)) {
-    frame_buffer_ = frame_pixels_ = 0;
-  }
+  if (!frame_buffer_ && fw > 0 && fh > 0) make_frame_target(fw, fh);
   for (Target& t : targets_) t.fresh = false;
   wants_pass_ = false;
+  waiting_.clear();
   bool finished = false;
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList* list = data.CmdLists[l];
@@ -223,7 +419,7 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       // A picture painted in parts over several passes keeps its passes coming until it is in.
       if (!picture->finished()) wants_pass_ = true;
       if (it->shown_version == picture->version() && picture->finished()) continue;
-      if (!it->framebuffer && !make_target(fw, fh, it->framebuffer, it->pixels)) {
+      if (!it->framebuffer && !make_target(fw, fh, it->framebuffer, it->pixels, false)) {
         it->framebuffer = it->pixels = 0;
         continue;
       }
@@ -240,54 +436,14 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
         continue;
       }
 
-      // The frame as the renderer would draw it up to the picture, and the picture: the same
-      // commands in the same order, so the picture's pixels are the frame's own.
-      BorrowingList before;
-      std::vector<ImDrawList*> lists;
-      if (first) {
-        before.borrow(list->VtxBuffer.Data, list->VtxBuffer.Size, list->IdxBuffer.Data, list->IdxBuffer.Size);
-        before.list().CmdBuffer.resize(c);
-        std::copy(list->CmdBuffer.begin(), list->CmdBuffer.begin() + c, before.list().CmdBuffer.begin());
-        lists.assign(data.CmdLists, data.CmdLists + l);
-        lists.push_back(&before.list());
+      // A part that leaves the picture unfinished is not shown by this frame: it is drawn once
+      // the frame is on its way, so the frame's pixels do not wait behind it.
+      if (!picture->finished()) {
+        const bool listed = std::any_of(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.picture == picture; });
+        if (!listed) waiting_.push_back({picture, l, c});
+        continue;
       }
-      const std::vector<std::unique_ptr<BorrowingList>> pieces = in_pieces(*picture->commands());
-      for (const auto& piece : pieces) lists.push_back(&piece->list());
-      ImDrawData d = data;
-      d.CmdLists = lists.data();
-      d.CmdListsCount = static_cast<int>(lists.size());
-      d.TotalVtxCount = d.TotalIdxCount = 0;
-      for (const ImDrawList* x : lists) {
-        d.TotalVtxCount += x->VtxBuffer.Size;
-        d.TotalIdxCount += x->IdxBuffer.Size;
-      }
-      gl_->BindFramebuffer(kFramebuffer, it->framebuffer);
-      gl_->Viewport(0, 0, fw, fh);
-      if (first) {
-        gl_->ClearColor(clear[0], clear[1], clear[2], clear[3]);
-        gl_->Clear(kColorBufferBit);
-      }
-      ImGui_ImplOpenGL3_RenderDrawData(&d);
-      gl_->BindFramebuffer(kFramebuffer, 0);
-      it->version = picture->version();
-      it->parts = picture->parts();
-      owned->drop_commands();
-      if (picture->finished()) {
-        // Every part is in: these pixels are shown from now on. The ones shown until now go (a
-        // whole window's worth, in memory), and the next version gets its own when it comes.
-        std::swap(it->framebuffer, it->shown_framebuffer);
-        std::swap(it->pixels, it->shown_pixels);
-        if (it->framebuffer) {
-          gl_->DeleteFramebuffers(1, &it->framebuffer);
-          gl_->DeleteRenderbuffers(1, &it->pixels);
-          it->framebuffer = it->pixels = 0;
-        }
-        it->shown_version = it->version;
-        it->version = 0;
-        it->parts = 0;
-        owned->mark_shown(it->shown_version);
-        finished = true;
-      }
+      if (draw_part(data, l, c, *it, fw, fh, clear)) finished = true;
     }
   }
   // A large picture's commands were hundreds of MB in many blocks, which the allocator would
@@ -303,6 +459,71 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
     it = targets_.erase(it);
   }
   return finished;
+}
+
+// Draws the picture's newest part into its target, from the command `c` of list `l` that shows
+// it. True when that part finished the picture: its pixels are shown from now on.
+bool PictureRenderer::draw_part(const ImDrawData& data, int l, int c, Target& t, int fw, int fh, const float clear[4]) {
+  const ImDrawList* list = data.CmdLists[l];
+  const KeptPicture* picture = t.picture;
+  KeptPicture* owned = const_cast<KeptPicture*>(picture);
+  const bool first = picture->parts() == 1;
+  // The frame as the renderer would draw it up to the picture, and the picture: the same
+  // commands in the same order, so the picture's pixels are the frame's own.
+  BorrowingList before;
+  std::vector<ImDrawList*> lists;
+  if (first) {
+    before.borrow(list->VtxBuffer.Data, list->VtxBuffer.Size, list->IdxBuffer.Data, list->IdxBuffer.Size);
+    before.list().CmdBuffer.resize(c);
+    std::copy(list->CmdBuffer.begin(), list->CmdBuffer.begin() + c, before.list().CmdBuffer.begin());
+    lists.assign(data.CmdLists, data.CmdLists + l);
+    lists.push_back(&before.list());
+  }
+  const std::vector<std::unique_ptr<BorrowingList>> pieces = in_pieces(*picture->commands());
+  for (const auto& piece : pieces) lists.push_back(&piece->list());
+  ImDrawData d = data;
+  d.CmdLists = lists.data();
+  d.CmdListsCount = static_cast<int>(lists.size());
+  d.TotalVtxCount = d.TotalIdxCount = 0;
+  for (const ImDrawList* x : lists) {
+    d.TotalVtxCount += x->VtxBuffer.Size;
+    d.TotalIdxCount += x->IdxBuffer.Size;
+  }
+  gl_->BindFramebuffer(kFramebuffer, t.framebuffer);
+  gl_->Viewport(0, 0, fw, fh);
+  if (first) {
+    gl_->ClearColor(clear[0], clear[1], clear[2], clear[3]);
+    gl_->Clear(kColorBufferBit);
+  }
+  ImGui_ImplOpenGL3_RenderDrawData(&d);
+  gl_->BindFramebuffer(kFramebuffer, 0);
+  t.version = picture->version();
+  t.parts = picture->parts();
+  owned->drop_commands();
+  if (picture->finished()) {
+    // Every part is in: these pixels are shown from now on. The ones shown until now go (a
+    // whole window's worth, in memory), and the next version gets its own when it comes.
+    std::swap(t.framebuffer, t.shown_framebuffer);
+    std::swap(t.pixels, t.shown_pixels);
+    if (t.framebuffer) {
+      gl_->DeleteFramebuffers(1, &t.framebuffer);
+      gl_->DeleteRenderbuffers(1, &t.pixels);
+      t.framebuffer = t.pixels = 0;
+    }
+    t.shown_version = t.version;
+    t.version = 0;
+    t.parts = 0;
+    owned->mark_shown(t.shown_version);
+  }
+  return picture->finished();
+}
+
+void PictureRenderer::draw_waiting_parts(const ImDrawData& data, int fw, int fh, const float clear[4]) {
+  for (const Waiting& w : waiting_) {
+    const auto it = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) { return t.picture == w.picture; });
+    if (it != targets_.end()) draw_part(data, w.list, w.command, *it, fw, fh, clear);
+  }
+  waiting_.clear();
 }
 
 void PictureRenderer::present(const KeptPicture& picture) {

@@ -29,6 +29,10 @@ class PictureRenderer {
   // when a picture got its last part; the frame then differs from the one on screen even if its
   // commands do not.
   bool prepare(const ImDrawData& data, int framebuffer_width, int framebuffer_height, const float clear[4]);
+  // Draws the parts `prepare` left for after the frame: parts of pictures that stay unfinished,
+  // which the frame does not show. Called with the same draw data, once the frame is rendered
+  // (or found to be on screen already).
+  void draw_waiting_parts(const ImDrawData& data, int framebuffer_width, int framebuffer_height, const float clear[4]);
   // The font atlas's pixels changed: a picture half drawn is drawn again from its first part.
   void forget();
   // A picture must be painted anew before it can show: run the next pass at once.
@@ -39,17 +43,35 @@ class PictureRenderer {
   // window's. Without them (`ready` false) the frame renders straight into the window.
   void begin_frame();
   void end_frame();
+  // Leaves the frame's pixels without copying them to the window (a frame never shown).
+  void end_unshown_frame();
 
  private:
   struct Gl;
   struct Target;
-  bool make_target(int width, int height, unsigned& framebuffer, unsigned& pixels);
+  bool make_target(int width, int height, unsigned& framebuffer, unsigned& pixels, bool texture);
+  void drop_pixels(unsigned framebuffer, unsigned pixels, bool texture);
+  void make_frame_target(int width, int height);
+  void drop_frame_target();
   void drop_target(const Target& target);
+  unsigned build_copy_program();
+  void copy_to_window(unsigned texture, int width, int height);
+  void prepare_copy();
+  bool draw_part(const ImDrawData& data, int list, int command, Target& target, int width, int height,
+                 const float clear[4]);
   std::unique_ptr<Gl> gl_;
   std::vector<Target> targets_;
+  struct Waiting {
+    const KeptPicture* picture;
+    int list, command;  // where the frame's commands show it
+  };
+  std::vector<Waiting> waiting_;
   unsigned frame_buffer_ = 0, frame_pixels_ = 0;
+  bool frame_is_texture_ = false;  // else a renderbuffer, copied by the framebuffer copy
+  unsigned copy_program_ = 0, copy_vertices_ = 0;
   int width_ = 0, height_ = 0;
   bool wants_pass_ = false;
+  bool copy_ready_ = false;  // the copy into the window has been built
 };
 
 }  // namespace orv

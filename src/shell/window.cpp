@@ -531,13 +531,17 @@ struct Presenter {
   // the frame after it is always presented.
   bool atlas_replaced = false;
 
-  // Renders a frame, through the pictures' target when they have one.
-  void render(ImDrawData& data, int width, int height) {
+  // Draws a frame into the pictures' target when they have one, else into the window.
+  void draw(ImDrawData& data, int width, int height) {
     pictures->begin_frame();
     viewport(0, 0, width, height);
     clear_color(background[0], background[1], background[2], background[3]);
     clear(kGlColorBufferBit);
     ImGui_ImplOpenGL3_RenderDrawData(&data);
+  }
+  // Renders a frame to the window, through the pictures' target when they have one.
+  void render(ImDrawData& data, int width, int height) {
+    draw(data, width, height);
     pictures->end_frame();
   }
 };
@@ -554,8 +558,9 @@ Result<Presenter> make_presenter(const GlfwApi& api, PictureRenderer& pictures) 
 
 // The software renderer compiles a shader's machine code at its first draw, not when it is
 // built, and once for each kind of pixels it draws into: one frame of a single glyph-textured
-// quad, rendered the way every frame is (into the pictures' target, then copied to the window)
-// and never shown, does that while the worker still builds the state.
+// quad, drawn the way every frame is (into the pictures' target) and never shown, does that while
+// the worker still builds the state. Its copy into the window is left out: the first frame builds
+// that copy's code while its own pixels are being drawn (PictureRenderer::end_frame).
 void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int height) {
   if (width <= 0 || height <= 0) return;
   ImDrawList list(ImGui::GetDrawListSharedData());
@@ -576,7 +581,8 @@ void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int 
   // The frame's target is made as the first pass would make it, so that pass draws into pixels
   // of the kind the warm frame drew into.
   presenter.pictures->prepare(data, width, height, presenter.background);
-  presenter.render(data, width, height);
+  presenter.draw(data, width, height);
+  presenter.pictures->end_unshown_frame();
 }
 
 // One pass: the shell's frame, then its pixels to the window unless they are already there.
@@ -611,6 +617,8 @@ bool present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
     p.render(data, fw, fh);
     win.api->glfwSwapBuffers(win.handle);
   }
+  // What the frame does not show is drawn once the frame is on its way.
+  p.pictures->draw_waiting_parts(data, fw, fh, p.background);
   return true;
 }
 
