@@ -17,10 +17,23 @@ void ShapeRecorder::add(ShapeKind kind, const Rect& rect, const Rect& clip, std:
   if (shapes_.size() < spare_.size()) storage = std::move(spare_[shapes_.size()].text);
   storage.assign(text);
   shapes_.push_back(Shape{kind, rect, clip, std::move(storage), color});
+  flat_ready_ = false;
+}
+
+void ShapeRecorder::add_shown(const std::vector<Shape>& shapes) {
+  if (shapes.empty()) return;
+  shown_.push_back(Shown{shapes_.size(), &shapes});
+  flat_ready_ = false;
 }
 
 void ShapeRecorder::fill_slot(std::size_t slot, std::vector<Shape> shapes) {
   if (slot >= shapes_.size() || shapes_[slot].kind != ShapeKind::Slot) return;
+  flat_ready_ = false;
+  // What was shown from elsewhere after the slot moves with the recorder's own shapes.
+  const std::ptrdiff_t moved = shapes.empty() ? -1 : static_cast<std::ptrdiff_t>(shapes.size()) - 1;
+  for (Shown& s : shown_) {
+    if (s.at > slot) s.at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s.at) + moved);
+  }
   const auto at = shapes_.begin() + static_cast<std::ptrdiff_t>(slot);
   if (shapes.empty()) {
     shapes_.erase(at);
@@ -29,6 +42,16 @@ void ShapeRecorder::fill_slot(std::size_t slot, std::vector<Shape> shapes) {
   // The first shape takes the slot's place; only the rest move what follows.
   *at = std::move(shapes.front());
   shapes_.insert(at + 1, std::make_move_iterator(shapes.begin() + 1), std::make_move_iterator(shapes.end()));
+}
+
+const std::vector<Shape>& ShapeRecorder::shapes() const {
+  if (shown_.empty()) return shapes_;
+  if (!flat_ready_) {
+    flat_.clear();
+    for_each([this](const Shape& s) { flat_.push_back(s); });
+    flat_ready_ = true;
+  }
+  return flat_;
 }
 
 namespace {
@@ -326,9 +349,7 @@ void KeptPicture::drop_commands() {
 }
 
 void Painter::show(const KeptPicture& picture) const {
-  if (recorder_) {
-    for (const Shape& s : picture.shapes()) recorder_->add_copy(s);
-  }
+  if (recorder_) recorder_->add_shown(picture.shapes());
   if (list_ && picture.version() != 0) list_->AddCallback(present_kept_picture, const_cast<KeptPicture*>(&picture));
 }
 

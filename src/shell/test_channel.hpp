@@ -60,8 +60,13 @@ class TestChannel {
   InputTally& input() { return input_; }
   // Publishes the pass; a failed write is dropped (the file only serves those who watch).
   void publish(const AppState& state, const PassEnd& end, const std::vector<Shape>& shapes);
+  // The same, walking the recorder's shapes where they are.
+  void publish_recorded(const AppState& state, const PassEnd& end, const ShapeRecorder& shapes);
 
  private:
+  template <class ForEach>
+  void publish_walk(const AppState& state, const PassEnd& end, const ForEach& each);
+
   std::filesystem::path file_;
   InputTally input_;
   std::uint64_t presented_ = 0;
