@@ -172,6 +172,37 @@ class Painter {
                      Rgba color) const;
 };
 
+// What a stretch of a pass painted into its painter's list, kept so that a later pass which
+// reaches the same place, with the list standing exactly where it stood then, paints the same
+// commands by copying them: that pass would have painted the same bytes.
+class KeptStretch {
+ public:
+  // Where a list stands: its buffers' sizes, its current command and what that command draws with.
+  struct Place {
+    int vertices = -1, indices = 0, commands = 0;
+    unsigned current = 0, elements = 0, vertex_offset = 0;
+    float clip[4] = {0, 0, 0, 0};
+    void* texture = nullptr;
+    bool callback = false;
+    friend bool operator==(const Place&, const Place&) = default;
+  };
+  static Place place(const Painter& p);
+  // Keeps what the list took since `from`; nothing is kept (false) unless all of it went into the
+  // current command, which then draws with what it drew with before.
+  bool keep(const Painter& p, const Place& from);
+  // Paints the kept stretch again when the list stands where it stood before it; false otherwise.
+  bool paint_again(const Painter& p) const;
+  void forget() { kept_ = false; }
+  bool kept() const { return kept_; }
+
+ private:
+  Place from_;
+  std::vector<std::uint8_t> vertices_;
+  std::vector<std::uint8_t> indices_;
+  int vertex_count_ = 0, index_count_ = 0;
+  bool kept_ = false;
+};
+
 // What a part of the screen painted once, shown again on later passes without painting it
 // anew: its draw commands and its shapes. A pass that shows it costs the same however much it
 // holds; the window renders the commands once per version into pixels of its own and copies

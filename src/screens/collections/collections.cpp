@@ -117,11 +117,12 @@ struct PackCardKey {
 struct PackCard {
   PackCardKey key;
   Rect outer;
-  std::vector<Shape> shapes;
-  bool recorded = false;  // the shapes were kept (the pass recorded them)
+  std::vector<Shape> shapes;  // when the pass recorded them
+  KeptStretch drawn;          // when the pass drew into a list
   bool laid_out = false;
+  bool at_rest = false;  // laid out with nothing pointed at, pressed or fading
+  bool recorded = false;
 };
-
 }  // namespace
 
 struct PackCards {
@@ -178,14 +179,30 @@ bool off_clip(const Rect& o, const Rect& clip) {
   return o.y1 + kFringe <= clip.y0 || o.y0 - kFringe >= clip.y1 || o.x1 + kFringe <= clip.x0 || o.x0 - kFringe >= clip.x1;
 }
 
-// Whether a card laid out as before can be taken as it was: nothing of it can show, the pointer
-// is not on it and no button is held, so laying it out again would only record the same shapes.
-bool card_unseen(const PackCard& card, const Ui& col, bool recording) {
-  if ((recording && !card.recorded) || !off_clip(card.outer, col.painter().clip()) || ImGui::IsAnyMouseDown()) {
+// Whether nothing about the pointer can change how a card looks: it is not on the card and no
+// button is held.
+bool pointer_leaves_alone(const Rect& outer, const Ui& col) {
+  if (ImGui::IsAnyMouseDown()) return false;
+  const std::optional<Vec2> pointer = col.shell().input().pointer;
+  return !pointer || !outer.contains(*pointer);
+}
+
+// A card laid out from what it was laid out from before, at rest then and now, would give what
+// it gave then: it is taken as it was. One that cannot show needs only its shapes; one on screen
+// needs its list standing where it stood, so that copying its commands paints the same bytes.
+bool take_card_as_it_was(const PackCard& card, const PackCounts& counts, Ui& col, bool same) {
+  if (!same || !card.at_rest || !pointer_leaves_alone(card.outer, col)) return false;
+  ShapeRecorder* rec = col.painter().recorder();
+  if (rec && !card.recorded) return false;
+  if (!off_clip(card.outer, col.painter().clip()) && col.painter().draw_list() && !card.drawn.paint_again(col.painter())) {
     return false;
   }
-  const std::optional<Vec2> pointer = col.shell().input().pointer;
-  return !pointer || !card.outer.contains(*pointer);
+  if (rec) rec->add_shown(card.shapes);
+  col.claim(card.outer);
+  // The button's hover fade goes on as the button keeps it at rest, so that it fades in from
+  // there once the card is laid out under the pointer.
+  if (counts.installed < counts.total) col.shell().animate_bool(col.make_id(kInstallAll), false);
+  return true;
 }
 
 void pack_card_grid(const std::vector<const Pack*>& packs, std::size_t first, AppState& state, PackRequests& requests,
@@ -200,30 +217,25 @@ void pack_card_grid(const std::vector<const Pack*>& packs, std::size_t first, Ap
     const Pack& pack = *packs[first + i];
     Ui& col = cols[i];
     PackCard& card = cards[first + i];
-    ShapeRecorder* rec = col.painter().recorder();
     const PackCounts counts = screens::pack_counts(pack, state.catalogue.presets, state.workspace);
     const bool same = card.laid_out && same_key(card.key, pack, counts, look, col);
-    if (same && card_unseen(card, col, rec != nullptr)) {
-      if (rec) rec->add_shown(card.shapes);
-      col.claim(card.outer);
-      // The button's hover fade goes on as the button would keep it: at rest, so that it fades in
-      // from there once the card is laid out under the pointer.
-      if (counts.installed < counts.total) col.shell().animate_bool(col.make_id(kInstallAll), false);
-      continue;
-    }
+    if (take_card_as_it_was(card, counts, col, same)) continue;
     // The key is what the card is laid out from, taken before it moves the column's cursor.
     if (!same) card.key = pack_card_key(pack, counts, look, col);
+    ShapeRecorder* rec = col.painter().recorder();
     const std::size_t from = rec ? rec->own_count() : 0;
+    const KeptStretch::Place drawn_from = KeptStretch::place(col.painter());
     card.outer = pack_card(pack, counts, state, requests, col);
-    // Only a card that cannot show is ever taken as it was: the shapes of one on screen are
-    // not kept.
-    card.recorded = rec && !rec->shown_since(from) && off_clip(card.outer, col.painter().clip());
+    card.laid_out = true;
+    const bool faded = counts.installed >= counts.total || col.shell().animate_bool(col.make_id(kInstallAll), false) == 0;
+    card.at_rest = faded && pointer_leaves_alone(card.outer, col);
+    card.recorded = card.at_rest && rec && !rec->shown_since(from);
     if (card.recorded) {
       card.shapes = rec->own_since(from);
     } else {
       card.shapes.clear();
     }
-    card.laid_out = true;
+    if (!card.at_rest || !card.drawn.keep(col.painter(), drawn_from)) card.drawn.forget();
   }
 }
 

@@ -5,10 +5,12 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "../screen_driver.hpp"
 #include "screens/collections/collections.hpp"
 #include "shell/app_state.hpp"
+#include "shell/frame_snapshot.hpp"
 #include "store/load.hpp"
 #include "store/save.hpp"
 
@@ -232,6 +234,11 @@ TEST(CollectionsCards, AKeptCardIsWhatAFreshLayoutRecords) {
          d.hover({700, 500});
          d.shell().wheel(-4);
        }},
+      {"the pointer resting on a card's button",
+       [](UiDriver& d) { d.hover(d.find_text("Install all")->rect.center()).pass(10); }},
+      {"the pointer on a card's button, then away", [](UiDriver& d) {
+         d.hover(d.find_text("Install all")->rect.center()).pass(4).pointer_away().pass(10);
+       }},
   };
   for (const auto& [what, change] : cases) {
     DriverOptions o;
@@ -245,10 +252,18 @@ TEST(CollectionsCards, AKeptCardIsWhatAFreshLayoutRecords) {
     ASSERT_GT(last->rect.y0, 900) << what;
     change(d);
     d.pass(2);
+    // The frame's commands too: those of the cards on screen were copied.
+    FrameSnapshot frame;
+    auto same_frame = [&] {
+      ImGui::SetCurrentContext(d.shell().context());
+      return frame.same_as_kept(*ImGui::GetDrawData(), 1440, 900);
+    };
     const std::vector<std::string> kept = shape_lines(d.shapes());
+    EXPECT_FALSE(same_frame());
     d.state().collections.pack_cards.reset();
     d.pass();
     EXPECT_EQ(first_difference(kept, shape_lines(d.shapes())), "") << what;
+    EXPECT_TRUE(same_frame()) << what;
   }
 }
 
