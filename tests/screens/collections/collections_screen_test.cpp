@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -8,11 +7,10 @@
 #include <imgui.h>
 
 #include "../screen_driver.hpp"
+#include "other_save.hpp"
 #include "screens/collections/collections.hpp"
 #include "shell/app_state.hpp"
 #include "shell/frame_snapshot.hpp"
-#include "store/load.hpp"
-#include "store/save.hpp"
 
 namespace orv::testing {
 namespace {
@@ -174,16 +172,6 @@ TEST(CollectionsWidth, ColumnsAt1181_1180_761_760) {
     while (same_row < tops.size() && tops[same_row] == tops[0]) ++same_row;
     EXPECT_EQ(same_row, want) << width;
   }
-}
-
-// Another process's save of the folder, as a second window would make it.
-template <class F>
-void other_save(const std::filesystem::path& folder, F change) {
-  WorkspaceStore store{folder, {}};
-  Workspace w = load_workspace(store);
-  const Workspace base = w;
-  change(w);
-  ASSERT_TRUE(save_workspace(store, w, base).written);
 }
 
 std::vector<std::string> shape_lines(const std::vector<Shape>& shapes) {
