@@ -700,7 +700,8 @@ ImFont* FontRegistry::get(FontId id) {
   }
   bool exact = false;
   ImFont* font = look_up(id, exact);
-  // A size that is not baked goes the long way every time, so that each ask counts as a miss.
+  // A size that is not baked goes the long way every time, so that a miss is told after its list
+  // was cleared.
   if (exact) found = FoundFont{id, font, generation_};
   return font;
 }
@@ -719,7 +720,11 @@ ImFont* FontRegistry::look_up(FontId id, bool& exact) {
     const float d = std::fabs(key.size - id.size);
     if (d < best) best = d, nearest = font;
   }
-  misses_.push_back(id);
+  // Each size is told once: a screen asks for its sizes every pass, so the list would otherwise
+  // grow for as long as the window stays open.
+  const bool told = std::any_of(misses_.begin(), misses_.end(),
+                                [&](const FontId& m) { return m.size == id.size && m.family == id.family; });
+  if (!told) misses_.push_back(id);
   return nearest ? nearest : (fonts.empty() ? nullptr : fonts.front().second);
 }
 

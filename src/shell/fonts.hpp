@@ -150,7 +150,7 @@ class FontRegistry {
   // The font that draws a baked code point in a family: an embedded font's key, the file of a
   // font found on the system, or empty when none does (the box is drawn).
   std::string font_for(FontFamily family, char32_t c) const;
-  // Sizes asked for that were not baked, in the order asked.
+  // Sizes asked for that were not baked, each once, in the order first asked.
   const std::vector<FontId>& misses() const { return misses_; }
   void clear_misses() { misses_.clear(); }
   // What the painter measured with the atlas of `generation()`.

@@ -1,6 +1,8 @@
 #include "shell/painter.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -17,10 +19,23 @@ void ShapeRecorder::add(ShapeKind kind, const Rect& rect, const Rect& clip, std:
   if (shapes_.size() < spare_.size()) storage = std::move(spare_[shapes_.size()].text);
   storage.assign(text);
   shapes_.push_back(Shape{kind, rect, clip, std::move(storage), color});
+  flat_ready_ = false;
+}
+
+void ShapeRecorder::add_shown(const std::vector<Shape>& shapes) {
+  if (shapes.empty()) return;
+  shown_.push_back(Shown{shapes_.size(), &shapes});
+  flat_ready_ = false;
 }
 
 void ShapeRecorder::fill_slot(std::size_t slot, std::vector<Shape> shapes) {
   if (slot >= shapes_.size() || shapes_[slot].kind != ShapeKind::Slot) return;
+  flat_ready_ = false;
+  // What was shown from elsewhere after the slot moves with the recorder's own shapes.
+  const std::ptrdiff_t moved = shapes.empty() ? -1 : static_cast<std::ptrdiff_t>(shapes.size()) - 1;
+  for (Shown& s : shown_) {
+    if (s.at > slot) s.at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s.at) + moved);
+  }
   const auto at = shapes_.begin() + static_cast<std::ptrdiff_t>(slot);
   if (shapes.empty()) {
     shapes_.erase(at);
@@ -29,6 +44,16 @@ void ShapeRecorder::fill_slot(std::size_t slot, std::vector<Shape> shapes) {
   // The first shape takes the slot's place; only the rest move what follows.
   *at = std::move(shapes.front());
   shapes_.insert(at + 1, std::make_move_iterator(shapes.begin() + 1), std::make_move_iterator(shapes.end()));
+}
+
+const std::vector<Shape>& ShapeRecorder::shapes() const {
+  if (shown_.empty()) return shapes_;
+  if (!flat_ready_) {
+    flat_.clear();
+    for_each([this](const Shape& s) { flat_.push_back(s); });
+    flat_ready_ = true;
+  }
+  return flat_;
 }
 
 namespace {
@@ -295,6 +320,68 @@ void present_kept_picture(const ImDrawList*, const ImDrawCmd* command) {
 
 }  // namespace
 
+KeptStretch::Place KeptStretch::place(const Painter& p) {
+  Place at;
+  const ImDrawList* list = p.draw_list();
+  if (!list || list->CmdBuffer.Size == 0) return at;
+  const ImDrawCmd& cmd = list->CmdBuffer.back();
+  const ImDrawCmdHeader& h = list->_CmdHeader;
+  // The current command draws with what the list would draw with next, or the list is between
+  // two settings and a stretch is not kept across that.
+  if (cmd.ClipRect.x != h.ClipRect.x || cmd.ClipRect.y != h.ClipRect.y || cmd.ClipRect.z != h.ClipRect.z ||
+      cmd.ClipRect.w != h.ClipRect.w || cmd.TextureId != h.TextureId || cmd.VtxOffset != h.VtxOffset) {
+    return at;
+  }
+  at.vertices = list->VtxBuffer.Size;
+  at.indices = list->IdxBuffer.Size;
+  at.commands = list->CmdBuffer.Size;
+  at.current = list->_VtxCurrentIdx;
+  at.elements = cmd.ElemCount;
+  at.vertex_offset = cmd.VtxOffset;
+  at.clip[0] = cmd.ClipRect.x, at.clip[1] = cmd.ClipRect.y, at.clip[2] = cmd.ClipRect.z, at.clip[3] = cmd.ClipRect.w;
+  at.texture = cmd.TextureId;
+  at.callback = cmd.UserCallback != nullptr;
+  return at;
+}
+
+bool KeptStretch::keep(const Painter& p, const Place& from) {
+  kept_ = false;
+  const Place now = place(p);
+  if (from.vertices < 0 || now.vertices < 0 || from.callback || now.commands != from.commands ||
+      now.vertex_offset != from.vertex_offset || now.texture != from.texture ||
+      !std::equal(std::begin(now.clip), std::end(now.clip), std::begin(from.clip))) {
+    return false;
+  }
+  const int vertices = now.vertices - from.vertices, indices = now.indices - from.indices;
+  if (vertices < 0 || indices < 0 || now.current - from.current != static_cast<unsigned>(vertices) ||
+      now.elements - from.elements != static_cast<unsigned>(indices)) {
+    return false;
+  }
+  const ImDrawList& list = *p.draw_list();
+  const auto* v = reinterpret_cast<const std::uint8_t*>(list.VtxBuffer.Data + from.vertices);
+  const auto* i = reinterpret_cast<const std::uint8_t*>(list.IdxBuffer.Data + from.indices);
+  vertices_.assign(v, v + static_cast<std::size_t>(vertices) * sizeof(ImDrawVert));
+  indices_.assign(i, i + static_cast<std::size_t>(indices) * sizeof(ImDrawIdx));
+  vertex_count_ = vertices;
+  index_count_ = indices;
+  from_ = from;
+  kept_ = true;
+  return true;
+}
+
+bool KeptStretch::paint_again(const Painter& p) const {
+  if (!kept_ || !(place(p) == from_)) return false;
+  ImDrawList& list = *p.draw_list();
+  // The list stands where it stood, so no new command or vertex offset can come of it.
+  list.PrimReserve(index_count_, vertex_count_);
+  if (vertex_count_ > 0) std::memcpy(list._VtxWritePtr, vertices_.data(), vertices_.size());
+  if (index_count_ > 0) std::memcpy(list._IdxWritePtr, indices_.data(), indices_.size());
+  list._VtxWritePtr += vertex_count_;
+  list._IdxWritePtr += index_count_;
+  list._VtxCurrentIdx += static_cast<unsigned>(vertex_count_);
+  return true;
+}
+
 KeptPicture::KeptPicture() = default;
 KeptPicture::~KeptPicture() = default;
 
@@ -326,9 +413,7 @@ void KeptPicture::drop_commands() {
 }
 
 void Painter::show(const KeptPicture& picture) const {
-  if (recorder_) {
-    for (const Shape& s : picture.shapes()) recorder_->add_copy(s);
-  }
+  if (recorder_) recorder_->add_shown(picture.shapes());
   if (list_ && picture.version() != 0) list_->AddCallback(present_kept_picture, const_cast<KeptPicture*>(&picture));
 }
 

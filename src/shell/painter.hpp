@@ -2,6 +2,7 @@
 // Every primitive and text a screen paints goes through the Painter. It draws into the toolkit's
 // draw list and, beside that, records each shape (kind, visual rectangle, clip, text, colour) in
 // the pass's shape recorder: the probe prints it and the UI driver's tests read it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,23 +37,57 @@ class ShapeRecorder {
   void clear() {
     spare_.swap(shapes_);
     shapes_.clear();
+    shown_.clear();
+    flat_ready_ = false;
   }
-  void add(Shape s) { shapes_.push_back(std::move(s)); }
+  void add(Shape s) {
+    shapes_.push_back(std::move(s));
+    flat_ready_ = false;
+  }
   void add(ShapeKind kind, const Rect& rect, const Rect& clip, std::string_view text, Rgba color);
   void add_copy(const Shape& s) { add(s.kind, s.rect, s.clip, s.text, s.color); }
+  // Shapes kept elsewhere (a kept picture's), shown here as they are: they are not copied, so
+  // they must stay unchanged until this pass's shapes have been read.
+  void add_shown(const std::vector<Shape>& shapes);
   // A place for shapes painted later but shown before what follows (a card's frame).
   std::size_t reserve_slot() {
     Shape slot;
     slot.kind = ShapeKind::Slot;
-    shapes_.push_back(std::move(slot));
+    add(std::move(slot));
     return shapes_.size() - 1;
   }
   void fill_slot(std::size_t slot, std::vector<Shape> shapes);
-  const std::vector<Shape>& shapes() const { return shapes_; }
+  // How many shapes the recorder holds of its own, and those from `from` on: what a part of the
+  // pass recorded, when nothing was shown from elsewhere meanwhile.
+  std::size_t own_count() const { return shapes_.size(); }
+  std::vector<Shape> own_since(std::size_t from) const {
+    return {shapes_.begin() + static_cast<std::ptrdiff_t>(std::min(from, shapes_.size())), shapes_.end()};
+  }
+  bool shown_since(std::size_t from) const { return !shown_.empty() && shown_.back().at >= from; }
+  // Every shape in the order shown; those shown from elsewhere are copied in only here.
+  const std::vector<Shape>& shapes() const;
+  // The same shapes in the same order, without copying any.
+  template <class F>
+  void for_each(F&& f) const {
+    std::size_t next = 0;
+    for (const Shown& s : shown_) {
+      for (; next < s.at; ++next) f(shapes_[next]);
+      for (const Shape& shape : *s.shapes) f(shape);
+    }
+    for (; next < shapes_.size(); ++next) f(shapes_[next]);
+  }
 
  private:
+  // Shapes from elsewhere, shown before the recorder's own shape `at`.
+  struct Shown {
+    std::size_t at = 0;
+    const std::vector<Shape>* shapes = nullptr;
+  };
   std::vector<Shape> shapes_;
   std::vector<Shape> spare_;  // the pass before's, whose texts' storage is taken over
+  std::vector<Shown> shown_;
+  mutable std::vector<Shape> flat_;
+  mutable bool flat_ready_ = false;
 };
 
 struct Rounding {
@@ -135,6 +170,37 @@ class Painter {
   bool off_clip(const Rect& r) const;
   Rect laid_out_text(Vec2 top_left, const TextLayout& layout, float wrap_width, std::string_view text, FontId font,
                      Rgba color) const;
+};
+
+// What a stretch of a pass painted into its painter's list, kept so that a later pass which
+// reaches the same place, with the list standing exactly where it stood then, paints the same
+// commands by copying them: that pass would have painted the same bytes.
+class KeptStretch {
+ public:
+  // Where a list stands: its buffers' sizes, its current command and what that command draws with.
+  struct Place {
+    int vertices = -1, indices = 0, commands = 0;
+    unsigned current = 0, elements = 0, vertex_offset = 0;
+    float clip[4] = {0, 0, 0, 0};
+    void* texture = nullptr;
+    bool callback = false;
+    friend bool operator==(const Place&, const Place&) = default;
+  };
+  static Place place(const Painter& p);
+  // Keeps what the list took since `from`; nothing is kept (false) unless all of it went into the
+  // current command, which then draws with what it drew with before.
+  bool keep(const Painter& p, const Place& from);
+  // Paints the kept stretch again when the list stands where it stood before it; false otherwise.
+  bool paint_again(const Painter& p) const;
+  void forget() { kept_ = false; }
+  bool kept() const { return kept_; }
+
+ private:
+  Place from_;
+  std::vector<std::uint8_t> vertices_;
+  std::vector<std::uint8_t> indices_;
+  int vertex_count_ = 0, index_count_ = 0;
+  bool kept_ = false;
 };
 
 // What a part of the screen painted once, shown again on later passes without painting it

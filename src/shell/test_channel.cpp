@@ -53,30 +53,46 @@ bool shown_text(const Shape& s) { return s.kind == ShapeKind::Text && !s.text.em
 
 bool same_rect(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
 
-// Whether `shapes` holds exactly the texts of `kept`, in the same order and places.
-bool same_texts(const std::vector<Shape>& shapes, const std::vector<Shape>& kept) {
+// Whether `each` walks exactly the texts of `kept`, in the same order and places.
+template <class ForEach>
+bool same_texts(const ForEach& each, const std::vector<Shape>& kept) {
   std::size_t k = 0;
-  for (const Shape& s : shapes) {
-    if (!shown_text(s)) continue;
-    if (k == kept.size()) return false;
+  bool same = true;
+  each([&](const Shape& s) {
+    if (!same || !shown_text(s)) return;
+    if (k == kept.size()) {
+      same = false;
+      return;
+    }
     const Shape& t = kept[k++];
-    if (s.text != t.text || !same_rect(s.rect, t.rect) || !same_rect(s.clip, t.clip) || !(s.color == t.color)) return false;
-  }
-  return k == kept.size();
+    same = s.text == t.text && same_rect(s.rect, t.rect) && same_rect(s.clip, t.clip) && s.color == t.color;
+  });
+  return same && k == kept.size();
 }
 
 }  // namespace
 
 void TestChannel::publish(const AppState& state, const PassEnd& end, const std::vector<Shape>& shapes) {
+  publish_walk(state, end, [&](const auto& f) {
+    for (const Shape& s : shapes) f(s);
+  });
+}
+
+void TestChannel::publish_recorded(const AppState& state, const PassEnd& end, const ShapeRecorder& shapes) {
+  publish_walk(state, end, [&](const auto& f) { shapes.for_each(f); });
+}
+
+template <class ForEach>
+void TestChannel::publish_walk(const AppState& state, const PassEnd& end, const ForEach& each) {
   still_ = end.counters.presented == presented_ ? still_ + 1 : 0;
   presented_ = end.counters.presented;
   // At rest a pass draws the texts of the one before: their lines are formatted again only when
   // one of them moved or changed.
-  if (!texts_ready_ || !same_texts(shapes, kept_texts_)) {
+  if (!texts_ready_ || !same_texts(each, kept_texts_)) {
     kept_texts_.clear();
-    for (const Shape& s : shapes) {
+    each([&](const Shape& s) {
       if (shown_text(s)) kept_texts_.push_back(s);
-    }
+    });
     texts_ = channel_texts(kept_texts_);
     texts_ready_ = true;
   }

@@ -60,6 +60,8 @@ class TestChannel {
   InputTally& input() { return input_; }
   // Publishes the pass; a failed write is dropped (the file only serves those who watch).
   void publish(const AppState& state, const PassEnd& end, const std::vector<Shape>& shapes);
+  // The same, walking the recorder's shapes where they are.
+  void publish_recorded(const AppState& state, const PassEnd& end, const ShapeRecorder& shapes);
   // Writes the code the program is about to exit with into the channel's file with ".exit"
   // appended, when ORVELANT_TEST_CHANNEL names one. A watcher that cannot see the process's own
   // status as the program set it (a system layer that ends the process's remains after the
@@ -67,6 +69,9 @@ class TestChannel {
   static void publish_exit_code(int code);
 
  private:
+  template <class ForEach>
+  void publish_walk(const AppState& state, const PassEnd& end, const ForEach& each);
+
   std::filesystem::path file_;
   InputTally input_;
   std::uint64_t presented_ = 0;

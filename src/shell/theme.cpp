@@ -1,5 +1,7 @@
 #include "shell/theme.hpp"
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -25,9 +27,17 @@ Palette make_phosphor() {
   return p;
 }
 
+// Each colour is one word, so a widget asking for one colour (hundreds of times a pass) reads
+// it whole without the lock; a whole copy takes the lock, which every write holds.
 struct ActivePalette {
   std::shared_mutex lock;
-  Palette palette = make_phosphor();
+  std::array<std::atomic<std::uint32_t>, kSlotCount> colors;
+
+  ActivePalette() { store(make_phosphor()); }
+  void store(const Palette& p) {
+    for (std::size_t i = 0; i < kSlotCount; ++i) colors[i].store(std::bit_cast<std::uint32_t>(p.colors[i]), std::memory_order_release);
+  }
+  Rgba load(std::size_t i) const { return std::bit_cast<Rgba>(colors[i].load(std::memory_order_acquire)); }
 };
 
 ActivePalette& active() {
@@ -73,17 +83,16 @@ ThemeDef resolve_theme(const std::optional<std::string>& theme_id, std::string_v
 
 void set_palette(const Palette& palette) {
   std::unique_lock guard(active().lock);
-  active().palette = palette;
+  active().store(palette);
 }
 
-Rgba palette_color(Slot slot) {
-  std::shared_lock guard(active().lock);
-  return active().palette[slot];
-}
+Rgba palette_color(Slot slot) { return active().load(static_cast<std::size_t>(slot)); }
 
 Palette active_palette() {
   std::shared_lock guard(active().lock);
-  return active().palette;
+  Palette p;
+  for (std::size_t i = 0; i < kSlotCount; ++i) p.colors[i] = active().load(i);
+  return p;
 }
 
 Rgba premultiply(Rgba c) {

@@ -70,8 +70,8 @@ Palette palette_from_theme(const ThemeDef& theme);
 ThemeDef resolve_theme(const std::optional<std::string>& theme_id, std::string_view legacy_accent,
                        const std::vector<ThemeDef>& custom_themes);
 
-// The process-wide active palette. Only the UI thread writes it; each read takes the lock for
-// one colour (or one whole copy), so no reader sees half a palette.
+// The process-wide active palette. Only the UI thread writes it; one colour is read whole without
+// a lock, and a whole copy takes the lock that a write holds, so no reader sees half a palette.
 void set_palette(const Palette& palette);
 Rgba palette_color(Slot slot);
 // Short for palette_color, for the code that paints with many of them.

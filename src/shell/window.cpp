@@ -109,7 +109,10 @@ class GlfwHost : public WindowHost {
   // pixel per point the framebuffer's pixels are the window's points). Waiting for that answer
   // also means that the frame presented before it is on the display. A pass that resizes the
   // window asks again before it renders.
-  void measure_pass() {
+  // A pass that follows one which presented nothing, with no resize between them, keeps the size
+  // it has: the window is as large as it was, and no frame waits to reach the display.
+  void measure_pass(bool may_keep = false) {
+    if (may_keep && pass_size_) return;
     int w = 0, h = 0;
     api_.glfwGetFramebufferSize(window_, &w, &h);
     pass_size_ = Vec2{static_cast<float>(w), static_cast<float>(h)};
@@ -305,6 +308,7 @@ struct Window {
   GLFWcursor* cursor_v = nullptr;
   bool resizing = false;
   bool exposed = false;  // the window system asked for the picture again
+  bool resized = true;  // the window system told of a new size since the pass last measured it
   Vec2 last_cursor{};  // from the latest motion event
   AppState* state = nullptr;  // once it is built
   InputTally* tally = nullptr;  // when a test watches
@@ -404,6 +408,7 @@ extern "C" void on_refresh(GLFWwindow* w) { window_of(w).exposed = true; }
 // outside (another client, a script) is undone here.
 extern "C" void on_size(GLFWwindow* w, int width, int height) {
   Window& win = window_of(w);
+  win.resized = true;
   if (width <= 0 || height <= 0 || win.api->glfwGetWindowAttrib(w, GLFW_ICONIFIED)) return;
   if (width >= kMinWindowWidth && height >= kMinWindowHeight) return;
   win.api->glfwSetWindowSize(w, std::max(width, kMinWindowWidth), std::max(height, kMinWindowHeight));
@@ -530,6 +535,7 @@ struct Presenter {
   // A new atlas may keep a glyph's place under the same texture id while its pixels change, so
   // the frame after it is always presented.
   bool atlas_replaced = false;
+  bool presented_last = true;  // the latest pass rendered and swapped
 
   // Draws a frame into the pictures' target when they have one, else into the window.
   void draw(ImDrawData& data, int width, int height) {
@@ -592,7 +598,7 @@ bool present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
   const std::size_t queued = win.queue.size();
   feed_pass(win, shell);
   if (channel && win.queue.size() != queued) channel->input().pass = p.counters.passes + 1;
-  win.host->measure_pass();
+  win.host->measure_pass(!std::exchange(win.resized, false) && !p.presented_last);
   ImGui::SetCurrentContext(shell.context());
   ImGui_ImplOpenGL3_NewFrame();
   shell.run_pass(state, draw_screen);
@@ -610,7 +616,8 @@ bool present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
   if (std::exchange(win.exposed, false) || std::exchange(p.atlas_replaced, false)) p.on_screen.forget();
   // A picture's new pixels are not in the frame's commands: such a frame is always presented.
   if (p.pictures->prepare(data, fw, fh, p.background)) p.on_screen.forget();
-  if (p.on_screen.same_as_kept(data, fw, fh)) {
+  p.presented_last = !p.on_screen.same_as_kept(data, fw, fh);
+  if (!p.presented_last) {
     ++p.counters.skipped;
   } else {
     ++p.counters.presented;
@@ -774,7 +781,7 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
     // was handed over is caught by a shorter wait. The window is not at rest until they are in.
     const bool fonts_waiting = shell.fonts().waiting();
     if (fonts_waiting && wait_ms > kFontWaitMs) wait_ms = kFontWaitMs;
-    if (channel) channel->publish(state, PassEnd{p.counters, wait_ms > 0 && !fonts_waiting}, shell.recorder().shapes());
+    if (channel) channel->publish_recorded(state, PassEnd{p.counters, wait_ms > 0 && !fonts_waiting}, shell.recorder());
   }
   if (session.ended) return WindowEnd{session.saved};
   if (stopped_by) return WindowEnd{close_for_stop(state, shell, *stopped_by)};

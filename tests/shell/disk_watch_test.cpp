@@ -17,6 +17,7 @@
 #include "store/save.hpp"
 #include "store/selection.hpp"
 #include "store/workspace_json.hpp"
+#include "other_save.hpp"
 #include "support/file_size_limit.hpp"
 #include "ui_driver.hpp"
 
@@ -42,16 +43,6 @@ struct Agent {
     return text;
   }
 };
-
-// Another process's save of the folder, as a second window or a hand edit would make it.
-template <class F>
-void other_save(const std::filesystem::path& folder, F change) {
-  WorkspaceStore store{folder, {}};
-  Workspace w = load_workspace(store);
-  const Workspace base = w;
-  change(w);
-  ASSERT_TRUE(save_workspace(store, w, base).written);
-}
 
 const Note* titled(const Workspace& w, std::string_view title) {
   const auto it = std::find_if(w.notes.begin(), w.notes.end(), [&](const Note& n) { return n.title == title; });

@@ -257,9 +257,15 @@ TEST(Fonts, InstalledFontsComeBeforeTheLastResort) {
 TEST(Fonts, AnUnbakedSizeIsAMiss) {
   testing::UiDriver d;
   d.start();
-  d.shell().fonts().get(FontId::prop(16.25f));
-  ASSERT_EQ(d.font_misses().size(), 1u);
+  // Asked for every pass, an unbaked size is told once, and again once its list was cleared.
+  for (int i = 0; i < 3; ++i) d.shell().fonts().get(FontId::prop(16.25f));
+  d.shell().fonts().get(FontId::mono(16.25f));
+  ASSERT_EQ(d.font_misses().size(), 2u);
   EXPECT_EQ(d.font_misses()[0].size, 16.25f);
+  EXPECT_EQ(d.font_misses()[1].family, FontFamily::Mono);
+  d.shell().fonts().clear_misses();
+  d.shell().fonts().get(FontId::prop(16.25f));
+  EXPECT_EQ(d.font_misses().size(), 1u);
   EXPECT_EQ(embedded_font("inter").size(), 258992u);
   EXPECT_EQ(embedded_font("jetbrains-mono").size(), 202496u);
   EXPECT_GT(embedded_font("droid-fallback").size(), 1000000u);

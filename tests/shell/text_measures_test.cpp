@@ -77,5 +77,45 @@ TEST(PainterClip, OnlyShapesThatCanShowAreDrawn) {
   }
 }
 
+// Shapes shown from a kept picture are not copied into the recorder, yet every reader sees them
+// in their place: after the shapes before the picture, before those after it, and still there
+// once a card's frame fills a slot reserved before the picture (with no shape, one, or several).
+TEST(ShapeRecorder, ShownShapesKeepTheirPlaceAroundFilledSlots) {
+  auto text = [](const char* t) {
+    Shape s;
+    s.kind = ShapeKind::Text;
+    s.text = t;
+    return s;
+  };
+  const std::vector<Shape> picture = {text("p1"), text("p2")};
+  struct Case {
+    const char* what;
+    std::vector<Shape> frame;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"an empty frame", {}, {"a", "b", "p1", "p2", "c"}},
+      {"a one-shape frame", {text("f1")}, {"a", "f1", "b", "p1", "p2", "c"}},
+      {"a three-shape frame", {text("f1"), text("f2"), text("f3")}, {"a", "f1", "f2", "f3", "b", "p1", "p2", "c"}},
+  };
+  for (const Case& c : cases) {
+    ShapeRecorder rec;
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass reuses the first one's storage
+      rec.clear();
+      rec.add(text("a"));
+      const std::size_t slot = rec.reserve_slot();
+      rec.add(text("b"));
+      rec.add_shown(picture);
+      rec.add(text("c"));
+      rec.fill_slot(slot, c.frame);
+      std::vector<std::string> walked, flat;
+      rec.for_each([&](const Shape& s) { walked.push_back(s.text); });
+      for (const Shape& s : rec.shapes()) flat.push_back(s.text);
+      EXPECT_EQ(walked, c.order) << c.what;
+      EXPECT_EQ(flat, c.order) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <imgui.h>
 
 #include "core/unicode.hpp"
 #include "mcp/selection_tools.hpp"
@@ -16,6 +17,7 @@
 #include "shell/app_state.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
+#include "shell/theme.hpp"
 #include "shell/widgets.hpp"
 
 namespace orv {
@@ -25,6 +27,8 @@ namespace {
 using screens::PackCounts;
 
 std::int64_t wall_now(Ui& ui) { return std::max<std::int64_t>(ui.shell().clock().wall_ms(), 0); }
+
+constexpr std::string_view kInstallAll = "Install all";
 
 // What the cards asked for in this pass; carried out after the last card.
 struct PackRequests {
@@ -55,14 +59,14 @@ void pack_cell_chips(const Pack& pack, AppState& state, std::size_t total, Ui& r
 
 void pack_actions(const PackCounts& counts, AppState& state, PackRequests& requests, const Pack& pack, Ui& row) {
   if (counts.installed < counts.total &&
-      action_button(row, state.theme_state, "Install all", false).clicked) {
+      action_button(row, state.theme_state, kInstallAll, false).clicked) {
     requests.install = pack.skillIds;
   }
   if (pack.custom && danger_button(row, "Delete pack").clicked) requests.remove = pack.id;
 }
 
-void pack_card(const Pack& pack, AppState& state, PackRequests& requests, Ui& col) {
-  const PackCounts counts = screens::pack_counts(pack, state.catalogue.presets, state.workspace);
+// Lays the card out and returns the rectangle it took.
+Rect pack_card(const Pack& pack, const PackCounts& counts, AppState& state, PackRequests& requests, Ui& col) {
   constexpr float kMargin = 14;
   BackgroundSlot slot(col.painter());
   const float x0 = col.max_rect().x0, x1 = col.max_rect().x1, y0 = col.cursor().y;
@@ -91,14 +95,147 @@ void pack_card(const Pack& pack, AppState& state, PackRequests& requests, Ui& co
     p.rect_stroke(outer, Rounding::same(16), 1, pc(Slot::Line));
   });
   col.claim(outer);
+  return outer;
+}
+
+// What a card's look was made from, beyond the pack itself: the figures, where it lies and how
+// much it may show, the colours and the atlas its texts were fitted with.
+struct PackCardKey {
+  std::string name, description;
+  std::vector<std::string> skill_ids;
+  bool custom = false;
+  PackCounts counts;
+  Rect max, clip;
+  float top = 0;
+  Palette palette, theme_palette;
+  bool compact = false;
+  std::uint64_t fonts = 0;
+  const void* catalogue = nullptr;
+};
+
+// A card as last laid out: the rectangle it took and the shapes it recorded.
+struct PackCard {
+  PackCardKey key;
+  Rect outer;
+  std::vector<Shape> shapes;  // when the pass recorded them
+  KeptStretch drawn;          // when the pass drew into a list
+  bool laid_out = false;
+  bool at_rest = false;  // laid out with nothing pointed at, pressed or fading
+  bool recorded = false;
+};
+}  // namespace
+
+struct PackCards {
+  std::vector<PackCard> cards;  // by the card's place in the list
+};
+
+namespace {
+
+// What is the same for every card of a pass.
+struct PackCardLook {
+  Palette palette, theme_palette;
+  bool compact = false;
+  std::uint64_t fonts = 0;
+  const void* catalogue = nullptr;
+};
+
+PackCardLook pack_card_look(const AppState& state, const Painter& p) {
+  return PackCardLook{active_palette(), state.theme_state.palette, state.theme_state.compact,
+                      p.fonts() ? p.fonts()->generation() : 0, &state.catalogue};
+}
+
+// Whether the card was laid out from exactly this; compared in place, so that a pass at rest
+// copies nothing.
+bool same_key(const PackCardKey& k, const Pack& pack, const PackCounts& counts, const PackCardLook& look,
+              const Ui& col) {
+  return k.counts == counts && k.max == col.max_rect() && k.clip == col.painter().clip() && k.top == col.cursor().y &&
+         k.custom == pack.custom && k.name == pack.name && k.description == pack.description &&
+         k.skill_ids == pack.skillIds && k.palette == look.palette && k.theme_palette == look.theme_palette &&
+         k.compact == look.compact && k.fonts == look.fonts && k.catalogue == look.catalogue;
+}
+
+PackCardKey pack_card_key(const Pack& pack, const PackCounts& counts, const PackCardLook& look, const Ui& col) {
+  PackCardKey k;
+  k.name = pack.name;
+  k.description = pack.description;
+  k.skill_ids = pack.skillIds;
+  k.custom = pack.custom;
+  k.counts = counts;
+  k.max = col.max_rect();
+  k.clip = col.painter().clip();
+  k.top = col.cursor().y;
+  k.palette = look.palette;
+  k.theme_palette = look.theme_palette;
+  k.compact = look.compact;
+  k.fonts = look.fonts;
+  k.catalogue = look.catalogue;
+  return k;
+}
+
+// Whether nothing of a card can show: its rectangle, with room for the edges' smoothing, lies
+// outside the clip.
+bool off_clip(const Rect& o, const Rect& clip) {
+  constexpr float kFringe = 4;
+  return o.y1 + kFringe <= clip.y0 || o.y0 - kFringe >= clip.y1 || o.x1 + kFringe <= clip.x0 || o.x0 - kFringe >= clip.x1;
+}
+
+// Whether nothing about the pointer can change how a card looks: it is not on the card and no
+// button is held.
+bool pointer_leaves_alone(const Rect& outer, const Ui& col) {
+  if (ImGui::IsAnyMouseDown()) return false;
+  const std::optional<Vec2> pointer = col.shell().input().pointer;
+  return !pointer || !outer.contains(*pointer);
+}
+
+// A card laid out from what it was laid out from before, at rest then and now, would give what
+// it gave then: it is taken as it was. One that cannot show needs only its shapes; one on screen
+// needs its list standing where it stood, so that copying its commands paints the same bytes.
+bool take_card_as_it_was(const PackCard& card, const PackCounts& counts, Ui& col, bool same) {
+  if (!same || !card.at_rest || !pointer_leaves_alone(card.outer, col)) return false;
+  ShapeRecorder* rec = col.painter().recorder();
+  if (rec && !card.recorded) return false;
+  if (!off_clip(card.outer, col.painter().clip()) && col.painter().draw_list() && !card.drawn.paint_again(col.painter())) {
+    return false;
+  }
+  if (rec) rec->add_shown(card.shapes);
+  col.claim(card.outer);
+  // The button's hover fade goes on as the button keeps it at rest, so that it fades in from
+  // there once the card is laid out under the pointer.
+  if (counts.installed < counts.total) col.shell().animate_bool(col.make_id(kInstallAll), false);
+  return true;
 }
 
 void pack_card_grid(const std::vector<const Pack*>& packs, std::size_t first, AppState& state, PackRequests& requests,
                     std::span<Ui> cols) {
+  if (!state.collections.pack_cards) state.collections.pack_cards = std::make_shared<PackCards>();
+  std::vector<PackCard>& cards = state.collections.pack_cards->cards;
+  if (cards.size() < packs.size()) cards.resize(packs.size());
+  const PackCardLook look = pack_card_look(state, cols.empty() ? Painter() : cols.front().painter());
   for (std::size_t i = 0; i < cols.size() && first + i < packs.size(); ++i) {
     // Cards may be identical (one id twice, equal names): each acts on its own pack.
     const IdScope id(static_cast<int>(first + i));
-    pack_card(*packs[first + i], state, requests, cols[i]);
+    const Pack& pack = *packs[first + i];
+    Ui& col = cols[i];
+    PackCard& card = cards[first + i];
+    const PackCounts counts = screens::pack_counts(pack, state.catalogue.presets, state.workspace);
+    const bool same = card.laid_out && same_key(card.key, pack, counts, look, col);
+    if (take_card_as_it_was(card, counts, col, same)) continue;
+    // The key is what the card is laid out from, taken before it moves the column's cursor.
+    if (!same) card.key = pack_card_key(pack, counts, look, col);
+    ShapeRecorder* rec = col.painter().recorder();
+    const std::size_t from = rec ? rec->own_count() : 0;
+    const KeptStretch::Place drawn_from = KeptStretch::place(col.painter());
+    card.outer = pack_card(pack, counts, state, requests, col);
+    card.laid_out = true;
+    const bool faded = counts.installed >= counts.total || col.shell().animate_bool(col.make_id(kInstallAll), false) == 0;
+    card.at_rest = faded && pointer_leaves_alone(card.outer, col);
+    card.recorded = card.at_rest && rec && !rec->shown_since(from);
+    if (card.recorded) {
+      card.shapes = rec->own_since(from);
+    } else {
+      card.shapes.clear();
+    }
+    if (!card.at_rest || !card.drawn.keep(col.painter(), drawn_from)) card.drawn.forget();
   }
 }
 

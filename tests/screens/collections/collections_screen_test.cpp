@@ -1,10 +1,16 @@
 #include <algorithm>
+#include <functional>
+#include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "../screen_driver.hpp"
+#include "other_save.hpp"
 #include "screens/collections/collections.hpp"
 #include "shell/app_state.hpp"
+#include "shell/frame_snapshot.hpp"
 
 namespace orv::testing {
 namespace {
@@ -165,6 +171,87 @@ TEST(CollectionsWidth, ColumnsAt1181_1180_761_760) {
     std::size_t same_row = 1;
     while (same_row < tops.size() && tops[same_row] == tops[0]) ++same_row;
     EXPECT_EQ(same_row, want) << width;
+  }
+}
+
+std::vector<std::string> shape_lines(const std::vector<Shape>& shapes) {
+  std::vector<std::string> out;
+  for (const Shape& s : shapes) {
+    out.push_back(fmt::format("{} {} {} {} {} {} {} {} {} {:02x}{:02x}{:02x}{:02x} {}", static_cast<int>(s.kind), s.rect.x0,
+                              s.rect.y0, s.rect.x1, s.rect.y1, s.clip.x0, s.clip.y0, s.clip.x1, s.clip.y1, s.color.r,
+                              s.color.g, s.color.b, s.color.a, s.text));
+  }
+  return out;
+}
+
+// The first shape where two passes differ, or empty when they recorded the same.
+std::string first_difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string x = i < a.size() ? a[i] : "(none)", y = i < b.size() ? b[i] : "(none)";
+    if (x != y) return fmt::format("shape {}: {} | afresh: {}", i, x, y);
+  }
+  return {};
+}
+
+// Cards that cannot show are taken as they were last laid out. After each change a card shows,
+// a pass records exactly what laying every card out afresh records.
+TEST(CollectionsCards, AKeptCardIsWhatAFreshLayoutRecords) {
+  auto last_pack_cells = [](UiDriver& d) { return d.state().catalogue.packs.back().skillIds; };
+  const std::pair<const char*, std::function<void(UiDriver&)>> cases[] = {
+      {"nothing", [](UiDriver&) {}},
+      {"another writer installs a cell of the last pack",
+       [&](UiDriver& d) {
+         const std::string id = last_pack_cells(d).front();
+         other_save(d.folder(), [&](Workspace& w) { w.installed.push_back({id, 1}); });
+         d.clock().advance_ms(1000);
+       }},
+      {"another writer's theme", [](UiDriver& d) {
+         other_save(d.folder(), [](Workspace& w) { w.appearance.theme = "ember"; });
+         d.clock().advance_ms(1000);
+       }},
+      {"another writer's density", [](UiDriver& d) {
+         other_save(d.folder(), [](Workspace& w) { w.appearance.density = "compact"; });
+         d.clock().advance_ms(1000);
+       }},
+      {"a pack of the user's own", [](UiDriver& d) {
+         const Pack& first = d.state().catalogue.packs.front();
+         d.state().workspace.customPacks.push_back(Pack{"mine", "Mine", "mine", first.skillIds, 170, 1, true});
+       }},
+      {"a narrower window", [](UiDriver& d) { d.resize({1000, 900}); }},
+      {"a scroll", [](UiDriver& d) {
+         d.hover({700, 500});
+         d.shell().wheel(-4);
+       }},
+      {"the pointer resting on a card's button",
+       [](UiDriver& d) { d.hover(d.find_text("Install all")->rect.center()).pass(10); }},
+      {"the pointer on a card's button, then away", [](UiDriver& d) {
+         d.hover(d.find_text("Install all")->rect.center()).pass(4).pointer_away().pass(10);
+       }},
+  };
+  for (const auto& [what, change] : cases) {
+    DriverOptions o;
+    o.start = Screen::Collections;
+    o.size = {1440, 900};
+    UiDriver d(o);
+    d.start().pass(3);
+    // The last cards lie below the window: they are the ones kept.
+    const Shape* last = d.find_text(d.state().catalogue.packs.back().name);
+    ASSERT_TRUE(last) << what;
+    ASSERT_GT(last->rect.y0, 900) << what;
+    change(d);
+    d.pass(2);
+    // The frame's commands too: those of the cards on screen were copied.
+    FrameSnapshot frame;
+    auto same_frame = [&] {
+      ImGui::SetCurrentContext(d.shell().context());
+      return frame.same_as_kept(*ImGui::GetDrawData(), 1440, 900);
+    };
+    const std::vector<std::string> kept = shape_lines(d.shapes());
+    EXPECT_FALSE(same_frame());
+    d.state().collections.pack_cards.reset();
+    d.pass();
+    EXPECT_EQ(first_difference(kept, shape_lines(d.shapes())), "") << what;
+    EXPECT_TRUE(same_frame()) << what;
   }
 }
 
