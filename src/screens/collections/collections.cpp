@@ -98,13 +98,15 @@ Rect pack_card(const Pack& pack, const PackCounts& counts, AppState& state, Pack
   return outer;
 }
 
+}  // namespace
+
 // What a card's look was made from, beyond the pack itself: the figures, where it lies and how
 // much it may show, the colours and the atlas its texts were fitted with.
 struct PackCardKey {
   std::string name, description;
   std::vector<std::string> skill_ids;
   bool custom = false;
-  PackCounts counts;
+  screens::PackCounts counts;
   Rect max, clip;
   float top = 0;
   Palette palette, theme_palette;
@@ -123,7 +125,6 @@ struct PackCard {
   bool at_rest = false;  // laid out with nothing pointed at, pressed or fading
   bool recorded = false;
 };
-}  // namespace
 
 struct PackCards {
   std::vector<PackCard> cards;  // by the card's place in the list
