@@ -304,7 +304,14 @@ class FontPlan {
   std::set<char32_t> asked_;
 };
 
-FontAtlas::FontAtlas() : atlas_(std::make_unique<ImFontAtlas>()) {}
+FontAtlas::FontAtlas() : atlas_(std::make_unique<ImFontAtlas>()) {
+  // What the renderer uploads before the first bake is one white pixel of the kind an atlas is
+  // made of, not the toolkit's own font baked for nothing.
+  auto* pixel = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+  *pixel = IM_COL32_WHITE;
+  atlas_->TexPixelsRGBA32 = pixel;
+  atlas_->TexWidth = atlas_->TexHeight = 1;
+}
 
 FontAtlas::FontAtlas(std::unique_ptr<ImFontAtlas> built) : atlas_(std::move(built)) {}
 

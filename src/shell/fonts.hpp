@@ -65,6 +65,7 @@ struct BakedFonts;
 // before anyone sees it.
 class FontAtlas {
  public:
+  // No fonts: one white pixel, until the first bake.
   FontAtlas();
   // Takes a built atlas and seals it.
   explicit FontAtlas(std::unique_ptr<ImFontAtlas> built);
