@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/memory.hpp"
+#include "shell/borrowing_list.hpp"
 #include "shell/painter.hpp"
 
 namespace orv {
@@ -36,32 +37,6 @@ constexpr const char* kCopyFragment =
     "uniform sampler2D frame;\n"
     "out vec4 colour;\n"
     "void main() { colour = texelFetch(frame, ivec2(gl_FragCoord.xy), 0); }\n";
-
-// A draw list over vertices and indices it borrows from another list: it copies none of them
-// and frees none of them (a large picture's commands are hundreds of MB).
-class BorrowingList {
- public:
-  BorrowingList() : list_(ImGui::GetDrawListSharedData()) {}
-  ~BorrowingList() {
-    list_.VtxBuffer.Data = nullptr;
-    list_.VtxBuffer.Size = list_.VtxBuffer.Capacity = 0;
-    list_.IdxBuffer.Data = nullptr;
-    list_.IdxBuffer.Size = list_.IdxBuffer.Capacity = 0;
-  }
-  BorrowingList(const BorrowingList&) = delete;
-  BorrowingList& operator=(const BorrowingList&) = delete;
-
-  void borrow(const ImDrawVert* vertices, int vertex_count, const ImDrawIdx* indices, int index_count) {
-    list_.VtxBuffer.Data = const_cast<ImDrawVert*>(vertices);
-    list_.VtxBuffer.Size = list_.VtxBuffer.Capacity = vertex_count;
-    list_.IdxBuffer.Data = const_cast<ImDrawIdx*>(indices);
-    list_.IdxBuffer.Size = list_.IdxBuffer.Capacity = index_count;
-  }
-  ImDrawList& list() { return list_; }
-
- private:
-  ImDrawList list_;
-};
 
 // The picture's commands as lists of one command each, each over only the block of vertices
 // its indices reach (at most 65,536 with 16-bit indices): the renderer's vertex buffer keeps the

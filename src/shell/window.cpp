@@ -34,6 +34,7 @@
 #include "shell/chrome.hpp"
 #include "shell/save_all.hpp"
 #include "shell/shell.hpp"
+#include "shell/solid_fills.hpp"
 #include "shell/test_channel.hpp"
 #include "shell/window_drag.hpp"
 #include "store/data_dir.hpp"
@@ -461,6 +462,8 @@ using GlClear = void (*)(unsigned int);
 using GlViewport = void (*)(int, int, int, int);
 
 constexpr unsigned int kGlColorBufferBit = 0x00004000;
+// The most passes run unshown before the first frame while it settles.
+constexpr int kSettlingPasses = 3;
 
 Error fail_glfw(const GlfwApi& api, std::string_view what) {
   const char* description = nullptr;
@@ -529,51 +532,66 @@ struct Presenter {
   // What shows where a pass paints nothing: a dark grey, premultiplied by its alpha.
   float background[4] = {8.0f / 255.0f * (180.0f / 255.0f), 8.0f / 255.0f * (180.0f / 255.0f),
                          8.0f / 255.0f * (180.0f / 255.0f), 180.0f / 255.0f};
+  SolidFills* fills = nullptr;
   // A pass that paints what is already on screen renders nothing and swaps nothing.
   FrameSnapshot on_screen;
+  // Until the first frame is shown: the frame of the pass before, and how many passes were held
+  // back (a screen places some of its parts by what its previous pass measured).
+  std::optional<FrameSnapshot> settling{std::in_place};
+  int settling_passes = 0;
   PassCounters counters;
   // A new atlas may keep a glyph's place under the same texture id while its pixels change, so
   // the frame after it is always presented.
   bool atlas_replaced = false;
   bool presented_last = true;  // the latest pass rendered and swapped
 
-  // Draws a frame into the pictures' target when they have one, else into the window.
-  void draw(ImDrawData& data, int width, int height) {
+  // Draws a frame, made over the atlas `atlas`, into the pictures' target when they have one,
+  // else into the window.
+  void draw(ImDrawData& data, int width, int height, const ImFontAtlas& atlas) {
     pictures->begin_frame();
     viewport(0, 0, width, height);
     clear_color(background[0], background[1], background[2], background[3]);
     clear(kGlColorBufferBit);
-    ImGui_ImplOpenGL3_RenderDrawData(&data);
+    fills->render(data, atlas);
   }
-  // Renders a frame to the window, through the pictures' target when they have one.
+  // Renders a pass's frame to the window, through the pictures' target when they have one.
   void render(ImDrawData& data, int width, int height) {
-    draw(data, width, height);
+    draw(data, width, height, *ImGui::GetIO().Fonts);
     pictures->end_frame();
   }
 };
 
-Result<Presenter> make_presenter(const GlfwApi& api, PictureRenderer& pictures) {
+Result<Presenter> make_presenter(const GlfwApi& api, PictureRenderer& pictures, SolidFills& fills) {
   Presenter p;
   p.clear_color = reinterpret_cast<GlClearColor>(api.glfwGetProcAddress("glClearColor"));
   p.clear = reinterpret_cast<GlClear>(api.glfwGetProcAddress("glClear"));
   p.viewport = reinterpret_cast<GlViewport>(api.glfwGetProcAddress("glViewport"));
   if (!p.clear_color || !p.clear || !p.viewport) return fail("the renderer lacks the basic drawing calls");
   p.pictures = &pictures;
+  p.fills = &fills;
   return p;
 }
 
 // The software renderer compiles a shader's machine code at its first draw, not when it is
-// built, and once for each kind of pixels it draws into: one frame of a single glyph-textured
-// quad, drawn the way every frame is (into the pictures' target) and never shown, does that while
-// the worker still builds the state. Its copy into the window is left out: the first frame builds
+// built, and once for each kind of pixels it draws into and each way of blending: one frame of a
+// glyph-textured quad and of two large fills (one opaque, one not) clipped to a few pixels,
+// drawn the way every frame is (into the pictures' target) and never shown, does that while the
+// worker still builds the state. Its copy into the window is left out: the first frame builds
 // that copy's code while its own pixels are being drawn (PictureRenderer::end_frame).
 void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int height) {
   if (width <= 0 || height <= 0) return;
+  const ImFontAtlas& toolkit = *atlas.toolkit();
   ImDrawList list(ImGui::GetDrawListSharedData());
   list._ResetForNewFrame();
   list.PushClipRect(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)));
-  list.PushTextureID(atlas.toolkit()->TexID);
+  list.PushTextureID(toolkit.TexID);
   list.AddRectFilled(ImVec2(0, 0), ImVec2(4, 4), IM_COL32(255, 255, 255, 255));
+  list.PushClipRect(ImVec2(0, 0), ImVec2(4, 4));
+  const ImVec2 white = toolkit.TexUvWhitePixel, far(128, 128);
+  list.PrimReserve(12, 8);
+  list.PrimRectUV(ImVec2(0, 0), far, white, white, IM_COL32(255, 255, 255, 255));
+  list.PrimRectUV(ImVec2(0, 0), far, white, white, IM_COL32(255, 255, 255, 128));
+  list.PopClipRect();
   ImDrawList* lists[] = {&list};
   ImDrawData data;
   data.Valid = true;
@@ -587,7 +605,7 @@ void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int 
   // The frame's target is made as the first pass would make it, so that pass draws into pixels
   // of the kind the warm frame drew into.
   presenter.pictures->prepare(data, width, height, presenter.background);
-  presenter.draw(data, width, height);
+  presenter.draw(data, width, height, toolkit);
   presenter.pictures->end_unshown_frame();
 }
 
@@ -612,6 +630,16 @@ bool present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
   const Vec2 size = win.host->pass_size();
   const int fw = static_cast<int>(size.x), fh = static_cast<int>(size.y);
   ImDrawData& data = *ImGui::GetDrawData();
+  // Nor is a first frame shown whose parts were placed by what the pass before it measured: the
+  // pass runs again, unshown, until its frame is the one the pass before painted (or, on a screen
+  // that moves at every pass, a few times). The first frame shown is the settled one.
+  if (p.settling) {
+    if (p.settling_passes < kSettlingPasses && !p.settling->same_as_kept(data, fw, fh)) {
+      ++p.settling_passes;
+      return false;
+    }
+    p.settling.reset();
+  }
   if (p.atlas_replaced) p.pictures->forget();
   if (std::exchange(win.exposed, false) || std::exchange(p.atlas_replaced, false)) p.on_screen.forget();
   // A picture's new pixels are not in the frame's commands: such a frame is always presented.
@@ -712,6 +740,10 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
   });
   // The renderer's shaders and buffers, over the placeholder atlas until the first bake is in.
   ImGui_ImplOpenGL3_CreateDeviceObjects();
+  // Filled shapes are drawn by a program of the window's own beside the toolkit's (a test can ask
+  // for the toolkit's alone, to compare the pixels).
+  SolidFills fills([](const char* name) { return reinterpret_cast<void*>(g_api->glfwGetProcAddress(name)); });
+  if (platform::get_env("ORVELANT_SOLID_FILLS").value_or("") != "0") fills.build();
 
   // Kept pictures (the idea graph) are rendered once into pixels of their own and copied into
   // each frame that shows them.
@@ -721,7 +753,7 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
                                &pictures);
   }
   ScopeExit unset_presenter([] { set_kept_picture_presenter(nullptr, nullptr); });
-  auto presenter = make_presenter(*api, pictures);
+  auto presenter = make_presenter(*api, pictures, fills);
   if (!presenter) return fail(presenter.error());
   Presenter& p = *presenter;
   {

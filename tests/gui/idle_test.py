@@ -1,7 +1,11 @@
 """The window at rest: passes keep their slow cadence after a hover fade is cut short, a frame
-that equals the one on screen is not presented again, and any change is presented."""
+that equals the one on screen is not presented again, and any change is presented. The first frame
+shown is the one each screen rests on, and the fills the window draws with its own program are the
+toolkit's pixels."""
 import os
+import shutil
 import sys
+import tempfile
 import time
 import unittest
 
@@ -76,6 +80,52 @@ class Rest(unittest.TestCase):
             finally:
                 self.assertEqual(app.close(), 0)
         finally:
+            d.close()
+
+
+SCREENS = ("overview", "workspace", "contract", "integrations", "pipelines", "approvals", "skills", "brain",
+           "collections", "workbench", "runs", "settings", "connect", "ovix")
+
+
+class FirstFrame(unittest.TestCase):
+    def test_each_screen_shows_first_the_frame_it_rests_on(self):
+        # A screen that places a part by what its pass before measured would show a first frame
+        # and, at the next pass, another: the window runs such passes unshown until they settle,
+        # so the first pass after the first frame finds it on screen. (The Brain's graph is
+        # drawn after the first frame by design, and shows when its picture is done.)
+        d = gui.Display()
+        try:
+            for screen in SCREENS:
+                if screen == "brain":
+                    continue
+                with self.subTest(screen=screen):
+                    d.run("xdotool", "mousemove", "0", "0")
+                    app = gui.App(d, "--screen", screen)
+                    try:
+                        first_rest = app.wait_pass(lambda p: p["skipped"] >= 1, what="a pass at rest")
+                        self.assertEqual(first_rest["presented"], 1)
+                    finally:
+                        self.assertEqual(app.close(), 0)
+        finally:
+            d.close()
+
+    def test_fills_of_the_windows_own_program_are_the_toolkits_pixels(self):
+        d = gui.Display()
+        home = tempfile.mkdtemp(prefix="orv-gui-fills-")
+        try:
+            for screen in SCREENS:
+                with self.subTest(screen=screen):
+                    shots = []
+                    for name, env in (("toolkit", {"ORVELANT_SOLID_FILLS": "0"}), ("own", {})):
+                        d.run("xdotool", "mousemove", "0", "0")
+                        app = gui.App(d, "--screen", screen, home=home, env=env)
+                        try:
+                            shots.append(app.screenshot(f"fills_{screen}_{name}"))
+                        finally:
+                            self.assertEqual(app.close(), 0)
+                    self.assertTrue(gui.same_picture(*shots), f"{shots[0]} differs from {shots[1]}")
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
             d.close()
 
 

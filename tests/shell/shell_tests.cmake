@@ -12,6 +12,7 @@ orv_ui_test(shell_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frame_snapshot_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/solid_fills_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_queue_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/widgets_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/probe_listing_test.cpp
