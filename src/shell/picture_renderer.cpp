@@ -8,6 +8,7 @@
 
 #include "platform/memory.hpp"
 #include "shell/borrowing_list.hpp"
+#include "shell/gl_program.hpp"
 #include "shell/painter.hpp"
 
 namespace orv {
@@ -22,7 +23,6 @@ constexpr unsigned kScissorTest = 0x0C11, kBlend = 0x0BE2, kTriangles = 0x0004;
 constexpr unsigned kTexture2d = 0x0DE1, kTexture0 = 0x84C0, kTextureBinding2d = 0x8069, kActiveTexture = 0x84E0;
 constexpr unsigned kCurrentProgram = 0x8B8D, kVertexArrayBinding = 0x85B5, kViewportParam = 0x0BA2;
 constexpr unsigned kTextureMinFilter = 0x2801, kTextureMagFilter = 0x2800, kRgba = 0x1908, kUnsignedByte = 0x1401;
-constexpr unsigned kVertexShader = 0x8B31, kFragmentShader = 0x8B30, kLinkStatus = 0x8B82;
 
 // The frame's copy into the window: one triangle over the whole window, each pixel fetched
 // unfiltered from the same place in the frame's pixels. The renderer keeps a built program of its
@@ -88,15 +88,7 @@ struct PictureRenderer::Gl {
   void (*FramebufferTexture2D)(unsigned, unsigned, unsigned, unsigned, int) = nullptr;
   void (*GetIntegerv)(unsigned, int*) = nullptr;
   void (*Flush)() = nullptr;
-  unsigned (*CreateShader)(unsigned) = nullptr;
-  void (*ShaderSource)(unsigned, int, const char* const*, const int*) = nullptr;
-  void (*CompileShader)(unsigned) = nullptr;
-  void (*DeleteShader)(unsigned) = nullptr;
-  unsigned (*CreateProgram)() = nullptr;
-  void (*AttachShader)(unsigned, unsigned) = nullptr;
-  void (*LinkProgram)(unsigned) = nullptr;
-  void (*GetProgramiv)(unsigned, unsigned, int*) = nullptr;
-  void (*DeleteProgram)(unsigned) = nullptr;
+  GlProgramCalls programs;
   void (*UseProgram)(unsigned) = nullptr;
   int (*GetUniformLocation)(unsigned, const char*) = nullptr;
   void (*Uniform1i)(int, int) = nullptr;
@@ -107,8 +99,7 @@ struct PictureRenderer::Gl {
 
   bool can_copy() const {
     return GenTextures && DeleteTextures && BindTexture && ActiveTexture && TexImage2D && TexParameteri &&
-           FramebufferTexture2D && GetIntegerv && Flush && CreateShader && ShaderSource && CompileShader &&
-           DeleteShader && CreateProgram && AttachShader && LinkProgram && GetProgramiv && DeleteProgram &&
+           FramebufferTexture2D && GetIntegerv && Flush && programs.complete() &&
            UseProgram && GetUniformLocation && Uniform1i && GenVertexArrays && DeleteVertexArrays &&
            BindVertexArray && DrawArrays;
   }
@@ -161,15 +152,7 @@ PictureRenderer::PictureRenderer(ProcAddress proc_address) : gl_(std::make_uniqu
   load(gl_->FramebufferTexture2D, "glFramebufferTexture2D");
   load(gl_->GetIntegerv, "glGetIntegerv");
   load(gl_->Flush, "glFlush");
-  load(gl_->CreateShader, "glCreateShader");
-  load(gl_->ShaderSource, "glShaderSource");
-  load(gl_->CompileShader, "glCompileShader");
-  load(gl_->DeleteShader, "glDeleteShader");
-  load(gl_->CreateProgram, "glCreateProgram");
-  load(gl_->AttachShader, "glAttachShader");
-  load(gl_->LinkProgram, "glLinkProgram");
-  load(gl_->GetProgramiv, "glGetProgramiv");
-  load(gl_->DeleteProgram, "glDeleteProgram");
+  gl_->programs.load(proc_address);
   load(gl_->UseProgram, "glUseProgram");
   load(gl_->GetUniformLocation, "glGetUniformLocation");
   load(gl_->Uniform1i, "glUniform1i");
@@ -183,7 +166,7 @@ PictureRenderer::~PictureRenderer() {
   if (!ready()) return;
   drop_frame_target();
   for (const Target& t : targets_) drop_target(t);
-  if (copy_program_) gl_->DeleteProgram(copy_program_);
+  if (copy_program_) gl_->programs.DeleteProgram(copy_program_);
   if (copy_vertices_) gl_->DeleteVertexArrays(1, &copy_vertices_);
 }
 
@@ -250,28 +233,6 @@ void PictureRenderer::make_frame_target(int w, int h) {
   if (!make_target(w, h, frame_buffer_, frame_pixels_, false)) frame_buffer_ = frame_pixels_ = 0;
 }
 
-unsigned PictureRenderer::build_copy_program() {
-  const auto shader = [&](unsigned kind, const char* source) {
-    const unsigned s = gl_->CreateShader(kind);
-    gl_->ShaderSource(s, 1, &source, nullptr);
-    gl_->CompileShader(s);
-    return s;
-  };
-  const unsigned vertex = shader(kVertexShader, kCopyVertex), fragment = shader(kFragmentShader, kCopyFragment);
-  const unsigned program = gl_->CreateProgram();
-  gl_->AttachShader(program, vertex);
-  gl_->AttachShader(program, fragment);
-  gl_->LinkProgram(program);
-  gl_->DeleteShader(vertex);
-  gl_->DeleteShader(fragment);
-  int linked = 0;
-  gl_->GetProgramiv(program, kLinkStatus, &linked);
-  if (!linked) {
-    gl_->DeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
 
 // Copies the pixels of `texture` into the window's, the same place for each (`width` x `height`
 // of them, from the bottom-left corner). The state it changes is put back.
@@ -329,7 +290,7 @@ void PictureRenderer::prepare_copy() {
   gl_->Flush();
   unsigned framebuffer = 0, pixels = 0;
   if (frame_is_texture_) {
-    copy_program_ = build_copy_program();
+    copy_program_ = gl_->programs.build(kCopyVertex, kCopyFragment);
     if (copy_program_) {
       gl_->GenVertexArrays(1, &copy_vertices_);
       gl_->UseProgram(copy_program_);

@@ -54,7 +54,6 @@ class PictureRenderer {
   void make_frame_target(int width, int height);
   void drop_frame_target();
   void drop_target(const Target& target);
-  unsigned build_copy_program();
   void copy_to_window(unsigned texture, int width, int height);
   void prepare_copy();
   bool draw_part(const ImDrawData& data, int list, int command, Target& target, int width, int height,

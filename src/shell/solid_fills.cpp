@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "shell/borrowing_list.hpp"
+#include "shell/gl_program.hpp"
 
 namespace orv {
 
@@ -115,18 +116,8 @@ void fill_parts(const ImDrawList& list, const ImDrawCmd& command, ImTextureID at
 struct SolidFills::Gl {
   // The few renderer constants used here (the values of the published interface).
   static constexpr unsigned kBlend = 0x0BE2, kCurrentProgram = 0x8B8D;
-  static constexpr unsigned kVertexShader = 0x8B31, kFragmentShader = 0x8B30, kLinkStatus = 0x8B82;
 
-  unsigned (*CreateShader)(unsigned) = nullptr;
-  void (*ShaderSource)(unsigned, int, const char* const*, const int*) = nullptr;
-  void (*CompileShader)(unsigned) = nullptr;
-  void (*DeleteShader)(unsigned) = nullptr;
-  unsigned (*CreateProgram)() = nullptr;
-  void (*AttachShader)(unsigned, unsigned) = nullptr;
-  void (*BindAttribLocation)(unsigned, unsigned, const char*) = nullptr;
-  void (*LinkProgram)(unsigned) = nullptr;
-  void (*GetProgramiv)(unsigned, unsigned, int*) = nullptr;
-  void (*DeleteProgram)(unsigned) = nullptr;
+  GlProgramCalls programs;
   void (*UseProgram)(unsigned) = nullptr;
   int (*GetUniformLocation)(unsigned, const char*) = nullptr;
   int (*GetAttribLocation)(unsigned, const char*) = nullptr;
@@ -137,24 +128,14 @@ struct SolidFills::Gl {
   void (*Disable)(unsigned) = nullptr;
 
   bool complete() const {
-    return CreateShader && ShaderSource && CompileShader && DeleteShader && CreateProgram && AttachShader &&
-           BindAttribLocation && LinkProgram && GetProgramiv && DeleteProgram && UseProgram && GetUniformLocation &&
-           GetAttribLocation && GetUniformfv && UniformMatrix4fv && GetIntegerv && Enable && Disable;
+    return programs.complete() && UseProgram && GetUniformLocation && GetAttribLocation && GetUniformfv &&
+           UniformMatrix4fv && GetIntegerv && Enable && Disable;
   }
 };
 
 SolidFills::SolidFills(ProcAddress proc_address) : gl_(std::make_unique<Gl>()) {
   const auto load = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(proc_address(name)); };
-  load(gl_->CreateShader, "glCreateShader");
-  load(gl_->ShaderSource, "glShaderSource");
-  load(gl_->CompileShader, "glCompileShader");
-  load(gl_->DeleteShader, "glDeleteShader");
-  load(gl_->CreateProgram, "glCreateProgram");
-  load(gl_->AttachShader, "glAttachShader");
-  load(gl_->BindAttribLocation, "glBindAttribLocation");
-  load(gl_->LinkProgram, "glLinkProgram");
-  load(gl_->GetProgramiv, "glGetProgramiv");
-  load(gl_->DeleteProgram, "glDeleteProgram");
+  gl_->programs.load(proc_address);
   load(gl_->UseProgram, "glUseProgram");
   load(gl_->GetUniformLocation, "glGetUniformLocation");
   load(gl_->GetAttribLocation, "glGetAttribLocation");
@@ -166,32 +147,17 @@ SolidFills::SolidFills(ProcAddress proc_address) : gl_(std::make_unique<Gl>()) {
 }
 
 SolidFills::~SolidFills() {
-  if (program_) gl_->DeleteProgram(program_);
+  if (program_) gl_->programs.DeleteProgram(program_);
 }
 
 bool SolidFills::build() {
   if (program_) return true;
   if (!gl_->complete()) return false;
-  const auto shader = [&](unsigned kind, const char* source) {
-    const unsigned s = gl_->CreateShader(kind);
-    gl_->ShaderSource(s, 1, &source, nullptr);
-    gl_->CompileShader(s);
-    return s;
-  };
-  const unsigned vertex = shader(Gl::kVertexShader, kSolidVertex);
-  const unsigned fragment = shader(Gl::kFragmentShader, kSolidFragment);
-  const unsigned program = gl_->CreateProgram();
-  gl_->AttachShader(program, vertex);
-  gl_->AttachShader(program, fragment);
-  for (unsigned i = 0; i < std::size(kSolidAttributes); ++i) gl_->BindAttribLocation(program, i, kSolidAttributes[i]);
-  gl_->LinkProgram(program);
-  gl_->DeleteShader(vertex);
-  gl_->DeleteShader(fragment);
-  int linked = 0;
-  gl_->GetProgramiv(program, Gl::kLinkStatus, &linked);
-  const int projection = linked ? gl_->GetUniformLocation(program, "ProjMtx") : -1;
+  const unsigned program = gl_->programs.build(kSolidVertex, kSolidFragment, kSolidAttributes);
+  if (!program) return false;
+  const int projection = gl_->GetUniformLocation(program, "ProjMtx");
   if (projection < 0) {
-    gl_->DeleteProgram(program);
+    gl_->programs.DeleteProgram(program);
     return false;
   }
   program_ = program;

@@ -1,0 +1,30 @@
+#pragma once
+// Building a program of the renderer's from the sources of its two stages: the calls it takes,
+// found by name, and the building itself. Shared by the window's own programs.
+#include <span>
+
+namespace orv {
+
+struct GlProgramCalls {
+  using ProcAddress = void* (*)(const char* name);
+
+  unsigned (*CreateShader)(unsigned) = nullptr;
+  void (*ShaderSource)(unsigned, int, const char* const*, const int*) = nullptr;
+  void (*CompileShader)(unsigned) = nullptr;
+  void (*DeleteShader)(unsigned) = nullptr;
+  unsigned (*CreateProgram)() = nullptr;
+  void (*AttachShader)(unsigned, unsigned) = nullptr;
+  void (*BindAttribLocation)(unsigned, unsigned, const char*) = nullptr;
+  void (*LinkProgram)(unsigned) = nullptr;
+  void (*GetProgramiv)(unsigned, unsigned, int*) = nullptr;
+  void (*DeleteProgram)(unsigned) = nullptr;
+
+  // Each call by name, null for one the renderer lacks.
+  void load(ProcAddress proc_address);
+  bool complete() const;
+  // The program of the two stages, each of `attributes` at its place in the list; 0 when it
+  // does not link.
+  unsigned build(const char* vertex, const char* fragment, std::span<const char* const> attributes = {}) const;
+};
+
+}  // namespace orv
