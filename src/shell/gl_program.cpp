@@ -21,11 +21,13 @@ void GlProgramCalls::load(ProcAddress proc_address) {
   find(LinkProgram, "glLinkProgram");
   find(GetProgramiv, "glGetProgramiv");
   find(DeleteProgram, "glDeleteProgram");
+  find(UseProgram, "glUseProgram");
+  find(GetUniformLocation, "glGetUniformLocation");
 }
 
 bool GlProgramCalls::complete() const {
   return CreateShader && ShaderSource && CompileShader && DeleteShader && CreateProgram && AttachShader &&
-         BindAttribLocation && LinkProgram && GetProgramiv && DeleteProgram;
+         BindAttribLocation && LinkProgram && GetProgramiv && DeleteProgram && UseProgram && GetUniformLocation;
 }
 
 unsigned GlProgramCalls::build(const char* vertex, const char* fragment, std::span<const char* const> attributes) const {

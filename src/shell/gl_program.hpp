@@ -1,6 +1,6 @@
 #pragma once
-// Building a program of the renderer's from the sources of its two stages: the calls it takes,
-// found by name, and the building itself. Shared by the window's own programs.
+// Building a program of the renderer's from the sources of its two stages, and using it: the
+// calls it takes, found by name, and the building itself. Shared by the window's own programs.
 #include <span>
 
 namespace orv {
@@ -18,6 +18,9 @@ struct GlProgramCalls {
   void (*LinkProgram)(unsigned) = nullptr;
   void (*GetProgramiv)(unsigned, unsigned, int*) = nullptr;
   void (*DeleteProgram)(unsigned) = nullptr;
+  // And what every program's user calls on it.
+  void (*UseProgram)(unsigned) = nullptr;
+  int (*GetUniformLocation)(unsigned, const char*) = nullptr;
 
   // Each call by name, null for one the renderer lacks.
   void load(ProcAddress proc_address);

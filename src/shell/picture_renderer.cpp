@@ -89,8 +89,6 @@ struct PictureRenderer::Gl {
   void (*GetIntegerv)(unsigned, int*) = nullptr;
   void (*Flush)() = nullptr;
   GlProgramCalls programs;
-  void (*UseProgram)(unsigned) = nullptr;
-  int (*GetUniformLocation)(unsigned, const char*) = nullptr;
   void (*Uniform1i)(int, int) = nullptr;
   void (*GenVertexArrays)(int, unsigned*) = nullptr;
   void (*DeleteVertexArrays)(int, const unsigned*) = nullptr;
@@ -99,9 +97,8 @@ struct PictureRenderer::Gl {
 
   bool can_copy() const {
     return GenTextures && DeleteTextures && BindTexture && ActiveTexture && TexImage2D && TexParameteri &&
-           FramebufferTexture2D && GetIntegerv && Flush && programs.complete() &&
-           UseProgram && GetUniformLocation && Uniform1i && GenVertexArrays && DeleteVertexArrays &&
-           BindVertexArray && DrawArrays;
+           FramebufferTexture2D && GetIntegerv && Flush && programs.complete() && Uniform1i && GenVertexArrays &&
+           DeleteVertexArrays && BindVertexArray && DrawArrays;
   }
 
   bool complete() const {
@@ -153,8 +150,6 @@ PictureRenderer::PictureRenderer(ProcAddress proc_address) : gl_(std::make_uniqu
   load(gl_->GetIntegerv, "glGetIntegerv");
   load(gl_->Flush, "glFlush");
   gl_->programs.load(proc_address);
-  load(gl_->UseProgram, "glUseProgram");
-  load(gl_->GetUniformLocation, "glGetUniformLocation");
   load(gl_->Uniform1i, "glUniform1i");
   load(gl_->GenVertexArrays, "glGenVertexArrays");
   load(gl_->DeleteVertexArrays, "glDeleteVertexArrays");
@@ -248,14 +243,14 @@ void PictureRenderer::copy_to_window(unsigned texture, int width, int height) {
   gl_->BindFramebuffer(kFramebuffer, 0);
   gl_->Viewport(0, 0, width, height);
   if (blend) gl_->Disable(kBlend);
-  gl_->UseProgram(copy_program_);
+  gl_->programs.UseProgram(copy_program_);
   gl_->BindVertexArray(copy_vertices_);
   gl_->BindTexture(kTexture2d, texture);
   gl_->DrawArrays(kTriangles, 0, 3);
   gl_->BindTexture(kTexture2d, static_cast<unsigned>(bound));
   gl_->ActiveTexture(static_cast<unsigned>(unit));
   gl_->BindVertexArray(static_cast<unsigned>(vertices));
-  gl_->UseProgram(static_cast<unsigned>(program));
+  gl_->programs.UseProgram(static_cast<unsigned>(program));
   if (blend) gl_->Enable(kBlend);
   gl_->Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
@@ -293,9 +288,9 @@ void PictureRenderer::prepare_copy() {
     copy_program_ = gl_->programs.build(kCopyVertex, kCopyFragment);
     if (copy_program_) {
       gl_->GenVertexArrays(1, &copy_vertices_);
-      gl_->UseProgram(copy_program_);
-      gl_->Uniform1i(gl_->GetUniformLocation(copy_program_, "frame"), 0);
-      gl_->UseProgram(0);
+      gl_->programs.UseProgram(copy_program_);
+      gl_->Uniform1i(gl_->programs.GetUniformLocation(copy_program_, "frame"), 0);
+      gl_->programs.UseProgram(0);
     }
   }
   const bool texture = copy_program_ != 0;

@@ -118,8 +118,6 @@ struct SolidFills::Gl {
   static constexpr unsigned kBlend = 0x0BE2, kCurrentProgram = 0x8B8D;
 
   GlProgramCalls programs;
-  void (*UseProgram)(unsigned) = nullptr;
-  int (*GetUniformLocation)(unsigned, const char*) = nullptr;
   int (*GetAttribLocation)(unsigned, const char*) = nullptr;
   void (*GetUniformfv)(unsigned, int, float*) = nullptr;
   void (*UniformMatrix4fv)(int, int, unsigned char, const float*) = nullptr;
@@ -128,16 +126,14 @@ struct SolidFills::Gl {
   void (*Disable)(unsigned) = nullptr;
 
   bool complete() const {
-    return programs.complete() && UseProgram && GetUniformLocation && GetAttribLocation && GetUniformfv &&
-           UniformMatrix4fv && GetIntegerv && Enable && Disable;
+    return programs.complete() && GetAttribLocation && GetUniformfv && UniformMatrix4fv && GetIntegerv && Enable &&
+           Disable;
   }
 };
 
 SolidFills::SolidFills(ProcAddress proc_address) : gl_(std::make_unique<Gl>()) {
   const auto load = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(proc_address(name)); };
   gl_->programs.load(proc_address);
-  load(gl_->UseProgram, "glUseProgram");
-  load(gl_->GetUniformLocation, "glGetUniformLocation");
   load(gl_->GetAttribLocation, "glGetAttribLocation");
   load(gl_->GetUniformfv, "glGetUniformfv");
   load(gl_->UniformMatrix4fv, "glUniformMatrix4fv");
@@ -155,7 +151,7 @@ bool SolidFills::build() {
   if (!gl_->complete()) return false;
   const unsigned program = gl_->programs.build(kSolidVertex, kSolidFragment, kSolidAttributes);
   if (!program) return false;
-  const int projection = gl_->GetUniformLocation(program, "ProjMtx");
+  const int projection = gl_->programs.GetUniformLocation(program, "ProjMtx");
   if (projection < 0) {
     gl_->programs.DeleteProgram(program);
     return false;
@@ -187,12 +183,12 @@ void SolidFills::use_solid(bool opaque) {
       for (unsigned i = 0; i < std::size(kSolidAttributes); ++i) {
         if (gl_->GetAttribLocation(program, kSolidAttributes[i]) != static_cast<int>(i)) toolkit_matches_ = false;
       }
-      toolkit_projection_ = gl_->GetUniformLocation(program, "ProjMtx");
+      toolkit_projection_ = gl_->programs.GetUniformLocation(program, "ProjMtx");
     }
     if (!toolkit_matches_ || toolkit_projection_ < 0) return;
     float projection[16] = {};
     gl_->GetUniformfv(static_cast<unsigned>(current), toolkit_projection_, projection);
-    gl_->UseProgram(program_);
+    gl_->programs.UseProgram(program_);
     gl_->UniformMatrix4fv(projection_, 1, 0, projection);
   }
   if (opaque) {
