@@ -24,19 +24,30 @@ constexpr unsigned kTexture2d = 0x0DE1, kTexture0 = 0x84C0, kTextureBinding2d = 
 constexpr unsigned kCurrentProgram = 0x8B8D, kVertexArrayBinding = 0x85B5, kViewportParam = 0x0BA2;
 constexpr unsigned kTextureMinFilter = 0x2801, kTextureMagFilter = 0x2800, kRgba = 0x1908, kUnsignedByte = 0x1401;
 
-// The frame's copy into the window: one triangle over the whole window, each pixel fetched
+// The frame's copy into the window: one triangle over the whole window, each pixel read
 // unfiltered from the same place in the frame's pixels. The renderer keeps a built program of its
-// own on disk where it can, so this costs its machine code once, unlike its framebuffer copy.
+// own on disk where it can, so this costs its machine code once, unlike its framebuffer copy. Its
+// stages pass on and read the same inputs as the toolkit's (a second set of four, times a weight
+// left at its default of 0, which adds nothing), so the renderer reuses the per-triangle set-up it
+// made for the toolkit's; the four are values of their own, as inputs it can tell equal to
+// another are read from that one, which is another set.
 constexpr const char* kCopyVertex =
     "#version 150\n"
+    "out vec2 Frag_UV;\n"
+    "out vec4 Frag_Color;\n"
     "void main() {\n"
-    "  gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1), 0.0, 1.0);\n"
+    "  Frag_UV = vec2(float((gl_VertexID & 1) * 2), float(gl_VertexID & 2));\n"
+    "  Frag_Color = vec4(Frag_UV + 1.0, Frag_UV + 2.0);\n"
+    "  gl_Position = vec4(Frag_UV * 2.0 - 1.0, 0.0, 1.0);\n"
     "}\n";
 constexpr const char* kCopyFragment =
     "#version 150\n"
     "uniform sampler2D frame;\n"
+    "uniform float unused_weight;\n"
+    "in vec2 Frag_UV;\n"
+    "in vec4 Frag_Color;\n"
     "out vec4 colour;\n"
-    "void main() { colour = texelFetch(frame, ivec2(gl_FragCoord.xy), 0); }\n";
+    "void main() { colour = texture(frame, Frag_UV) + unused_weight * Frag_Color; }\n";
 
 // The picture's commands as lists of one command each, each over only the block of vertices
 // its indices reach (at most 65,536 with 16-bit indices): the renderer's vertex buffer keeps the
@@ -220,7 +231,7 @@ void PictureRenderer::drop_pixels(unsigned framebuffer, unsigned pixels, bool te
 }
 
 void PictureRenderer::make_frame_target(int w, int h) {
-  if (gl_->can_copy() && make_target(w, h, frame_buffer_, frame_pixels_, true)) {
+  if (gl_->can_copy() && !framebuffer_copy_only_ && make_target(w, h, frame_buffer_, frame_pixels_, true)) {
     frame_is_texture_ = true;
     return;
   }
@@ -277,9 +288,10 @@ void PictureRenderer::end_frame() {
 
 // The software renderer builds the machine code of the copy into the window at the first copy,
 // and a copy from the frame's pixels first waits for them to be drawn. With the frame sent off to
-// be drawn, the copy program is built and copies one pixel from pixels of the same kind that
-// nothing draws into: its code is made while the frame is still being drawn, and the frame's own
-// copy then covers that pixel.
+// be drawn, the copy program is built and copies a corner from pixels of the same kind that
+// nothing draws into (sides that are not powers of two, as the frame's nearly always are, since
+// the renderer builds the reading of such pixels apart): its code is made while the frame is
+// still being drawn, and the frame's own copy then covers that corner.
 void PictureRenderer::prepare_copy() {
   copy_ready_ = true;
   gl_->Flush();
@@ -294,13 +306,13 @@ void PictureRenderer::prepare_copy() {
     }
   }
   const bool texture = copy_program_ != 0;
-  if (!make_target(1, 1, framebuffer, pixels, texture)) return;
+  if (!make_target(3, 3, framebuffer, pixels, texture)) return;
   if (texture) {
-    copy_to_window(pixels, 1, 1);
+    copy_to_window(pixels, 3, 3);
   } else {
     gl_->BindFramebuffer(kReadFramebuffer, framebuffer);
     gl_->BindFramebuffer(kDrawFramebuffer, 0);
-    gl_->BlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, kColorBufferBit, kNearest);
+    gl_->BlitFramebuffer(0, 0, 3, 3, 0, 0, 3, 3, kColorBufferBit, kNearest);
     gl_->BindFramebuffer(kFramebuffer, 0);
   }
   drop_pixels(framebuffer, pixels, texture);

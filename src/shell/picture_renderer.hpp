@@ -45,6 +45,9 @@ class PictureRenderer {
   void end_frame();
   // Leaves the frame's pixels without copying them to the window (a frame never shown).
   void end_unshown_frame();
+  // Frames go to the window by the renderer's framebuffer copy alone, as on a renderer without
+  // the window's copy program (a test compares the two). Before the first frame.
+  void copy_by_framebuffer_only() { framebuffer_copy_only_ = true; }
 
  private:
   struct Gl;
@@ -71,6 +74,7 @@ class PictureRenderer {
   int width_ = 0, height_ = 0;
   bool wants_pass_ = false;
   bool copy_ready_ = false;  // the copy into the window has been built
+  bool framebuffer_copy_only_ = false;
 };
 
 }  // namespace orv

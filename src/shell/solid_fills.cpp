@@ -12,7 +12,11 @@ namespace orv {
 namespace {
 
 // The toolkit's vertex stage, to the letter of its arithmetic, so that every vertex lands on the
-// same place; the colour alone goes on to the pixels.
+// same place; the colour alone goes on to the pixels. The fragment stage reads both of the
+// toolkit's inputs (the texture place times a weight left at its default of 0, which adds
+// nothing), because the software renderer builds its per-triangle set-up code for each set of
+// inputs read: with the toolkit's set it reuses the code made for the toolkit, some milliseconds
+// of the first frame.
 constexpr const char* kSolidVertex =
     "#version 150\n"
     "uniform mat4 ProjMtx;\n"
@@ -28,10 +32,11 @@ constexpr const char* kSolidVertex =
     "}\n";
 constexpr const char* kSolidFragment =
     "#version 150\n"
+    "uniform float uv_weight;\n"
     "in vec2 Frag_UV;\n"
     "in vec4 Frag_Color;\n"
     "out vec4 Out_Color;\n"
-    "void main() { Out_Color = Frag_Color; }\n";
+    "void main() { Out_Color = Frag_Color + uv_weight * Frag_UV.xyxy; }\n";
 // The attributes in the order the toolkit's program has them.
 constexpr const char* kSolidAttributes[] = {"Position", "UV", "Color"};
 

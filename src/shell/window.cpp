@@ -748,6 +748,7 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
   // Kept pictures (the idea graph) are rendered once into pixels of their own and copied into
   // each frame that shows them.
   PictureRenderer pictures([](const char* name) { return reinterpret_cast<void*>(g_api->glfwGetProcAddress(name)); });
+  if (platform::get_env("ORVELANT_FRAME_COPY").value_or("") == "framebuffer") pictures.copy_by_framebuffer_only();
   if (pictures.ready()) {
     set_kept_picture_presenter([](const KeptPicture& p, void* r) { static_cast<PictureRenderer*>(r)->present(p); },
                                &pictures);

@@ -109,21 +109,25 @@ class FirstFrame(unittest.TestCase):
         finally:
             d.close()
 
-    def test_fills_of_the_windows_own_program_are_the_toolkits_pixels(self):
+    def test_the_windows_own_fills_and_frame_copy_are_the_renderers_pixels(self):
+        # Large fills by the window's program against the toolkit's alone, and the frame's copy
+        # into the window by the window's program against the renderer's framebuffer copy.
         d = gui.Display()
         home = tempfile.mkdtemp(prefix="orv-gui-fills-")
         try:
             for screen in SCREENS:
                 with self.subTest(screen=screen):
                     shots = []
-                    for name, env in (("toolkit", {"ORVELANT_SOLID_FILLS": "0"}), ("own", {})):
+                    for name, env in (("toolkit", {"ORVELANT_SOLID_FILLS": "0"}), ("own", {}),
+                                      ("framebuffer_copy", {"ORVELANT_FRAME_COPY": "framebuffer"})):
                         d.run("xdotool", "mousemove", "0", "0")
                         app = gui.App(d, "--screen", screen, home=home, env=env)
                         try:
                             shots.append(app.screenshot(f"fills_{screen}_{name}"))
                         finally:
                             self.assertEqual(app.close(), 0)
-                    self.assertTrue(gui.same_picture(*shots), f"{shots[0]} differs from {shots[1]}")
+                    for other in shots[1:]:
+                        self.assertTrue(gui.same_picture(shots[0], other), f"{shots[0]} differs from {other}")
         finally:
             shutil.rmtree(home, ignore_errors=True)
             d.close()
