@@ -22,4 +22,12 @@ void set_env(const char* name, const std::optional<std::string>& value) {
   }
 }
 
+std::filesystem::path user_cache_folder() {
+  if (auto x = get_env("XDG_CACHE_HOME"); x && !x->empty() && x->front() == '/') {
+    return std::filesystem::path(*x) / "orvelant";
+  }
+  if (auto h = get_env("HOME"); h && !h->empty()) return std::filesystem::path(*h) / ".cache" / "orvelant";
+  return {};
+}
+
 }  // namespace orv::platform

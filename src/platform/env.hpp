@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,10 @@ std::optional<std::string> get_env(const char* name);
 // Sets the variable for this process and the programs it starts; no value removes it. Where the
 // environment is UTF-16, a value that is not UTF-8 has no form and removes the variable too.
 void set_env(const char* name, const std::optional<std::string>& value);
+// The folder for this user's files that can be made again (the renderer's built programs):
+// `$XDG_CACHE_HOME/orvelant` when that is an absolute path, else `~/.cache/orvelant`; on Windows
+// `%LOCALAPPDATA%\Orvelant\Cache`. Empty when neither is known.
+std::filesystem::path user_cache_folder();
 
 }  // namespace orv::platform
 

@@ -1,6 +1,7 @@
 #include <cwchar>
 
 #include "platform/env.hpp"
+#include "platform/files.hpp"
 #include "platform/windows_common.hpp"
 
 namespace orv::platform {
@@ -31,6 +32,11 @@ void set_env(const char* name, const std::optional<std::string>& value) {
     if (auto converted = windows::to_wide(*value)) wide_value = std::move(*converted);
   }
   ::SetEnvironmentVariableW(wide_name->c_str(), wide_value ? wide_value->c_str() : nullptr);
+}
+
+std::filesystem::path user_cache_folder() {
+  if (auto a = get_env("LOCALAPPDATA"); a && !a->empty()) return utf8_path(*a) / "Orvelant" / "Cache";
+  return {};
 }
 
 }  // namespace orv::platform

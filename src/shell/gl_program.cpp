@@ -1,5 +1,9 @@
 #include "shell/gl_program.hpp"
 
+#include <string>
+
+#include "shell/program_cache.hpp"
+
 namespace orv {
 
 namespace {
@@ -30,23 +34,39 @@ bool GlProgramCalls::complete() const {
          BindAttribLocation && LinkProgram && GetProgramiv && DeleteProgram && UseProgram && GetUniformLocation;
 }
 
-unsigned GlProgramCalls::build(const char* vertex, const char* fragment, std::span<const char* const> attributes) const {
+unsigned GlProgramCalls::build(const char* vertex, const char* fragment, std::span<const char* const> attributes,
+                               ProgramCache* kept) const {
   const auto stage = [&](unsigned kind, const char* source) {
     const unsigned s = CreateShader(kind);
     ShaderSource(s, 1, &source, nullptr);
-    CompileShader(s);
     return s;
   };
   const unsigned v = stage(kVertexStage, vertex), f = stage(kFragmentStage, fragment);
   const unsigned program = CreateProgram();
   AttachShader(program, v);
   AttachShader(program, f);
-  for (unsigned i = 0; i < attributes.size(); ++i) BindAttribLocation(program, i, attributes[i]);
-  LinkProgram(program);
+  std::string bound;
+  for (unsigned i = 0; i < attributes.size(); ++i) {
+    BindAttribLocation(program, i, attributes[i]);
+    bound += attributes[i];
+    bound += '\n';
+  }
+  const auto compile_and_link = [&] {
+    CompileShader(v);
+    CompileShader(f);
+    LinkProgram(program);
+  };
+  bool linked = false;
+  if (kept) {
+    linked = kept->link(program, vertex, fragment, bound, compile_and_link);
+  } else {
+    compile_and_link();
+    int status = 0;
+    GetProgramiv(program, kLinked, &status);
+    linked = status != 0;
+  }
   DeleteShader(v);
   DeleteShader(f);
-  int linked = 0;
-  GetProgramiv(program, kLinked, &linked);
   if (!linked) {
     DeleteProgram(program);
     return 0;

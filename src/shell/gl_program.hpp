@@ -5,6 +5,8 @@
 
 namespace orv {
 
+class ProgramCache;
+
 struct GlProgramCalls {
   using ProcAddress = void* (*)(const char* name);
 
@@ -25,9 +27,11 @@ struct GlProgramCalls {
   // Each call by name, null for one the renderer lacks.
   void load(ProcAddress proc_address);
   bool complete() const;
-  // The program of the two stages, each of `attributes` at its place in the list; 0 when it
-  // does not link.
-  unsigned build(const char* vertex, const char* fragment, std::span<const char* const> attributes = {}) const;
+  // The program of the two stages, each of `attributes` at its place in the list, linked through
+  // `kept` when given (its stages then compiled only when no kept form serves); 0 when it does not
+  // link.
+  unsigned build(const char* vertex, const char* fragment, std::span<const char* const> attributes = {},
+                 ProgramCache* kept = nullptr) const;
 };
 
 }  // namespace orv

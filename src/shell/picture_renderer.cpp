@@ -297,7 +297,7 @@ void PictureRenderer::prepare_copy() {
   gl_->Flush();
   unsigned framebuffer = 0, pixels = 0;
   if (frame_is_texture_) {
-    copy_program_ = gl_->programs.build(kCopyVertex, kCopyFragment);
+    copy_program_ = gl_->programs.build(kCopyVertex, kCopyFragment, {}, kept_);
     if (copy_program_) {
       gl_->GenVertexArrays(1, &copy_vertices_);
       gl_->programs.UseProgram(copy_program_);

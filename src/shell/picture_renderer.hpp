@@ -12,6 +12,7 @@ struct ImDrawData;
 namespace orv {
 
 class KeptPicture;
+class ProgramCache;
 
 class PictureRenderer {
  public:
@@ -45,6 +46,8 @@ class PictureRenderer {
   void end_frame();
   // Leaves the frame's pixels without copying them to the window (a frame never shown).
   void end_unshown_frame();
+  // The copy program is linked through `kept` (which outlives this).
+  void keep_programs_in(ProgramCache* kept) { kept_ = kept; }
   // Frames go to the window by the renderer's framebuffer copy alone, as on a renderer without
   // the window's copy program (a test compares the two). Before the first frame.
   void copy_by_framebuffer_only() { framebuffer_copy_only_ = true; }
@@ -75,6 +78,7 @@ class PictureRenderer {
   bool wants_pass_ = false;
   bool copy_ready_ = false;  // the copy into the window has been built
   bool framebuffer_copy_only_ = false;
+  ProgramCache* kept_ = nullptr;
 };
 
 }  // namespace orv

@@ -151,10 +151,10 @@ SolidFills::~SolidFills() {
   if (program_) gl_->programs.DeleteProgram(program_);
 }
 
-bool SolidFills::build() {
+bool SolidFills::build(ProgramCache* kept) {
   if (program_) return true;
   if (!gl_->complete()) return false;
-  const unsigned program = gl_->programs.build(kSolidVertex, kSolidFragment, kSolidAttributes);
+  const unsigned program = gl_->programs.build(kSolidVertex, kSolidFragment, kSolidAttributes, kept);
   if (!program) return false;
   const int projection = gl_->programs.GetUniformLocation(program, "ProjMtx");
   if (projection < 0) {

@@ -14,6 +14,7 @@
 namespace orv {
 
 class BorrowingList;
+class ProgramCache;
 
 // One stretch of a draw command's indices, and how it is drawn.
 struct FillPart {
@@ -39,9 +40,10 @@ class SolidFills {
   SolidFills(const SolidFills&) = delete;
   SolidFills& operator=(const SolidFills&) = delete;
 
-  // Builds the program for solid stretches; the toolkit's renderer must have its own built. Until
-  // this succeeds every frame is drawn by the toolkit's program alone.
-  bool build();
+  // Builds the program for solid stretches (through `kept` when given); the toolkit's renderer
+  // must have its own built. Until this succeeds every frame is drawn by the toolkit's program
+  // alone.
+  bool build(ProgramCache* kept = nullptr);
   // Draws `data`, made over the font atlas `atlas`, as the toolkit's renderer would, its solid
   // stretches by the window's program. The atlas's white texel is read exactly only where its
   // place is exact: in an atlas whose sides are powers of two (as the toolkit makes them); in

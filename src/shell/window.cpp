@@ -30,6 +30,7 @@
 #include "shell/note_draft.hpp"
 #include "shell/painter.hpp"
 #include "shell/picture_renderer.hpp"
+#include "shell/program_cache.hpp"
 #include "shell/probe.hpp"
 #include "shell/chrome.hpp"
 #include "shell/save_all.hpp"
@@ -738,16 +739,24 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
     ImGui::SetCurrentContext(ctx);
     ImGui_ImplOpenGL3_Shutdown();
   });
+  // The renderer's programs as it built them in an earlier run, where it can take them back.
+  const auto proc_address = [](const char* name) { return reinterpret_cast<void*>(g_api->glfwGetProcAddress(name)); };
+  const std::filesystem::path cache_folder = platform::user_cache_folder();
+  ProgramCache programs(proc_address, cache_folder.empty() ? cache_folder : cache_folder / "programs");
   // The renderer's shaders and buffers, over the placeholder atlas until the first bake is in.
-  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  {
+    KeptToolkitPrograms kept(programs);
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+  }
   // Filled shapes are drawn by a program of the window's own beside the toolkit's (a test can ask
   // for the toolkit's alone, to compare the pixels).
-  SolidFills fills([](const char* name) { return reinterpret_cast<void*>(g_api->glfwGetProcAddress(name)); });
-  if (platform::get_env("ORVELANT_SOLID_FILLS").value_or("") != "0") fills.build();
+  SolidFills fills(proc_address);
+  if (platform::get_env("ORVELANT_SOLID_FILLS").value_or("") != "0") fills.build(&programs);
 
   // Kept pictures (the idea graph) are rendered once into pixels of their own and copied into
   // each frame that shows them.
-  PictureRenderer pictures([](const char* name) { return reinterpret_cast<void*>(g_api->glfwGetProcAddress(name)); });
+  PictureRenderer pictures(proc_address);
+  pictures.keep_programs_in(&programs);
   if (platform::get_env("ORVELANT_FRAME_COPY").value_or("") == "framebuffer") pictures.copy_by_framebuffer_only();
   if (pictures.ready()) {
     set_kept_picture_presenter([](const KeptPicture& p, void* r) { static_cast<PictureRenderer*>(r)->present(p); },
@@ -804,6 +813,8 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
       later = {};
       shell.fonts().update();
     }
+    // Programs built for the first frame are kept once it is on screen.
+    if (p.counters.presented > 0) programs.store();
     shell.presented();
     win.host->reap_openers();
     // A kept draft goes once the editor no longer holds its text unsaved.
@@ -814,7 +825,11 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
     // was handed over is caught by a shorter wait. The window is not at rest until they are in.
     const bool fonts_waiting = shell.fonts().waiting();
     if (fonts_waiting && wait_ms > kFontWaitMs) wait_ms = kFontWaitMs;
-    if (channel) channel->publish_recorded(state, PassEnd{p.counters, wait_ms > 0 && !fonts_waiting}, shell.recorder());
+    if (channel) {
+      p.counters.programs_kept = programs.kept();
+      p.counters.programs_built = programs.built();
+      channel->publish_recorded(state, PassEnd{p.counters, wait_ms > 0 && !fonts_waiting}, shell.recorder());
+    }
   }
   if (session.ended) return WindowEnd{session.saved};
   if (stopped_by) return WindowEnd{close_for_stop(state, shell, *stopped_by)};

@@ -1,7 +1,8 @@
 """The window at rest: passes keep their slow cadence after a hover fade is cut short, a frame
 that equals the one on screen is not presented again, and any change is presented. The first frame
-shown is the one each screen rests on, and the fills the window draws with its own program are the
-toolkit's pixels."""
+shown is the one each screen rests on, the fills and the frame copy the window draws with its own
+programs are the renderer's pixels, and the renderer's programs kept from a run before draw the
+same."""
 import os
 import shutil
 import sys
@@ -130,6 +131,79 @@ class FirstFrame(unittest.TestCase):
                         self.assertTrue(gui.same_picture(shots[0], other), f"{shots[0]} differs from {other}")
         finally:
             shutil.rmtree(home, ignore_errors=True)
+            d.close()
+
+    def test_programs_kept_from_a_run_before_draw_its_pixels(self):
+        # A first run builds the renderer's three programs and keeps them; the next takes them
+        # back and compiles nothing. A kept form the renderer refuses (damaged), one for other
+        # sources at a program's name, and a FIFO at every name are built again. Every run shows
+        # the same pixels.
+        d = gui.Display()
+        home = tempfile.mkdtemp(prefix="orv-gui-kept-")
+        cache = tempfile.mkdtemp(prefix="orv-gui-cache-")
+        folder = os.path.join(cache, "orvelant", "programs")
+
+        def run(name):
+            d.run("xdotool", "mousemove", "0", "0")
+            app = gui.App(d, "--screen", "overview", home=home, env={"XDG_CACHE_HOME": cache})
+            try:
+                shot = app.screenshot(f"kept_programs_{name}")
+                f = app.figures()
+                return shot, (f["programs_kept"], f["programs_built"])
+            finally:
+                self.assertEqual(app.close(), 0)
+
+        def forms():
+            return sorted(os.listdir(folder))
+
+        try:
+            first, counts = run("built")
+            self.assertEqual(counts, (0, 3))
+            names = forms()
+            self.assertEqual(len(names), 3)
+            shot, counts = run("kept")
+            self.assertEqual(counts, (3, 0))
+            self.assertTrue(gui.same_picture(first, shot), f"{shot} differs from {first}")
+            self.assertEqual(forms(), names)
+
+            # The renderer's form damaged near its end, where the renderer checks its own sum.
+            for name in names:
+                with open(os.path.join(folder, name), "r+b") as f:
+                    f.seek(-40, os.SEEK_END)
+                    byte = f.read(1)
+                    f.seek(-40, os.SEEK_END)
+                    f.write(bytes([byte[0] ^ 0xFF]))
+            shot, counts = run("damaged")
+            self.assertEqual(counts, (0, 3))
+            self.assertTrue(gui.same_picture(first, shot), f"{shot} differs from {first}")
+            self.assertEqual(len(forms()), 6)  # the damaged ones stay in their places
+
+            # One program's name holding another's form: another's sources are never taken.
+            for name in forms():
+                os.remove(os.path.join(folder, name))
+            shot, counts = run("again")
+            self.assertEqual(counts, (0, 3))
+            a, b = sorted(forms())[:2]
+            shutil.copyfile(os.path.join(folder, a), os.path.join(folder, b))
+            shot, counts = run("other_sources")
+            self.assertEqual(counts, (2, 1))
+            self.assertTrue(gui.same_picture(first, shot), f"{shot} differs from {first}")
+
+            # FIFOs at every place: read without waiting, refused, and replaced by what is built.
+            digests = sorted({n.rsplit("-", 1)[0] for n in forms()})
+            for name in forms():
+                os.remove(os.path.join(folder, name))
+            for digest in digests:
+                for place in range(4):
+                    os.mkfifo(os.path.join(folder, f"{digest}-{place}.bin"))
+            shot, counts = run("fifos")
+            self.assertEqual(counts, (0, 3))
+            self.assertTrue(gui.same_picture(first, shot), f"{shot} differs from {first}")
+            shot, counts = run("after_fifos")
+            self.assertEqual(counts, (3, 0))
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+            shutil.rmtree(cache, ignore_errors=True)
             d.close()
 
 

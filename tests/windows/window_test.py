@@ -183,6 +183,20 @@ class Screens(WindowSuite):
             self.assertEqual(app.close_by_control(), 0)
 
 
+class KeptPrograms(WindowSuite):
+    def test_a_second_start_takes_the_renderers_programs_back(self):
+        counts = []
+        for _ in range(2):
+            app = WineApp(self.d, self.prefix)
+            try:
+                f = app.figures()
+                counts.append((f["programs_kept"], f["programs_built"]))
+            finally:
+                self.assertEqual(app.close_by_control(), 0)
+        self.assertEqual(sum(counts[0]), 3)
+        self.assertEqual(counts[1], (3, 0))
+
+
 class Registered(WindowSuite):
     AGENT = os.path.join(os.path.dirname(__file__), "..", "interop", "snippet_agent.mjs")
 
