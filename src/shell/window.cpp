@@ -463,8 +463,10 @@ using GlClear = void (*)(unsigned int);
 using GlViewport = void (*)(int, int, int, int);
 
 constexpr unsigned int kGlColorBufferBit = 0x00004000;
-// The most passes run unshown before the first frame while it settles.
-constexpr int kSettlingPasses = 3;
+// The most passes run unshown before the first frame while it settles: one measures, the next
+// places parts by it, and a screen that still moves after that (a progress caption) moves at every
+// pass.
+constexpr int kSettlingPasses = 2;
 
 Error fail_glfw(const GlfwApi& api, std::string_view what) {
   const char* description = nullptr;
@@ -633,7 +635,7 @@ bool present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
   ImDrawData& data = *ImGui::GetDrawData();
   // Nor is a first frame shown whose parts were placed by what the pass before it measured: the
   // pass runs again, unshown, until its frame is the one the pass before painted (or, on a screen
-  // that moves at every pass, a few times). The first frame shown is the settled one.
+  // that moves at every pass, twice). The first frame shown is the settled one.
   if (p.settling) {
     if (p.settling_passes < kSettlingPasses && !p.settling->same_as_kept(data, fw, fh)) {
       ++p.settling_passes;
