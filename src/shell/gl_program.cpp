@@ -14,7 +14,7 @@ constexpr unsigned kVertexStage = 0x8B31, kFragmentStage = 0x8B30, kLinked = 0x8
 }  // namespace
 
 void GlProgramCalls::load(ProcAddress proc_address) {
-  const auto find = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(proc_address(name)); };
+  const GlCallFinder find{proc_address};
   find(CreateShader, "glCreateShader");
   find(ShaderSource, "glShaderSource");
   find(CompileShader, "glCompileShader");

@@ -7,6 +7,15 @@ namespace orv {
 
 class ProgramCache;
 
+// Finds the renderer's calls by name: `find(fn, "glName")` sets `fn`, null for one it lacks.
+struct GlCallFinder {
+  void* (*proc_address)(const char* name);
+  template <typename Fn>
+  void operator()(Fn& fn, const char* name) const {
+    fn = reinterpret_cast<Fn>(proc_address(name));
+  }
+};
+
 struct GlProgramCalls {
   using ProcAddress = void* (*)(const char* name);
 

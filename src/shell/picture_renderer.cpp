@@ -134,7 +134,7 @@ struct PictureRenderer::Target {
 };
 
 PictureRenderer::PictureRenderer(ProcAddress proc_address) : gl_(std::make_unique<Gl>()) {
-  const auto load = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(proc_address(name)); };
+  const GlCallFinder load{proc_address};
   load(gl_->GenFramebuffers, "glGenFramebuffers");
   load(gl_->DeleteFramebuffers, "glDeleteFramebuffers");
   load(gl_->BindFramebuffer, "glBindFramebuffer");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "shell/gl_program.hpp"
 
 namespace orv {
 
@@ -57,7 +58,7 @@ struct ProgramCache::Gl {
 
 ProgramCache::ProgramCache(ProcAddress proc_address, std::filesystem::path folder)
     : gl_(std::make_unique<Gl>()), folder_(std::move(folder)) {
-  const auto load = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(proc_address(name)); };
+  const GlCallFinder load{proc_address};
   load(gl_->GetString, "glGetString");
   load(gl_->GetIntegerv, "glGetIntegerv");
   load(gl_->GetProgramiv, "glGetProgramiv");

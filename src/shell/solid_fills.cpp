@@ -137,7 +137,7 @@ struct SolidFills::Gl {
 };
 
 SolidFills::SolidFills(ProcAddress proc_address) : gl_(std::make_unique<Gl>()) {
-  const auto load = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(proc_address(name)); };
+  const GlCallFinder load{proc_address};
   gl_->programs.load(proc_address);
   load(gl_->GetAttribLocation, "glGetAttribLocation");
   load(gl_->GetUniformfv, "glGetUniformfv");
