@@ -31,7 +31,8 @@ namespace {
   X(FT_Get_Advance)         \
   X(FT_Render_Glyph)        \
   X(FT_GlyphSlot_Embolden)  \
-  X(FT_GlyphSlot_Oblique)
+  X(FT_GlyphSlot_Oblique)   \
+  X(FT_Library_Version)
 
 struct FreeTypeLibrary {
 #define ORV_FT_MEMBER(name) decltype(&::name) name = nullptr;
@@ -125,6 +126,9 @@ void FT_GlyphSlot_Embolden(FT_GlyphSlot slot) {
 }
 void FT_GlyphSlot_Oblique(FT_GlyphSlot slot) {
   if (auto* l = library()) l->FT_GlyphSlot_Oblique(slot);
+}
+void FT_Library_Version(FT_Library handle, FT_Int* amajor, FT_Int* aminor, FT_Int* apatch) {
+  if (auto* l = library()) l->FT_Library_Version(handle, amajor, aminor, apatch);
 }
 
 }  // extern "C"

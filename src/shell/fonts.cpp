@@ -5,15 +5,19 @@
 #include FT_ADVANCES_H
 #include <imgui.h>
 #include <imgui_freetype.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -22,6 +26,9 @@
 #include "core/unicode.hpp"
 #include "platform/files.hpp"
 #include "platform/system_fonts.hpp"
+#include "shell/kept_bytes.hpp"
+
+#include "embedded_fonts_digest.hpp"
 
 extern "C" {
 #define ORV_FONT(name) extern const std::uint8_t orv_font_##name##_begin[], orv_font_##name##_end[];
@@ -225,6 +232,15 @@ class FontPlan {
     auto it = choice_.find(c);
     return it == choice_.end() ? kNoSource : it->second[static_cast<int>(family)];
   }
+  // Whether a source is one of the program's own fonts (not one found on the system).
+  bool embedded(int s) const { return s >= 0 && static_cast<std::size_t>(s) < embedded_count_; }
+  // The rasterizer's version, which the pixels of a bake depend on.
+  std::string rasterizer_version() {
+    ensure_chains();
+    FT_Int major = 0, minor = 0, patch = 0;
+    if (library_) FT_Library_Version(library_, &major, &minor, &patch);
+    return fmt::format("{}.{}.{}", major, minor, patch);
+  }
 
  private:
   int add_source(std::string name, std::span<const std::uint8_t> data, int index) {
@@ -252,6 +268,7 @@ class FontPlan {
     chains_[static_cast<int>(FontFamily::Italic)] = {italic, dejavu};
     chains_[static_cast<int>(FontFamily::Mono)] = {jet, dejavu_mono};
     for (auto& c : chains_) c.insert(c.end(), scripts.begin(), scripts.end());
+    embedded_count_ = sources_.size();
   }
 
   void add_system_fonts(std::vector<platform::SystemFont> found) {
@@ -300,6 +317,7 @@ class FontPlan {
   std::array<std::vector<int>, kChains> chains_;
   std::vector<int> last_resort_;
   int emoji_ = 0;
+  std::size_t embedded_count_ = 0;
   std::unordered_map<char32_t, std::array<int, kChains>> choice_;
   std::set<char32_t> asked_;
 };
@@ -566,6 +584,169 @@ std::unique_ptr<BakedFonts> bake(std::vector<char32_t> points, std::shared_ptr<F
   return out;
 }
 
+// ---- The first atlas, kept between runs ----
+//
+// Baking the first atlas costs tens of milliseconds of the start, beside the window's own making,
+// which it slows. A bake is fixed by what it is made of: the toolkit and its builder, the
+// rasterizer's version, the embedded fonts, the sizes, the code points and the font that draws
+// each. An atlas baked once is kept with all of that as its key, and read back by a start with the
+// same key; its pixels, glyphs and metrics are the bake's to the bit.
+
+constexpr std::string_view kKeptAtlasMagic = "orvelant atlas 1\n";
+
+// The key of a bake of `points` over `plan`, or empty when a font found on the system draws one
+// of them (its file may change under the same name). With the plan locked.
+std::string first_atlas_key(FontPlan& plan, const std::vector<char32_t>& points) {
+  plan.assign(points);
+  std::string key = fmt::format("toolkit {}\nrasterizer {}\nfonts {}\n", IMGUI_VERSION, plan.rasterizer_version(),
+                                ORV_EMBEDDED_FONTS_DIGEST);
+  for (auto family : {FontFamily::Proportional, FontFamily::Italic, FontFamily::Mono}) {
+    key += "sizes";
+    for (float size : baked_sizes(family)) key += fmt::format(" {}", size);
+    key += '\n';
+  }
+  key += fmt::format("points {}\n", points.size());
+  for (char32_t c : points) {
+    key += fmt::format("{:x}", static_cast<std::uint32_t>(c));
+    for (auto family : {FontFamily::Proportional, FontFamily::Italic, FontFamily::Mono}) {
+      const int s = plan.choice(family, c);
+      if (s >= 0 && !plan.embedded(s)) return {};
+      key += ' ';
+      key += s == FontPlan::kNoSource ? std::string("-") : plan.name_of(family, c);
+    }
+    key += '\n';
+  }
+  return key;
+}
+
+std::string kept_atlas_text(const std::string& key, const BakedFonts& baked) {
+  const ImFontAtlas& atlas = *baked.atlas->toolkit();
+  std::string body;
+  put_le32(body, static_cast<std::uint32_t>(baked.fonts.size()));
+  for (const auto& [id, font] : baked.fonts) {
+    put_f32(body, id.size);
+    put_le32(body, static_cast<std::uint32_t>(id.family));
+    for (float v : {font->FontSize, font->Scale, font->Ascent, font->Descent}) put_f32(body, v);
+    for (auto v : {static_cast<std::uint32_t>(font->MetricsTotalSurface), static_cast<std::uint32_t>(font->FallbackChar),
+                   static_cast<std::uint32_t>(font->EllipsisChar), static_cast<std::uint32_t>(font->DotChar),
+                   static_cast<std::uint32_t>(font->Glyphs.Size)}) {
+      put_le32(body, v);
+    }
+    for (const ImFontGlyph& g : font->Glyphs) {
+      put_le32(body, g.Colored | g.Visible << 1 | g.Codepoint << 2);
+      for (float v : {g.AdvanceX, g.X0, g.Y0, g.X1, g.Y1, g.U0, g.V0, g.U1, g.V1}) put_f32(body, v);
+    }
+  }
+  for (auto v : {static_cast<std::uint32_t>(atlas.Flags), static_cast<std::uint32_t>(atlas.TexWidth),
+                 static_cast<std::uint32_t>(atlas.TexHeight), static_cast<std::uint32_t>(atlas.TexPixelsUseColors)}) {
+    put_le32(body, v);
+  }
+  for (float v : {atlas.TexUvScale.x, atlas.TexUvScale.y, atlas.TexUvWhitePixel.x, atlas.TexUvWhitePixel.y}) {
+    put_f32(body, v);
+  }
+  for (const ImVec4& line : atlas.TexUvLines) {
+    for (float v : {line.x, line.y, line.z, line.w}) put_f32(body, v);
+  }
+  // The texture as the renderer uploads it: four bytes a pixel, in memory order.
+  const FontAtlas::Pixels pixels = baked.atlas->rgba();
+  body.append(reinterpret_cast<const char*>(pixels.data), static_cast<std::size_t>(pixels.width) * pixels.height * 4);
+
+  std::string out(kKeptAtlasMagic);
+  put_le32(out, static_cast<std::uint32_t>(key.size()));
+  out += key;
+  const std::uint64_t sum = kept_body_sum(body);
+  put_le32(out, static_cast<std::uint32_t>(sum));
+  put_le32(out, static_cast<std::uint32_t>(sum >> 32));
+  out += body;
+  return out;
+}
+
+// The atlas kept in `text` for `key`, or null when the text is another key's, damaged or cut.
+std::unique_ptr<BakedFonts> read_kept_atlas(std::string_view in, const std::string& key, std::shared_ptr<FontPlan> plan) {
+  std::uint32_t key_size = 0, sum_low = 0, sum_high = 0;
+  if (in.substr(0, kKeptAtlasMagic.size()) != kKeptAtlasMagic) return nullptr;
+  in.remove_prefix(kKeptAtlasMagic.size());
+  if (!take_le32(in, key_size) || key_size != key.size() || in.substr(0, key_size) != key) return nullptr;
+  in.remove_prefix(key_size);
+  if (!take_le32(in, sum_low) || !take_le32(in, sum_high)) return nullptr;
+  if (kept_body_sum(in) != (static_cast<std::uint64_t>(sum_high) << 32 | sum_low)) return nullptr;
+
+  auto building = std::make_unique<ImFontAtlas>();
+  ImFontAtlas& atlas = *building;
+  auto out = std::make_unique<BakedFonts>();
+  out->plan = std::move(plan);
+  bool whole = true;
+  const auto u32 = [&](auto& v) {
+    std::uint32_t n = 0;
+    whole = whole && take_le32(in, n);
+    v = static_cast<std::remove_reference_t<decltype(v)>>(n);
+  };
+  const auto f32 = [&](float& v) { whole = whole && take_f32(in, v); };
+  std::uint32_t fonts = 0;
+  u32(fonts);
+  for (std::uint32_t i = 0; whole && i < fonts; ++i) {
+    FontId id;
+    std::uint32_t family = 0, glyphs = 0;
+    f32(id.size);
+    u32(family);
+    id.family = static_cast<FontFamily>(family);
+    ImFont* font = IM_NEW(ImFont);
+    atlas.Fonts.push_back(font);
+    font->ContainerAtlas = &atlas;
+    f32(font->FontSize);
+    f32(font->Scale);
+    f32(font->Ascent);
+    f32(font->Descent);
+    u32(font->MetricsTotalSurface);
+    u32(font->FallbackChar);
+    u32(font->EllipsisChar);
+    u32(font->DotChar);
+    u32(glyphs);
+    // The toolkit takes fewer than 0xFFFF glyphs a font, and code points up to its last.
+    if (!whole || family > static_cast<std::uint32_t>(FontFamily::Mono) || glyphs >= 0xFFFF || glyphs > in.size() / 40) {
+      return nullptr;
+    }
+    font->Glyphs.resize(static_cast<int>(glyphs));
+    for (ImFontGlyph& g : font->Glyphs) {
+      std::uint32_t bits = 0;
+      u32(bits);
+      g.Colored = bits & 1;
+      g.Visible = bits >> 1 & 1;
+      g.Codepoint = bits >> 2;
+      for (float* v : {&g.AdvanceX, &g.X0, &g.Y0, &g.X1, &g.Y1, &g.U0, &g.V0, &g.U1, &g.V1}) f32(*v);
+      whole = whole && (bits >> 2) <= IM_UNICODE_CODEPOINT_MAX;
+    }
+    out->fonts.emplace_back(id, font);
+  }
+  std::uint32_t colours = 0;
+  u32(atlas.Flags);
+  u32(atlas.TexWidth);
+  u32(atlas.TexHeight);
+  u32(colours);
+  atlas.TexPixelsUseColors = colours != 0;
+  f32(atlas.TexUvScale.x);
+  f32(atlas.TexUvScale.y);
+  f32(atlas.TexUvWhitePixel.x);
+  f32(atlas.TexUvWhitePixel.y);
+  for (ImVec4& line : atlas.TexUvLines) {
+    for (float* v : {&line.x, &line.y, &line.z, &line.w}) f32(*v);
+  }
+  if (!whole || fonts == 0 || atlas.TexWidth <= 0 || atlas.TexHeight <= 0 ||
+      in.size() != static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight) * 4) {
+    return nullptr;
+  }
+  atlas.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(in.size()));
+  std::memcpy(atlas.TexPixelsRGBA32, in.data(), in.size());
+  atlas.TexReady = true;
+  static const ImFontBuilderIO* const builder = ImGuiFreeType::GetBuilderForFreeType();
+  atlas.FontBuilderIO = builder;
+  atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+  // The lookup tables follow from the glyphs, as the bake's last build of them did.
+  for (ImFont* font : atlas.Fonts) font->BuildLookupTable();
+  out->atlas = std::make_unique<FontAtlas>(std::move(building));
+  return out;
+}
+
 }  // namespace
 
 FirstFonts::FirstFonts() = default;
@@ -625,7 +806,7 @@ void FontRegistry::build(const std::vector<char32_t>& code_points) {
   take(bake(set_, plan_));
 }
 
-FirstFonts FontRegistry::bake_first(std::vector<char32_t> code_points) const {
+FirstFonts FontRegistry::bake_first(std::vector<char32_t> code_points, const std::filesystem::path& kept_in) const {
   // Once each, in the order given, as `want` would have kept them.
   std::vector<char32_t> points;
   std::vector<bool> seen(kLastCodePoint + 1, false);
@@ -635,9 +816,39 @@ FirstFonts FontRegistry::bake_first(std::vector<char32_t> code_points) const {
     points.push_back(c);
   }
   FirstFonts first;
-  first.baked = bake(points, plan_);
+  if (!kept_in.empty()) {
+    std::string key;
+    {
+      std::lock_guard lock(plan_->mutex);
+      key = first_atlas_key(*plan_, points);
+    }
+    if (!key.empty()) {
+      const std::filesystem::path file = kept_in / fmt::format("atlas-{:016x}.bin", kept_name_digest(key));
+      if (auto text = platform::read_file(file)) first.baked = read_kept_atlas(*text, key, plan_);
+      first.kept = first.baked != nullptr;
+      if (!first.baked) {
+        first.baked = bake(points, plan_);
+        first.keeping = FirstFonts::Keeping{file, kept_atlas_text(key, *first.baked)};
+      }
+    }
+  }
+  if (!first.baked) first.baked = bake(points, plan_);
   first.points = std::move(points);
   return first;
+}
+
+void FirstFonts::Keeping::write() const {
+  const std::filesystem::path folder = file.parent_path();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!platform::atomic_replace(file, content)) return;
+  // Only this atlas stays: the others were kept for fonts or versions this program no longer has.
+  std::vector<std::filesystem::path> others;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with("atlas-") && name.ends_with(".bin") && it->path() != file) others.push_back(it->path());
+  }
+  for (const auto& other : others) std::filesystem::remove(other, ec);
 }
 
 void FontRegistry::install(FirstFonts first) {

@@ -8,9 +8,11 @@
 // between passes, puts a finished rebuild in place.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,6 +94,18 @@ class FontAtlas {
 struct FirstFonts {
   std::vector<char32_t> points;
   std::unique_ptr<BakedFonts> baked;
+  // Read back as an earlier run kept it, rather than baked.
+  bool kept = false;
+  // A baked atlas to keep for the next run, written by `write` (the disk is left until the
+  // first frame is on screen): the file, and what it is to hold.
+  struct Keeping {
+    std::filesystem::path file;
+    std::string content;
+    // Replaces the file whole and removes the atlases kept for other fonts or versions beside
+    // it. One that cannot be written costs the next run a bake, nothing else.
+    void write() const;
+  };
+  std::optional<Keeping> keeping;
   FirstFonts();
   FirstFonts(FirstFonts&&) noexcept;
   FirstFonts& operator=(FirstFonts&&) noexcept;
@@ -118,7 +132,9 @@ class FontRegistry {
   bool built() const { return baked_ != nullptr; }
   // The same bake, handed back rather than put in place. Safe on any thread while the registry
   // is used on another: it reads only the font plan, which the bakes share under its lock.
-  FirstFonts bake_first(std::vector<char32_t> code_points) const;
+  // With a folder `kept_in`, an atlas an earlier run kept there for the same code points, fonts
+  // and builder is read back instead (checked whole), and a baked one is offered for keeping.
+  FirstFonts bake_first(std::vector<char32_t> code_points, const std::filesystem::path& kept_in = {}) const;
   // Puts a first bake in place; code points asked for meanwhile wait for the next rebuild. A
   // registry already built keeps its atlas.
   void install(FirstFonts first);

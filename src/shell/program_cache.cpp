@@ -10,6 +10,7 @@
 
 #include "platform/files.hpp"
 #include "shell/gl_program.hpp"
+#include "shell/kept_bytes.hpp"
 
 namespace orv {
 
@@ -22,24 +23,6 @@ constexpr unsigned kProgramBinaryFormats = 0x87FE, kProgramBinaryLength = 0x8741
 
 constexpr std::string_view kKeptFormMagic = "orvelant program 1\n";
 constexpr std::uint64_t kKeptFormPlaces = 4;
-
-std::uint64_t kept_form_digest(std::string_view text) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
-
-void put_le32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
-}
-
-bool take_le32(std::string_view& in, std::uint32_t& v) {
-  if (in.size() < 4) return false;
-  v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
-  in.remove_prefix(4);
-  return true;
-}
 
 }  // namespace
 
@@ -99,7 +82,7 @@ bool ProgramCache::link(unsigned program, std::string_view vertex, std::string_v
   // The renderer takes back only a form made in the same conditions as its own (with the
   // software renderer, the same number of processors this process may use), so a few are kept
   // for each program: a new one takes a free place, else that of the form written longest ago.
-  const std::uint64_t digest = kept_form_digest(key);
+  const std::uint64_t digest = kept_name_digest(key);
   const auto file_at = [&](std::uint64_t place) {
     return folder_ / fmt::format("program-{:016x}-{}.bin", digest, place);
   };

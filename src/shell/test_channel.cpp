@@ -19,12 +19,12 @@ std::string channel_figures(const AppState& state, const PassEnd& end, std::uint
       "input_pass={} layout_runs={} layout_pending={} passes_during_layout={} layout_steps={} graph_parts={} "
       "graph_shown={} "
       "disk_reads={} notes={} graph_labels={} graph_labels_overlapping={} "
-      "agent_calls_24h={} programs_kept={} programs_built={}",
+      "agent_calls_24h={} programs_kept={} programs_built={} atlas_kept={}",
       c.passes, c.presented, c.skipped, still, end.idle ? 1 : 0, input.keys, input.chars, input.buttons, input.wheels,
       pointer, input.pass, state.brain.graph_layout_runs, state.brain.graph_layout_pending ? 1 : 0, state.brain.graph_passes_during_run,
       state.brain.graph_layout_steps, state.brain.graph_picture_parts, state.brain.graph_picture_shown ? 1 : 0, state.disk_reads,
       state.workspace.notes.size(), state.brain.graph_labels_drawn, state.brain.graph_labels_overlapping,
-      agent_calls_last_day(state, platform::now_ms()), c.programs_kept, c.programs_built);
+      agent_calls_last_day(state, platform::now_ms()), c.programs_kept, c.programs_built, c.atlas_kept);
 }
 
 std::string channel_texts(const std::vector<Shape>& shapes) {

@@ -23,6 +23,7 @@ struct PassCounters {
   std::uint64_t skipped = 0;    // passes whose frame equalled the one on screen
   std::uint64_t programs_kept = 0;   // renderer programs linked from their kept forms
   std::uint64_t programs_built = 0;  // and built from their sources
+  std::uint64_t atlas_kept = 0;      // 1 when the first atlas was read back as an earlier run kept it
 };
 
 // The input the window handed to its passes: key presses and releases, characters, button
@@ -45,7 +46,7 @@ struct PassEnd {
 
 // "passes=N presented=N skipped=N still=N idle=0|1 keys=N chars=N buttons=N wheels=N pointer=X,Y|-
 // input_pass=N layout_runs=N layout_pending=0|1 passes_during_layout=N layout_steps=N graph_parts=N
-// graph_shown=0|1 disk_reads=N notes=N agent_calls_24h=N programs_kept=N programs_built=N".
+// graph_shown=0|1 disk_reads=N notes=N agent_calls_24h=N programs_kept=N programs_built=N atlas_kept=0|1".
 // `still` counts the passes since the last one that presented a frame; `layout_steps` grows while
 // the idea graph's layout runs.
 std::string channel_figures(const AppState& state, const PassEnd& end, std::uint64_t still, const InputTally& input);

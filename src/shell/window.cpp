@@ -666,7 +666,8 @@ AppStart create_app(const FontRegistry& fonts, Screen start, const ScreenPrepare
   AppStart made;
   // The first atlas needs nothing of the state, so it is baked beside the whole of its making.
   std::future<FirstFonts> baking = std::async(std::launch::async, [&fonts] {
-    return fonts.bake_first(glyph_code_points(nullptr));
+    const std::filesystem::path cache_folder = platform::user_cache_folder();
+    return fonts.bake_first(glyph_code_points(nullptr), cache_folder.empty() ? cache_folder : cache_folder / "fonts");
   });
   made.state = load_app_state(WorkspaceStore{resolve_data_dir(), {}}, build_catalogue());
   apply_start_screen(made.state, start);
@@ -776,6 +777,11 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
 
   AppStart started = building.get();
   AppState& state = started.state;
+  // A first atlas baked (none was kept) is kept once the first frame is on screen, by a worker
+  // the run waits for at its end.
+  std::optional<FirstFonts::Keeping> atlas_to_keep = std::move(started.fonts.keeping);
+  std::future<void> keeping_atlas;
+  p.counters.atlas_kept = started.fonts.kept ? 1 : 0;
   install_app_state(state, shell, std::move(started.fonts));
   ImGui::SetCurrentContext(shell.context());
   ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -816,7 +822,13 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
       shell.fonts().update();
     }
     // Programs built for the first frame are kept once it is on screen.
-    if (p.counters.presented > 0) programs.store();
+    if (p.counters.presented > 0) {
+      programs.store();
+      if (atlas_to_keep) {
+        keeping_atlas = std::async(std::launch::async, [keeping = *std::move(atlas_to_keep)] { keeping.write(); });
+        atlas_to_keep.reset();
+      }
+    }
     shell.presented();
     win.host->reap_openers();
     // A kept draft goes once the editor no longer holds its text unsaved.

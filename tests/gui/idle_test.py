@@ -207,5 +207,59 @@ class FirstFrame(unittest.TestCase):
             d.close()
 
 
+    def test_the_first_atlas_kept_from_a_run_before_draws_its_pixels(self):
+        # A first run bakes its first atlas and keeps it; the next reads it back and shows the same
+        # pixels. A kept atlas damaged by another program, or a FIFO at its name, is baked again
+        # (without waiting on the FIFO) and kept anew.
+        d = gui.Display()
+        home = tempfile.mkdtemp(prefix="orv-gui-atlas-")
+        cache = tempfile.mkdtemp(prefix="orv-gui-cache-")
+        folder = os.path.join(cache, "orvelant", "fonts")
+
+        def run(name):
+            d.run("xdotool", "mousemove", "0", "0")
+            app = gui.App(d, "--screen", "overview", home=home, env={"XDG_CACHE_HOME": cache})
+            try:
+                shot = app.screenshot(f"kept_atlas_{name}")
+                return shot, app.figures()["atlas_kept"]
+            finally:
+                self.assertEqual(app.close(), 0)
+
+        def kept_bytes():
+            names = os.listdir(folder)
+            self.assertEqual(len(names), 1, names)
+            with open(os.path.join(folder, names[0]), "rb") as f:
+                return names[0], f.read()
+
+        try:
+            first, kept = run("baked")
+            self.assertEqual(kept, 0)
+            name, whole = kept_bytes()
+            shot, kept = run("kept")
+            self.assertEqual(kept, 1)
+            self.assertTrue(gui.same_picture(first, shot), f"{shot} differs from {first}")
+
+            with open(os.path.join(folder, name), "r+b") as f:
+                f.seek(len(whole) // 2)
+                f.write(bytes([whole[len(whole) // 2] ^ 0x10]))
+            shot, kept = run("damaged")
+            self.assertEqual(kept, 0)
+            self.assertTrue(gui.same_picture(first, shot), f"{shot} differs from {first}")
+            self.assertEqual(kept_bytes(), (name, whole))
+
+            os.remove(os.path.join(folder, name))
+            os.mkfifo(os.path.join(folder, name))
+            shot, kept = run("fifo")
+            self.assertEqual(kept, 0)
+            self.assertTrue(gui.same_picture(first, shot), f"{shot} differs from {first}")
+            self.assertEqual(kept_bytes(), (name, whole))
+            _, kept = run("after_fifo")
+            self.assertEqual(kept, 1)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+            shutil.rmtree(cache, ignore_errors=True)
+            d.close()
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <atomic>
+#include <cstring>
 #include <set>
 
 #include "core/json_write.hpp"
@@ -12,6 +13,7 @@
 #include "standin/seeded_workspace.hpp"
 #include "store/seed.hpp"
 #include "store/workspace_json.hpp"
+#include "support/temp_folder.hpp"
 #include "ui_driver.hpp"
 
 namespace orv {
@@ -252,6 +254,116 @@ TEST(Fonts, InstalledFontsComeBeforeTheLastResort) {
     EXPECT_TRUE(fonts.has_glyph(FontId::prop(13.5f), c));
     EXPECT_TRUE(fonts.has_glyph(FontId::mono(9.5f), c));
   }
+}
+
+// Every font of two installed first atlases, field by field, and their textures byte by byte.
+void expect_same_atlas(FontRegistry& a, FontRegistry& b) {
+  const ImFontAtlas& x = *a.atlas().toolkit();
+  const ImFontAtlas& y = *b.atlas().toolkit();
+  ASSERT_EQ(x.Fonts.Size, y.Fonts.Size);
+  for (FontFamily family : {FontFamily::Proportional, FontFamily::Italic, FontFamily::Mono}) {
+    for (float size : baked_sizes(family)) {
+      SCOPED_TRACE(::testing::Message() << "family " << static_cast<int>(family) << " size " << size);
+      const ImFont* f = a.get({size, family});
+      const ImFont* g = b.get({size, family});
+      ASSERT_TRUE(f && g);
+      EXPECT_EQ(f->FontSize, g->FontSize);
+      EXPECT_EQ(f->Scale, g->Scale);
+      EXPECT_EQ(f->Ascent, g->Ascent);
+      EXPECT_EQ(f->Descent, g->Descent);
+      EXPECT_EQ(f->MetricsTotalSurface, g->MetricsTotalSurface);
+      EXPECT_EQ(f->FallbackChar, g->FallbackChar);
+      EXPECT_EQ(f->EllipsisChar, g->EllipsisChar);
+      EXPECT_EQ(f->DotChar, g->DotChar);
+      EXPECT_EQ(f->FallbackAdvanceX, g->FallbackAdvanceX);
+      EXPECT_EQ(f->FallbackGlyph - f->Glyphs.Data, g->FallbackGlyph - g->Glyphs.Data);
+      EXPECT_EQ(std::memcmp(f->Used4kPagesMap, g->Used4kPagesMap, sizeof(f->Used4kPagesMap)), 0);
+      ASSERT_EQ(f->Glyphs.Size, g->Glyphs.Size);
+      for (int i = 0; i < f->Glyphs.Size; ++i) {
+        const ImFontGlyph &p = f->Glyphs[i], &q = g->Glyphs[i];
+        EXPECT_TRUE(p.Colored == q.Colored && p.Visible == q.Visible && p.Codepoint == q.Codepoint &&
+                    p.AdvanceX == q.AdvanceX && p.X0 == q.X0 && p.Y0 == q.Y0 && p.X1 == q.X1 && p.Y1 == q.Y1 &&
+                    p.U0 == q.U0 && p.V0 == q.V0 && p.U1 == q.U1 && p.V1 == q.V1)
+            << "glyph " << i << " U+" << std::hex << static_cast<unsigned>(p.Codepoint);
+      }
+      ASSERT_EQ(f->IndexAdvanceX.Size, g->IndexAdvanceX.Size);
+      ASSERT_EQ(f->IndexLookup.Size, g->IndexLookup.Size);
+      EXPECT_EQ(std::memcmp(f->IndexAdvanceX.Data, g->IndexAdvanceX.Data, f->IndexAdvanceX.size_in_bytes()), 0);
+      EXPECT_EQ(std::memcmp(f->IndexLookup.Data, g->IndexLookup.Data, f->IndexLookup.size_in_bytes()), 0);
+    }
+  }
+  EXPECT_EQ(x.Flags, y.Flags);
+  EXPECT_EQ(x.TexPixelsUseColors, y.TexPixelsUseColors);
+  EXPECT_TRUE(x.TexUvScale.x == y.TexUvScale.x && x.TexUvScale.y == y.TexUvScale.y);
+  EXPECT_TRUE(x.TexUvWhitePixel.x == y.TexUvWhitePixel.x && x.TexUvWhitePixel.y == y.TexUvWhitePixel.y);
+  EXPECT_EQ(std::memcmp(x.TexUvLines, y.TexUvLines, sizeof(x.TexUvLines)), 0);
+  const FontAtlas::Pixels p = a.atlas().rgba(), q = b.atlas().rgba();
+  ASSERT_TRUE(p.width == q.width && p.height == q.height);
+  EXPECT_EQ(std::memcmp(p.data, q.data, static_cast<std::size_t>(p.width) * p.height * 4), 0);
+}
+
+// The first atlas a run bakes is kept, and the next run reads it back: the same fonts, glyphs,
+// lookup tables and pixels to the bit. A kept file that is damaged, cut or made for another key
+// is never taken: the atlas is baked again and offered for keeping in its place.
+TEST(Fonts, AKeptFirstAtlasIsTheBakeToTheBitAndADamagedOneIsBakedAgain) {
+  testing::TempFolder folder;
+  const std::vector<char32_t> points = glyph_code_points(nullptr);
+  FontRegistry baked;
+  FirstFonts first = baked.bake_first(points, folder.path());
+  EXPECT_FALSE(first.kept);
+  ASSERT_TRUE(first.keeping.has_value());
+  const std::string name = first.keeping->file.filename().string();
+  EXPECT_EQ(first.keeping->file.parent_path(), folder.path());
+  // Atlases kept for other fonts or versions go when this one is written; other files stay.
+  folder.write("atlas-0123456789abcdef.bin", "an older program's atlas");
+  folder.write("notes.txt", "not an atlas");
+  first.keeping->write();
+  EXPECT_EQ(folder.names(), (std::set<std::string>{name, "notes.txt"}));
+  const std::string whole = folder.read(name);
+  baked.install(std::move(first));
+
+  FontRegistry kept;
+  FirstFonts second = kept.bake_first(points, folder.path());
+  EXPECT_TRUE(second.kept);
+  EXPECT_FALSE(second.keeping.has_value());
+  EXPECT_EQ(second.points, points);
+  kept.install(std::move(second));
+  expect_same_atlas(baked, kept);
+  // A kept atlas draws what a baked one draws: new code points come by the usual rebuild.
+  kept.want(U'\uC791');
+  EXPECT_TRUE(kept.finish());
+  EXPECT_TRUE(kept.has_glyph(FontId::prop(13.5f), U'\uC791'));
+
+  const std::size_t key_at = whole.find("\npoints ");
+  ASSERT_NE(key_at, std::string::npos);
+  std::string flipped = whole, other_key = whole;
+  flipped[whole.size() - 1000] ^= 0x01;
+  other_key[key_at + 1] = 'P';
+  const struct {
+    const char* what;
+    std::string text;
+  } broken[] = {
+      {"a pixel changed", flipped},
+      {"cut short", whole.substr(0, whole.size() - 1)},
+      {"a byte more", whole + "x"},
+      {"another key", other_key},
+      {"empty", ""},
+  };
+  for (const auto& b : broken) {
+    SCOPED_TRACE(b.what);
+    folder.write(name, b.text);
+    FontRegistry again;
+    FirstFonts third = again.bake_first(points, folder.path());
+    EXPECT_FALSE(third.kept);
+    ASSERT_TRUE(third.keeping.has_value());
+    EXPECT_EQ(third.keeping->content, whole);
+    again.install(std::move(third));
+    expect_same_atlas(baked, again);
+  }
+  // Without a folder nothing is read or offered.
+  FirstFonts plain = FontRegistry().bake_first(points);
+  EXPECT_FALSE(plain.kept);
+  EXPECT_FALSE(plain.keeping.has_value());
 }
 
 TEST(Fonts, AnUnbakedSizeIsAMiss) {

@@ -184,17 +184,17 @@ class Screens(WindowSuite):
 
 
 class KeptPrograms(WindowSuite):
-    def test_a_second_start_takes_the_renderers_programs_back(self):
+    def test_a_second_start_takes_the_renderers_programs_and_its_first_atlas_back(self):
         counts = []
         for _ in range(2):
             app = WineApp(self.d, self.prefix)
             try:
                 f = app.figures()
-                counts.append((f["programs_kept"], f["programs_built"]))
+                counts.append((f["programs_kept"], f["programs_built"], f["atlas_kept"]))
             finally:
                 self.assertEqual(app.close_by_control(), 0)
-        self.assertEqual(sum(counts[0]), 3)
-        self.assertEqual(counts[1], (3, 0))
+        self.assertEqual(sum(counts[0][:2]), 3)
+        self.assertEqual(counts[1], (3, 0, 1))
 
 
 class Registered(WindowSuite):
