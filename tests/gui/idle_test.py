@@ -133,6 +133,15 @@ class FirstFrame(unittest.TestCase):
             shutil.rmtree(home, ignore_errors=True)
             d.close()
 
+    def start_over_cache(self, d, home, cache, shot_name):
+        # One start on the Overview with its own cache folder: its screenshot and figures.
+        d.run("xdotool", "mousemove", "0", "0")
+        app = gui.App(d, "--screen", "overview", home=home, env={"XDG_CACHE_HOME": cache})
+        try:
+            return app.screenshot(shot_name), app.figures()
+        finally:
+            self.assertEqual(app.close(), 0)
+
     def test_programs_kept_from_a_run_before_draw_its_pixels(self):
         # A first run builds the renderer's three programs and keeps them; the next takes them
         # back and compiles nothing. A kept form the renderer refuses (damaged), one for other
@@ -144,14 +153,8 @@ class FirstFrame(unittest.TestCase):
         folder = os.path.join(cache, "orvelant", "programs")
 
         def run(name):
-            d.run("xdotool", "mousemove", "0", "0")
-            app = gui.App(d, "--screen", "overview", home=home, env={"XDG_CACHE_HOME": cache})
-            try:
-                shot = app.screenshot(f"kept_programs_{name}")
-                f = app.figures()
-                return shot, (f["programs_kept"], f["programs_built"])
-            finally:
-                self.assertEqual(app.close(), 0)
+            shot, f = self.start_over_cache(d, home, cache, f"kept_programs_{name}")
+            return shot, (f["programs_kept"], f["programs_built"])
 
         def forms():
             return sorted(os.listdir(folder))
@@ -206,7 +209,6 @@ class FirstFrame(unittest.TestCase):
             shutil.rmtree(cache, ignore_errors=True)
             d.close()
 
-
     def test_the_first_atlas_kept_from_a_run_before_draws_its_pixels(self):
         # A first run bakes its first atlas and keeps it; the next reads it back and shows the same
         # pixels. A kept atlas damaged by another program, or a FIFO at its name, is baked again
@@ -217,13 +219,8 @@ class FirstFrame(unittest.TestCase):
         folder = os.path.join(cache, "orvelant", "fonts")
 
         def run(name):
-            d.run("xdotool", "mousemove", "0", "0")
-            app = gui.App(d, "--screen", "overview", home=home, env={"XDG_CACHE_HOME": cache})
-            try:
-                shot = app.screenshot(f"kept_atlas_{name}")
-                return shot, app.figures()["atlas_kept"]
-            finally:
-                self.assertEqual(app.close(), 0)
+            shot, f = self.start_over_cache(d, home, cache, f"kept_atlas_{name}")
+            return shot, f["atlas_kept"]
 
         def kept_bytes():
             names = os.listdir(folder)
