@@ -842,11 +842,13 @@ void FirstFonts::Keeping::write() const {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (!platform::atomic_replace(file, content)) return;
-  // Only this atlas stays: the others were kept for fonts or versions this program no longer has.
+  // Only this atlas stays: the others were kept for fonts or versions this program no longer has,
+  // and a temporary one is what a write cut short left (or one in flight, which then keeps nothing).
   std::vector<std::filesystem::path> others;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.starts_with("atlas-") && name.ends_with(".bin") && it->path() != file) others.push_back(it->path());
+    const bool atlas = name.ends_with(".bin") || name.find(".bin.tmp.") != std::string::npos;
+    if (name.starts_with("atlas-") && atlas && it->path() != file) others.push_back(it->path());
   }
   for (const auto& other : others) std::filesystem::remove(other, ec);
 }

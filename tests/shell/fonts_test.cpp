@@ -314,8 +314,10 @@ TEST(Fonts, AKeptFirstAtlasIsTheBakeToTheBitAndADamagedOneIsBakedAgain) {
   ASSERT_TRUE(first.keeping.has_value());
   const std::string name = first.keeping->file.filename().string();
   EXPECT_EQ(first.keeping->file.parent_path(), folder.path());
-  // Atlases kept for other fonts or versions go when this one is written; other files stay.
+  // Atlases kept for other fonts or versions, and what a write cut short left, go when this one
+  // is written; other files stay.
   folder.write("atlas-0123456789abcdef.bin", "an older program's atlas");
+  folder.write(name + ".tmp.4242.0", "half an atlas");
   folder.write("notes.txt", "not an atlas");
   first.keeping->write();
   EXPECT_EQ(folder.names(), (std::set<std::string>{name, "notes.txt"}));
