@@ -112,6 +112,18 @@ const Cell& CellList::at(std::size_t i) const {
   return store_->get(i);
 }
 
+std::string_view CellList::name(std::size_t i) const {
+  if (i >= size_) throw std::out_of_range("cell position out of range");
+  const img::TextRef r = store_->rows[i].name;
+  return {store_->arena + r.off, r.len};
+}
+
+std::string_view CellList::category(std::size_t i) const {
+  if (i >= size_) throw std::out_of_range("cell position out of range");
+  const img::TextRef r = store_->rows[i].category;
+  return {store_->arena + r.off, r.len};
+}
+
 std::optional<std::size_t> CellList::position_of(const Cell& cell) const {
   if (!store_ || size_ == 0) return std::nullopt;
   const Cell* base = store_->cells;

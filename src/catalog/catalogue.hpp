@@ -88,6 +88,10 @@ class CellList {
   iterator end() const { return iterator(this, size_); }
   // The position of a cell of this list, or none for any other cell.
   std::optional<std::size_t> position_of(const Cell& cell) const;
+  // A cell's name and category, read where the image holds them: a screen that lists many
+  // cells' names, or counts every cell's category, lays out none of them.
+  std::string_view name(std::size_t i) const;
+  std::string_view category(std::size_t i) const;
 
   struct Store;
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "catalog/embedded.hpp"
 #include "catalogue_fixture.hpp"
 
@@ -190,6 +195,20 @@ TEST(CatalogueBuild, EmbeddedDocumentsBuild) {
   EXPECT_EQ(cat.presets.size(), 34u);
   EXPECT_EQ(cat.index.size(), 21505u);
   for (const std::string& id : cat.presets) EXPECT_NE(find_cell(cat, id), nullptr) << id;
+}
+
+TEST(CatalogueBuild, NamesAndCategoriesReadInPlaceAreTheCellsOwn) {
+  const CellCatalogue cat = build_catalogue();
+  if (cat.cells.empty()) GTEST_SKIP() << "built with placeholder documents";
+  // Read before any cell is laid out, then against the laid-out cells.
+  std::vector<std::pair<std::string_view, std::string_view>> read;
+  for (std::size_t i = 0; i < cat.cells.size(); ++i) read.emplace_back(cat.cells.name(i), cat.cells.category(i));
+  for (std::size_t i = 0; i < cat.cells.size(); ++i) {
+    ASSERT_EQ(read[i].first, std::string_view(cat.cells[i].name)) << i;
+    ASSERT_EQ(read[i].second, std::string_view(cat.cells[i].category)) << i;
+  }
+  EXPECT_THROW((void)cat.cells.name(cat.cells.size()), std::out_of_range);
+  EXPECT_THROW((void)cat.cells.category(cat.cells.size()), std::out_of_range);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ void pack_card_title(const Pack& pack, const PackCounts& counts, AppState& state
 
 void pack_cell_chips(const Pack& pack, AppState& state, std::size_t total, Ui& row) {
   for (std::size_t k = 0; k < total && k < screens::kPackChipsShown; ++k) {
-    if (const Cell* c = find_cell(state.catalogue, pack.skillIds[k])) chip(row, c->name);
+    if (const auto at = state.catalogue.index.find(pack.skillIds[k])) chip(row, state.catalogue.cells.name(*at));
   }
   const std::string more = screens::more_cells_text(total);
   // One piece: where the row wraps, the whole count goes to the next line.

@@ -81,8 +81,8 @@ TextMap<std::vector<std::size_t>> family_positions(const CellCatalogue& catalogu
 std::vector<std::uint32_t> family_totals(const CellCatalogue& catalogue) {
   const auto positions = family_positions(catalogue);
   std::vector<std::uint32_t> total(catalogue.families.size(), 0);
-  for (const Cell& c : catalogue.cells) {
-    auto it = positions.find(c.category);
+  for (std::size_t i = 0; i < catalogue.cells.size(); ++i) {
+    auto it = positions.find(catalogue.cells.category(i));
     if (it == positions.end()) continue;
     for (std::size_t f : it->second) ++total[f];
   }
