@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/scope_exit.hpp"
 #include "platform/memory.hpp"
 #include "shell/borrowing_list.hpp"
 #include "shell/gl_program.hpp"
@@ -291,12 +292,18 @@ void PictureRenderer::end_frame() {
 // be drawn, the copy program is built and copies a corner from pixels of the same kind that
 // nothing draws into (sides that are not powers of two, as the frame's nearly always are, since
 // the renderer builds the reading of such pixels apart): its code is made while the frame is
-// still being drawn, and the frame's own copy then covers that corner.
+// still being drawn, and the next frame's own pixels then cover that corner.
 void PictureRenderer::prepare_copy() {
+  if (copy_ready_ || !ready()) return;
   copy_ready_ = true;
   gl_->Flush();
+  const bool scissor = gl_->IsEnabled(kScissorTest) != 0;
+  if (scissor) gl_->Disable(kScissorTest);
+  ScopeExit restore_scissor([&] {
+    if (scissor) gl_->Enable(kScissorTest);
+  });
   unsigned framebuffer = 0, pixels = 0;
-  if (frame_is_texture_) {
+  if (gl_->can_copy() && !framebuffer_copy_only_) {
     copy_program_ = gl_->programs.build(kCopyVertex, kCopyFragment, {}, kept_);
     if (copy_program_) {
       gl_->GenVertexArrays(1, &copy_vertices_);
@@ -338,7 +345,6 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
     width_ = fw;
     height_ = fh;
   }
-  if (!frame_buffer_ && fw > 0 && fh > 0) make_frame_target(fw, fh);
   for (Target& t : targets_) t.fresh = false;
   wants_pass_ = false;
   waiting_.clear();
@@ -349,7 +355,6 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       const KeptPicture* picture = kept_picture_of(list->CmdBuffer[c]);
       if (!picture) continue;
       auto it = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) { return t.picture == picture; });
-      if (!frame_buffer_) continue;
       if (it == targets_.end()) {
         Target t;
         t.picture = picture;
@@ -362,10 +367,6 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
       // A picture painted in parts over several passes keeps its passes coming until it is in.
       if (!picture->finished()) wants_pass_ = true;
       if (it->shown_version == picture->version() && picture->finished()) continue;
-      if (!it->framebuffer && !make_target(fw, fh, it->framebuffer, it->pixels, false)) {
-        it->framebuffer = it->pixels = 0;
-        continue;
-      }
       const bool same_version = it->version == picture->version() && it->version != 0;
       if (same_version && it->parts == picture->parts()) continue;
       // The first part goes over the frame beneath it; every later part over the parts before,
@@ -401,12 +402,28 @@ bool PictureRenderer::prepare(const ImDrawData& data, int fw, int fh, const floa
     drop_target(*it);
     it = targets_.erase(it);
   }
+  // Only a frame that shows a picture's pixels is drawn into pixels of their kind; any other is
+  // drawn straight into the window, and the frame's pixels (a window's worth) go until one is.
+  const bool shows_picture = copy_every_frame_ || std::any_of(targets_.begin(), targets_.end(), [](const Target& t) {
+                               return t.shown_version != 0;
+                             });
+  if (!shows_picture) {
+    drop_frame_target();
+  } else if (!frame_buffer_ && fw > 0 && fh > 0) {
+    make_frame_target(fw, fh);
+  }
   return finished;
 }
 
 // Draws the picture's newest part into its target, from the command `c` of list `l` that shows
 // it. True when that part finished the picture: its pixels are shown from now on.
 bool PictureRenderer::draw_part(const ImDrawData& data, int l, int c, Target& t, int fw, int fh, const float clear[4]) {
+  // The pixels are made for the first part drawn into them, which for a part the frame does not
+  // show comes after the frame.
+  if (!t.framebuffer && !make_target(fw, fh, t.framebuffer, t.pixels, false)) {
+    t.framebuffer = t.pixels = 0;
+    return false;
+  }
   const ImDrawList* list = data.CmdLists[l];
   const KeptPicture* picture = t.picture;
   KeptPicture* owned = const_cast<KeptPicture*>(picture);

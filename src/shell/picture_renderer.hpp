@@ -1,8 +1,9 @@
 #pragma once
 // The window's side of kept pictures: each picture's frame rendered once per version into a
-// framebuffer of its own, and its pixels copied into every frame that shows it. Frames render
-// into a framebuffer of the same kind, copied to the window at the end: the renderer may round a
-// blend differently in the window's own pixels, and a picture must equal the frame it stands for.
+// framebuffer of its own, and its pixels copied into every frame that shows it. A frame that shows
+// a picture renders into a framebuffer of the same kind, copied to the window at the end: the
+// renderer may round a blend differently in the window's own pixels, and a picture must equal the
+// frame it stands for. Every other frame renders straight into the window.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,17 +41,25 @@ class PictureRenderer {
   bool wants_pass() const { return wants_pass_; }
   // Copies the picture's pixels into the frame being rendered (from the frame's commands).
   void present(const KeptPicture& picture);
-  // Around the rendering of a frame: the frame goes into pixels like the pictures', then to the
-  // window's. Without them (`ready` false) the frame renders straight into the window.
+  // Around the rendering of a frame: a frame `prepare` found showing a picture goes into pixels
+  // like the pictures', then to the window's; any other (and any without them, `ready` false)
+  // renders straight into the window.
   void begin_frame();
   void end_frame();
+  // Builds the frame's copy into the window ahead of the first frame that needs it. Called once
+  // the first frame is on screen; the next frame covers the corner it copies.
+  void prepare_copy();
   // Leaves the frame's pixels without copying them to the window (a frame never shown).
   void end_unshown_frame();
   // The copy program is linked through `kept` (which outlives this).
   void keep_programs_in(ProgramCache* kept) { kept_ = kept; }
-  // Frames go to the window by the renderer's framebuffer copy alone, as on a renderer without
-  // the window's copy program (a test compares the two). Before the first frame.
-  void copy_by_framebuffer_only() { framebuffer_copy_only_ = true; }
+  // Every frame goes through pixels like the pictures' and is copied to the window: by the
+  // window's copy program, or by the renderer's framebuffer copy alone, as on a renderer without
+  // that program (a test compares the two). Before the first frame.
+  void copy_every_frame(bool by_framebuffer) {
+    copy_every_frame_ = true;
+    framebuffer_copy_only_ = by_framebuffer;
+  }
 
  private:
   struct Gl;
@@ -61,7 +70,6 @@ class PictureRenderer {
   void drop_frame_target();
   void drop_target(const Target& target);
   void copy_to_window(unsigned texture, int width, int height);
-  void prepare_copy();
   bool draw_part(const ImDrawData& data, int list, int command, Target& target, int width, int height,
                  const float clear[4]);
   std::unique_ptr<Gl> gl_;
@@ -78,6 +86,7 @@ class PictureRenderer {
   bool wants_pass_ = false;
   bool copy_ready_ = false;  // the copy into the window has been built
   bool framebuffer_copy_only_ = false;
+  bool copy_every_frame_ = false;
   ProgramCache* kept_ = nullptr;
 };
 

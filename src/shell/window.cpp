@@ -578,9 +578,9 @@ Result<Presenter> make_presenter(const GlfwApi& api, PictureRenderer& pictures, 
 // The software renderer compiles a shader's machine code at its first draw, not when it is
 // built, and once for each kind of pixels it draws into and each way of blending: one frame of a
 // glyph-textured quad and of two large fills (one opaque, one not) clipped to a few pixels,
-// drawn the way every frame is (into the pictures' target) and never shown, does that while the
-// worker still builds the state. Its copy into the window is left out: the first frame builds
-// that copy's code while its own pixels are being drawn (PictureRenderer::end_frame).
+// drawn the way the first frame is (straight into the window, as it shows no picture) and never
+// shown, does that while the worker still builds the state. The copy of a frame that shows a
+// picture is built once the first frame is on screen (PictureRenderer::prepare_copy).
 void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int height) {
   if (width <= 0 || height <= 0) return;
   const ImFontAtlas& toolkit = *atlas.toolkit();
@@ -605,8 +605,7 @@ void warm_renderer(Presenter& presenter, const FontAtlas& atlas, int width, int 
   data.DisplayPos = ImVec2(0, 0);
   data.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   data.FramebufferScale = ImVec2(1, 1);
-  // The frame's target is made as the first pass would make it, so that pass draws into pixels
-  // of the kind the warm frame drew into.
+  // Into the pixels the first pass will draw into.
   presenter.pictures->prepare(data, width, height, presenter.background);
   presenter.draw(data, width, height, toolkit);
   presenter.pictures->end_unshown_frame();
@@ -760,7 +759,8 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
   // each frame that shows them.
   PictureRenderer pictures(proc_address);
   pictures.keep_programs_in(&programs);
-  if (platform::get_env("ORVELANT_FRAME_COPY").value_or("") == "framebuffer") pictures.copy_by_framebuffer_only();
+  const std::string frame_copy = platform::get_env("ORVELANT_FRAME_COPY").value_or("");
+  if (frame_copy == "program" || frame_copy == "framebuffer") pictures.copy_every_frame(frame_copy == "framebuffer");
   if (pictures.ready()) {
     set_kept_picture_presenter([](const KeptPicture& p, void* r) { static_cast<PictureRenderer*>(r)->present(p); },
                                &pictures);
@@ -821,8 +821,9 @@ Result<WindowEnd> run_window(Screen start, const ScreenDrawer& draw_screen, cons
       later = {};
       shell.fonts().update();
     }
-    // Programs built for the first frame are kept once it is on screen.
+    // Programs built for the first frame are kept once it is on screen, with the frame copy's.
     if (p.counters.presented > 0) {
+      pictures.prepare_copy();
       programs.store();
       if (atlas_to_keep) {
         keeping_atlas = std::async(std::launch::async, [keeping = *std::move(atlas_to_keep)] { keeping.write(); });

@@ -49,7 +49,8 @@ def grab(app, box):
 
 class KeptPicture(unittest.TestCase):
     def shot(self, home, name, env, open_note=None):
-        """A screenshot of the settled Brain, and the parts its graph's picture came in."""
+        """A screenshot of the settled Brain, and the parts its graph's picture came in (when the
+        graph is drawn as a picture)."""
         d = Display()
         try:
             app = App(d, "--screen", "brain", home=home, env=env)
@@ -60,7 +61,7 @@ class KeptPicture(unittest.TestCase):
                     app.click_text(open_note)
                 app.away()
                 parts = 0
-                if not env:
+                if "ORVELANT_GRAPH_PICTURE" not in env:
                     parts = app.wait_progress(lambda p: p["graph_shown"] == 1, ("graph_parts",),
                                               what="the whole picture")["graph_parts"]
                 return app.screenshot(name), parts
@@ -77,7 +78,9 @@ class KeptPicture(unittest.TestCase):
             try:
                 write_brain(base, n)
                 picture, parts = self.shot(base, f"brain-picture-{tag}", {}, open_note)
-                painted, _ = self.shot(base, f"brain-painted-{tag}", {"ORVELANT_GRAPH_PICTURE": "0"}, open_note)
+                # Painted into pixels of the kind a frame showing a picture is drawn into.
+                painted, _ = self.shot(base, f"brain-painted-{tag}",
+                                       {"ORVELANT_GRAPH_PICTURE": "0", "ORVELANT_FRAME_COPY": "program"}, open_note)
                 self.assertTrue(same_picture(picture, painted), f"{picture} differs from {painted}")
                 if n > 400:
                     self.assertGreater(parts, 1, "the large graph's picture came in one part")

@@ -111,24 +111,29 @@ class FirstFrame(unittest.TestCase):
             d.close()
 
     def test_the_windows_own_fills_and_frame_copy_are_the_renderers_pixels(self):
-        # Large fills by the window's program against the toolkit's alone, and the frame's copy
-        # into the window by the window's program against the renderer's framebuffer copy.
+        # Large fills by the window's program against the toolkit's alone, drawn straight into the
+        # window as a frame without a picture is; and drawn as a frame with a picture is, into
+        # pixels of the pictures' kind and copied into the window, by the window's fills and copy
+        # program against the toolkit's alone and the renderer's framebuffer copy.
         d = gui.Display()
         home = tempfile.mkdtemp(prefix="orv-gui-fills-")
+        toolkit = {"ORVELANT_SOLID_FILLS": "0"}
+        kinds = ((("toolkit", toolkit), ("own", {})),
+                 (("toolkit_framebuffer_copy", dict(toolkit, ORVELANT_FRAME_COPY="framebuffer")),
+                  ("own_copied", {"ORVELANT_FRAME_COPY": "program"})))
         try:
             for screen in SCREENS:
                 with self.subTest(screen=screen):
-                    shots = []
-                    for name, env in (("toolkit", {"ORVELANT_SOLID_FILLS": "0"}), ("own", {}),
-                                      ("framebuffer_copy", {"ORVELANT_FRAME_COPY": "framebuffer"})):
-                        d.run("xdotool", "mousemove", "0", "0")
-                        app = gui.App(d, "--screen", screen, home=home, env=env)
-                        try:
-                            shots.append(app.screenshot(f"fills_{screen}_{name}"))
-                        finally:
-                            self.assertEqual(app.close(), 0)
-                    for other in shots[1:]:
-                        self.assertTrue(gui.same_picture(shots[0], other), f"{shots[0]} differs from {other}")
+                    for kind in kinds:
+                        shots = []
+                        for name, env in kind:
+                            d.run("xdotool", "mousemove", "0", "0")
+                            app = gui.App(d, "--screen", screen, home=home, env=env)
+                            try:
+                                shots.append(app.screenshot(f"fills_{screen}_{name}"))
+                            finally:
+                                self.assertEqual(app.close(), 0)
+                        self.assertTrue(gui.same_picture(*shots), f"{shots[0]} differs from {shots[1]}")
         finally:
             shutil.rmtree(home, ignore_errors=True)
             d.close()
