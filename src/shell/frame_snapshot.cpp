@@ -56,11 +56,14 @@ bool FrameSnapshot::same_as_kept(const ImDrawData& data, int framebuffer_width, 
     at += n;
   });
   if (same && at == kept_.size()) return true;
+  // Sized once, then appended to: no growing copies, no zeroing of what is written over.
+  std::size_t size = 0;
+  walk(data, framebuffer_width, framebuffer_height, [&](const void*, std::size_t n) { size += n; });
   kept_.clear();
+  kept_.reserve(size);
   walk(data, framebuffer_width, framebuffer_height, [&](const void* p, std::size_t n) {
-    const std::size_t end = kept_.size();
-    kept_.resize(end + n);
-    if (n > 0) std::memcpy(kept_.data() + end, p, n);
+    const auto* bytes = static_cast<const std::uint8_t*>(p);
+    kept_.insert(kept_.end(), bytes, bytes + n);
   });
   return false;
 }

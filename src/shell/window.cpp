@@ -627,6 +627,7 @@ bool present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
   // shown with boxes in their place but waits for them, and the pass runs again over them.
   if (p.counters.presented == 0 && shell.fonts().waiting()) {
     shell.fonts().finish();
+    p.presented_last = false;
     return false;
   }
   const Vec2 size = win.host->pass_size();
@@ -638,6 +639,7 @@ bool present_pass(Window& win, Shell& shell, AppState& state, const ScreenDrawer
   if (p.settling) {
     if (p.settling_passes < kSettlingPasses && !p.settling->same_as_kept(data, fw, fh)) {
       ++p.settling_passes;
+      p.presented_last = false;
       return false;
     }
     p.settling.reset();
